@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ask/Asker.h"
+
+#include <QList>
+#include <deque>
+
+namespace ortivue {
+
+// Answers questions from a prepared script and keeps what was asked, so that tests
+// can check the exact texts, titles, icons and buttons. A question with no scripted
+// answer is declined (No, Cancel, Abort), so a test that forgot a script never loops
+// in a retry question.
+class ScriptedAsker : public Asker {
+public:
+    AskAnswer ask(const Question& question) override;
+    std::optional<QString> input(const InputRequest& request) override;
+
+    void queueAnswer(AskAnswer answer) { answers_.push_back(answer); }
+    void queueInput(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
+
+    const QList<Question>& questions() const { return questions_; }
+    const QList<InputRequest>& inputRequests() const { return inputRequests_; }
+    void clear();
+
+private:
+    std::deque<AskAnswer> answers_;
+    std::deque<std::optional<QString>> inputs_;
+    QList<Question> questions_;
+    QList<InputRequest> inputRequests_;
+};
+
+} // namespace ortivue
