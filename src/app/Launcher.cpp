@@ -4,6 +4,7 @@
 #include "app/DemoClinic.h"
 #include "app/MDI_Main.h"
 #include "app/Workstation.h"
+#include "platform/ask/ConsoleAsker.h"
 #include "widgets/MessageBoxAsker.h"
 
 #include <QApplication>
@@ -39,13 +40,13 @@ Options parseOptions(const QApplication& app)
     return {parser.value(dataDir), parser.value(screenshot)};
 }
 
-// Reports a start-up failure on the terminal, and in a message box when a user is
-// looking at the screen (a screenshot run has nobody to press OK).
+// Reports a start-up failure on the terminal too, where a script that started the
+// program reads it.
 void reportStartFailure(Asker& asker, const QString& text, bool interactive)
 {
-    std::fprintf(stderr, "ortivue: %s\n", qPrintable(text));
     if (interactive)
-        asker.tell(text);
+        std::fprintf(stderr, "ortivue: %s\n", qPrintable(text));
+    asker.tell(text);
 }
 
 // Saves the window once it has been shown and painted, then ends the program.
@@ -68,7 +69,9 @@ int runWorkstation(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Ortivue II"));
     const Options options = parseOptions(app);
     const bool interactive = options.screenshot.isEmpty();
-    MessageBoxAsker asker;
+    MessageBoxAsker boxAsker;
+    ConsoleAsker consoleAsker;
+    Asker& asker = interactive ? static_cast<Asker&>(boxAsker) : consoleAsker;
 
     const QString dataDir = chooseDataFolder(options.dataDir);
     const bool firstStart = DemoClinic::isEmptyFolder(dataDir);
