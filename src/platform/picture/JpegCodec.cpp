@@ -142,6 +142,18 @@ void runDecode(DecodeJob& job, std::FILE* file)
         job.result = PictureError::ErrorReadingFile;
 }
 
+// At the top of the quality scale the colour channels keep every pixel (4:4:4) instead
+// of one per 2 x 2 block: fine coloured detail such as gum margins stays sharp.
+constexpr int kFullColourQuality = 90;
+
+void keepFullColourResolution(jpeg_compress_struct& info)
+{
+    for (int component = 0; component < info.num_components; ++component) {
+        info.comp_info[component].h_samp_factor = 1;
+        info.comp_info[component].v_samp_factor = 1;
+    }
+}
+
 struct EncodeJob {
     jpeg_compress_struct info;
     JpegErrorTrap trap;
@@ -164,6 +176,8 @@ void runEncode(EncodeJob& job, const QImage& image, std::FILE* file, int quality
     job.info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&job.info);
     jpeg_set_quality(&job.info, quality, TRUE);
+    if (quality >= kFullColourQuality)
+        keepFullColourResolution(job.info);
     jpeg_start_compress(&job.info, TRUE);
 
     const bool grey = image.format() == QImage::Format_Grayscale8;
