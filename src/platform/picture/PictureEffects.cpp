@@ -5,6 +5,17 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// The row loops get an AVX2 copy beside the baseline one; the loader picks the one the
+// processor runs best. SSSE3 byte shuffles serve the mirror.
+#define ORTIVUE_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#define ORTIVUE_HAS_SSSE3_PATH 1
+#else
+#define ORTIVUE_ROW_LOOP
+#define ORTIVUE_HAS_SSSE3_PATH 0
+#endif
+
 namespace ortivue {
 
 namespace {
@@ -73,6 +84,100 @@ private:
     std::vector<uchar> rows_[3];
 };
 
+
+// The per-row kernels below are written as plain loops over bytes, with 16-bit
+// arithmetic where the range allows, so the compiler can vectorise them.
+
+ORTIVUE_ROW_LOOP
+void invertRow(uchar* __restrict row, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        row[i] = uchar(~row[i]);
+}
+
+ORTIVUE_ROW_LOOP
+void greyRow(const uchar* __restrict in, uchar* __restrict out, int width)
+{
+    // Rec. 601 luma in 8-bit fixed point; the weights add up to 256, so the sum fits
+    // 16 bits.
+    for (int x = 0; x < width; ++x)
+        out[x] = uchar(ushort(ushort(77 * in[3 * x]) + ushort(150 * in[3 * x + 1])
+                              + ushort(29 * in[3 * x + 2]) + 128) >> 8);
+}
+
+// `centre` points at the first pixel of a padded row (one replicated pixel before it),
+// `up` and `down` at the same column of the padded rows above and below.
+ORTIVUE_ROW_LOOP
+void sharpenRowNarrow(const uchar* __restrict up, const uchar* __restrict centre, const uchar* __restrict down,
+                      uchar* __restrict out, int bytes, int channels, short factor)
+{
+    const uchar* left = centre - channels;
+    const uchar* right = centre + channels;
+    for (int i = 0; i < bytes; ++i) {
+        const short p = centre[i];
+        const short edge = short(4 * p - up[i] - down[i] - left[i] - right[i]);
+        const short value = short(p + short((int(edge) * factor) >> 16));
+        out[i] = uchar(std::clamp<short>(value, 0, 255));
+    }
+}
+
+void sharpenRowWide(const uchar* up, const uchar* centre, const uchar* down, uchar* out, int bytes,
+                    int channels, int factor)
+{
+    const uchar* left = centre - channels;
+    const uchar* right = centre + channels;
+    for (int i = 0; i < bytes; ++i) {
+        const int p = centre[i];
+        const int edge = 4 * p - up[i] - down[i] - left[i] - right[i];
+        out[i] = clampToByte(p + ((edge * factor) >> 16));
+    }
+}
+
+// out = 128 + (lit - shaded) * scale / 1024, computed as the high half of a 16-bit
+// product: the difference is pre-shifted by 6 bits so it still fits 16 bits.
+ORTIVUE_ROW_LOOP
+void embossRow(const uchar* __restrict lit, const uchar* __restrict shaded, uchar* __restrict out, int bytes,
+               short scale)
+{
+    for (int i = 0; i < bytes; ++i) {
+        const short difference = short((lit[i] - shaded[i]) * 64);
+        const short value = short(128 + short((int(difference) * scale) >> 16));
+        out[i] = uchar(std::clamp<short>(value, 0, 255));
+    }
+}
+
+void mirrorColourRowPlain(const uchar* source, uchar* row, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const uchar* in = source + 3 * (width - 1 - x);
+        row[3 * x] = in[0];
+        row[3 * x + 1] = in[1];
+        row[3 * x + 2] = in[2];
+    }
+}
+
+#if ORTIVUE_HAS_SSSE3_PATH
+// Four pixels per step: one 16-byte load, one shuffle reversing the pixel order, one
+// store whose last four bytes the next step overwrites. `source` must stay readable 16
+// bytes past its pixels.
+__attribute__((target("ssse3"))) void mirrorColourRowShuffled(const uchar* source, uchar* row, int width,
+                                                              int rowBytes)
+{
+    const __m128i reverseFour = _mm_setr_epi8(9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width && 3 * x + 16 <= rowBytes; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * (width - 4 - x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * x), _mm_shuffle_epi8(in, reverseFour));
+    }
+    for (; x < width; ++x) {
+        const uchar* in = source + 3 * (width - 1 - x);
+        row[3 * x] = in[0];
+        row[3 * x + 1] = in[1];
+        row[3 * x + 2] = in[2];
+    }
+}
+#endif
+
 } // namespace
 
 void flipPicture(Picture& picture)
@@ -99,19 +204,26 @@ void mirrorPicture(Picture& picture)
         return;
     QImage& image = picture.mutableImage();
     const int width = image.width();
+    const int rowBytes = width * channels;
+    // Each row is read from a copy, padded so the 16-byte loads stay inside it.
+    std::vector<uchar> source(size_t(rowBytes) + 16);
+#if ORTIVUE_HAS_SSSE3_PATH
+    const bool shuffle = __builtin_cpu_supports("ssse3");
+#endif
     for (int y = 0; y < image.height(); ++y) {
         uchar* row = image.scanLine(y);
         if (channels == 1) {
             std::reverse(row, row + width);
             continue;
         }
-        uchar* left = row;
-        uchar* right = row + (width - 1) * 3;
-        for (; left < right; left += 3, right -= 3) {
-            std::swap(left[0], right[0]);
-            std::swap(left[1], right[1]);
-            std::swap(left[2], right[2]);
+        std::memcpy(source.data(), row, size_t(rowBytes));
+#if ORTIVUE_HAS_SSSE3_PATH
+        if (shuffle) {
+            mirrorColourRowShuffled(source.data(), row, width, rowBytes);
+            continue;
         }
+#endif
+        mirrorColourRowPlain(source.data(), row, width);
     }
 }
 
@@ -126,14 +238,8 @@ void greyPicture(Picture& picture)
         return;
     grey.setDotsPerMeterX(colour.dotsPerMeterX());
     grey.setDotsPerMeterY(colour.dotsPerMeterY());
-    const int width = colour.width();
-    for (int y = 0; y < colour.height(); ++y) {
-        const uchar* in = colour.constScanLine(y);
-        uchar* out = grey.scanLine(y);
-        // Rec. 601 luma in 8-bit fixed point; the weights add up to 256.
-        for (int x = 0; x < width; ++x)
-            out[x] = uchar((77 * in[3 * x] + 150 * in[3 * x + 1] + 29 * in[3 * x + 2] + 128) >> 8);
-    }
+    for (int y = 0; y < colour.height(); ++y)
+        greyRow(colour.constScanLine(y), grey.scanLine(y), colour.width());
     picture.mutableImage() = std::move(grey);
     picture.setBitsPerPixel(8);
 }
@@ -145,11 +251,8 @@ void invertPicture(Picture& picture)
         return;
     QImage& image = picture.mutableImage();
     const int rowBytes = image.width() * channels;
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int i = 0; i < rowBytes; ++i)
-            row[i] = uchar(~row[i]);
-    }
+    for (int y = 0; y < image.height(); ++y)
+        invertRow(image.scanLine(y), rowBytes);
 }
 
 void sharpenPicture(Picture& picture, int strength)
@@ -163,18 +266,15 @@ void sharpenPicture(Picture& picture, int strength)
     QImage& image = picture.mutableImage();
     const int rowBytes = image.width() * channels;
     RowWindow rows(image, channels);
+    const bool narrow = factor >= -32768 && factor <= 32767;
     for (int y = 0; y < image.height(); ++y) {
         const uchar* up = rows.above() + channels;
         const uchar* centre = rows.middle() + channels;
-        const uchar* left = rows.middle();
-        const uchar* right = rows.middle() + 2 * channels;
         const uchar* down = rows.below() + channels;
-        uchar* out = image.scanLine(y);
-        for (int i = 0; i < rowBytes; ++i) {
-            const int p = centre[i];
-            const int edge = 4 * p - up[i] - down[i] - left[i] - right[i];
-            out[i] = clampToByte(p + ((edge * factor) >> 16));
-        }
+        if (narrow)
+            sharpenRowNarrow(up, centre, down, image.scanLine(y), rowBytes, channels, short(factor));
+        else
+            sharpenRowWide(up, centre, down, image.scanLine(y), rowBytes, channels, factor);
         rows.advance(y + 2);
     }
 }
@@ -191,16 +291,14 @@ void embossPicture(Picture& picture, int direction, int depth)
     const int dx = kStepX[compass];
     const int dy = kStepY[compass];
     // The difference across the pixel is scaled by depth/250: twice at depth 500.
-    const int factor = std::clamp(depth, 0, 1000) * 65536 / 250;
+    const short scale = short(std::clamp(depth, 0, 1000) * 1024 / 250);
     QImage& image = picture.mutableImage();
     const int rowBytes = image.width() * channels;
     RowWindow rows(image, channels);
     for (int y = 0; y < image.height(); ++y) {
         const uchar* lit = rows.at(dy) + channels + dx * channels;
         const uchar* shaded = rows.at(-dy) + channels - dx * channels;
-        uchar* out = image.scanLine(y);
-        for (int i = 0; i < rowBytes; ++i)
-            out[i] = clampToByte(128 + (((lit[i] - shaded[i]) * factor) >> 16));
+        embossRow(lit, shaded, image.scanLine(y), rowBytes, scale);
         rows.advance(y + 2);
     }
 }
