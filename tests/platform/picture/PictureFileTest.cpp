@@ -232,6 +232,7 @@ void PictureFileTest::saveFailureKeepsOldFile_data()
     QTest::addColumn<int>("number");
     QTest::newRow("missing folder") << "missing folder" << 20014;
     QTest::newRow("read-only folder") << "read-only folder" << 20014;
+    QTest::newRow("read-only old file") << "read-only file" << 20014;
     QTest::newRow("disk full while writing") << "file size limit" << 20005;
     QTest::newRow("empty picture") << "empty picture" << 20002;
     QTest::newRow("target is a folder") << "target is a folder" << 20014;
@@ -254,6 +255,10 @@ void PictureFileTest::saveFailureKeepsOldFile()
         if (::geteuid() == 0)
             QSKIP("permissions do not hold back the superuser");
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    } else if (fault == "read-only file") {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not hold back the superuser");
+        QFile::setPermissions(target, QFile::ReadOwner);
     } else if (fault == "empty picture") {
         picture = Picture();
     } else if (fault == "target is a folder") {
