@@ -18,12 +18,6 @@ namespace ortivue {
 namespace {
 constexpr int kHighlightWidth = 3;
 const QColor kHighlightColour(255, 200, 0);
-
-bool paintableInColour(QImage::Format format)
-{
-    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-           format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB888;
-}
 } // namespace
 
 const QString& PictureBox::dragMimeType()
@@ -329,22 +323,17 @@ void PictureBox::finishTransition()
     emit transitionFinished();
 }
 
-void PictureBox::drawLine(QPointF fromUnitsPoint, QPointF toUnitsPoint, const QPen& pen)
+void PictureBox::drawShape(const PictureDrawing& drawing, const DrawingShape& shapeInUnits)
 {
     const ViewMapping mapping = viewMapping();
     if (!picture_.holdsPicture() || !mapping.isValid())
         return;
     finishTransition();
-    QImage& image = picture_.mutableImage();
-    if (!paintableInColour(image.format()))
-        image = image.convertToFormat(QImage::Format_RGB32);
-    QPen picturePen(pen);
-    picturePen.setWidthF(pen.widthF() * mapping.picturePixelsPerBoxPixel());
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(picturePen);
-    painter.drawLine(mapping.boxToPicture(fromUnits(fromUnitsPoint)), mapping.boxToPicture(fromUnits(toUnitsPoint)));
-    painter.end();
+    DrawingShape onPicture = shapeInUnits;
+    onPicture.from = mapping.boxToPicture(fromUnits(shapeInUnits.from));
+    onPicture.to = mapping.boxToPicture(fromUnits(shapeInUnits.to));
+    onPicture.box = mapping.boxToPicture(fromUnits(shapeInUnits.box));
+    drawing.drawInto(picture_, onPicture, palette());
     changed();
 }
 
