@@ -18,6 +18,21 @@ namespace ortivue {
 namespace {
 constexpr int kHighlightWidth = 3;
 const QColor kHighlightColour(255, 200, 0);
+
+// Samples per view pixel along each side kept when a large picture is first thinned out.
+constexpr int kSupersampling = 4;
+
+// The `part` of `image` scaled to `target` device pixels. A picture many times larger
+// than its view is first thinned to a few samples per view pixel, which the smooth
+// scaling then averages: the look of a full average at a fraction of its cost.
+QImage scaledView(const QImage& image, const QRect& part, QSize target)
+{
+    QImage source = part == image.rect() ? image : image.copy(part);
+    const QSize thinned = target * kSupersampling;
+    if (source.width() > thinned.width() && source.height() > thinned.height())
+        source = source.scaled(thinned, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 } // namespace
 
 const QString& PictureBox::dragMimeType()
@@ -238,8 +253,7 @@ QPixmap PictureBox::buildView() const
         if (!part.isEmpty()) {
             const QRectF target = mapping.pictureToBox(QRectF(part));
             const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
-            const QImage source = part == image.rect() ? image : image.copy(part);
-            QImage scaled = source.scaled(targetDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QImage scaled = scaledView(image, part, targetDevice);
             scaled.setDevicePixelRatio(ratio);
             if (sourceClip_)
                 painter.setClipRect(mapping.pictureToBox(*sourceClip_));
