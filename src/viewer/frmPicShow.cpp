@@ -124,6 +124,13 @@ void frmPicShow::resizeEvent(QResizeEvent* event)
     Pan_W_Inf_->setGeometry(0, 0, width(), twipsToPixels(kInfoPanelTwips));
 }
 
+void frmPicShow::hideEvent(QHideEvent* event)
+{
+    // A hidden viewer is closed: its slideshow stops with it.
+    Timer1_->stop();
+    QDialog::hideEvent(event);
+}
+
 QSizeF frmPicShow::windowTwips() const
 {
     return QSizeF(pixelsToTwips(width()), pixelsToTwips(height()));

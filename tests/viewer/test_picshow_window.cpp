@@ -103,6 +103,33 @@ private slots:
         QVERIFY(!viewer->Leadshow(0)->picture().samePictureAs(solid(kColours[0])));
     }
 
+    void handOverIsCopiedOnceAndAnEmptyHandOverClosesTheViewer()
+    {
+        Fixture fixture;
+        auto viewer = fixture.openLayout(2);
+        QVERIFY(viewer);
+        viewer->TempLead().deleteRun(0, 2);
+        viewer->TempLead().insertCopy(0, solid(Qt::white));
+        viewer->Iq_Pic_In();
+        QCOMPARE(viewer->Leadshow(0)->picture().image().pixelColor(0, 0), kColours[0]);
+
+        fixture.workstation.globals.PicShow_Count = 0;
+        frmPicShow empty(fixture.workstation);
+        empty.show();
+        empty.Iq_Pic_In();
+        QVERIFY(!empty.isVisible());
+
+        // More than eight: the layout places nothing.
+        fixture.workstation.globals.PicShow_Count = 9;
+        frmPicShow crowded(fixture.workstation);
+        for (int k = 0; k < 9; ++k)
+            crowded.TempLead().insertCopy(k, solid(Qt::white));
+        crowded.Iq_Pic_In();
+        crowded.Show_Setting();
+        for (int k = 0; k < 8; ++k)
+            QVERIFY(crowded.Leadshow(k)->isHidden());
+    }
+
     void enlargingAndRestoringKeepTheStroke()
     {
         Fixture fixture;
