@@ -21,13 +21,21 @@ MDI_Main::MDI_Main(Workstation& workstation, Links links, QWidget* parent)
     setObjectName(QStringLiteral("MDI_Main"));
     setWindowTitle(QStringLiteral("Ortivue II"));
     setCentralWidget(area_);
-    if (const QString skin = skinPicturePath(workstation_.dataDir(), QStringLiteral("켑쳐")); !skin.isEmpty())
-        area_->setBackground(QBrush(QPixmap(skin)));
+    if (const QString skin = skinPicturePath(workstation_.dataDir(), QStringLiteral("켑쳐")); !skin.isEmpty()) {
+        background_ = QPixmap(skin);
+        area_->installEventFilter(this);
+    }
     buildMenus();
     resize(1024, 768);
 }
 
-MDI_Main::~MDI_Main() = default;
+MDI_Main::~MDI_Main()
+{
+    // The preview frame dies with the frame's children, after this object is gone;
+    // its farewell must not reach back into it.
+    if (livePreviewFrame_)
+        livePreviewFrame_->disconnect(this);
+}
 
 QAction* MDI_Main::addEntry(QMenu* menu, const char* name, const QString& caption, void (MDI_Main::*handler)())
 {
@@ -100,6 +108,7 @@ void MDI_Main::closeLivePreview()
         QMdiSubWindow* frame = livePreviewFrame_;
         livePreviewFrame_ = nullptr;
         livePreview_ = nullptr;
+        frame->disconnect(this);
         frame->close();
     }
     workstation_.globals.BoardSetup_On = kFalse;
@@ -159,6 +168,14 @@ void MDI_Main::Menu_W_P_Ardenta_Click()
     auto* about = new frmMainPic(workstation_.dataDir());
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();
+}
+
+bool MDI_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panel picture is stretched over the whole frame rather than tiled.
+    if (watched == area_ && event->type() == QEvent::Resize && !background_.isNull())
+        area_->setBackground(QBrush(background_.scaled(area_->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MDI_Main::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <functional>
 
 class QAction;
@@ -47,6 +48,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -57,6 +59,7 @@ private:
     QMdiArea* area_;
     QWidget* livePreview_ = nullptr;
     QMdiSubWindow* livePreviewFrame_ = nullptr;
+    QPixmap background_;
 };
 
 } // namespace ortivue

@@ -1,5 +1,7 @@
 #include "app/ProgramRecords.h"
 
+#include "records/Class_Capture.h"
+
 
 namespace ortivue {
 

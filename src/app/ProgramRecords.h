@@ -6,6 +6,8 @@
 
 namespace ortivue {
 
+class Class_Capture;
+
 // Truth values shared between windows keep the clinic programs' 16-bit form.
 constexpr qint16 kTrue = -1;
 constexpr qint16 kFalse = 0;
@@ -59,6 +61,7 @@ struct GlobalModule {
 
     qint16 Setup_Count = 1;
     QString Title_Path;
+    std::unique_ptr<Class_Capture> CaptureRec;
     qint16 Open_Mode = 0; // 0 capture (live camera), 1 scan
     qint16 BoardSetup_On = kFalse;
     qint16 CaptureWin_On = kFalse;

@@ -2,6 +2,7 @@
 
 #include "app/Class_Setup.h"
 #include "platform/db/DbEngine.h"
+#include "records/Class_Capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,10 @@ bool Workstation::startUp()
 {
     Setup_Init();
     globals.Title_Path = Setup(40);
+
+    globals.CaptureRec = std::make_unique<Class_Capture>(*db_, asker_);
+    globals.CaptureRec->setTableName(QStringLiteral("capture"));
+    globals.CaptureRec->setIndexName(QStringLiteral("key"));
 
     QFile titlePathFile(dataFile(QStringLiteral("TitlePath.ini")));
     if (titlePathFile.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -32,6 +32,15 @@ bool DbConnection::exec(QSqlQuery& query, const QString& sql, const QVariantList
     error.clear();
     query = QSqlQuery(database_);
     query.setForwardOnly(true);
+    // PostgreSQL cannot prepare statements such as CREATE; a statement without values has
+    // nothing to bind and runs as it stands.
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            error = dbErrorFrom(query.lastError(), DbErrorNumber::StatementFailed);
+            return false;
+        }
+        return true;
+    }
     if (!query.prepare(sql)) {
         error = dbErrorFrom(query.lastError(), DbErrorNumber::StatementFailed);
         return false;

@@ -161,7 +161,8 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
         DbConnectionPool::closeAndRemove(database);
         return nullptr;
     }
-    QStringList settings{QStringLiteral("set lock_timeout = %1").arg(busyTimeoutMs_)};
+    QStringList settings{QStringLiteral("set lock_timeout = %1").arg(busyTimeoutMs_),
+                         QStringLiteral("set client_min_messages = warning")};
     if (access == DbAccess::ReadOnly)
         settings << QStringLiteral("set default_transaction_read_only = on");
     for (const QString& setting : std::as_const(settings)) {

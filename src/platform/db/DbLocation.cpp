@@ -28,6 +28,7 @@ QString sqliteFileFor(const QString& location)
     return location;
 }
 
+// The messages never repeat the location: it may hold a password the user mistakenly typed.
 DbError badLocation(const QString& why)
 {
     return DbError{DbErrorNumber::BadLocation, why};
@@ -64,7 +65,7 @@ DbLocation DbLocation::parse(const QString& rawLocation, DbError& error)
     result.kind = Kind::Postgres;
     const QString rest = location.mid(postgresScheme.size());
     if (rest.contains(u'?') || rest.contains(u'#')) {
-        error = badLocation(QStringLiteral("A PostgreSQL location takes no options: %1").arg(location));
+        error = badLocation(QStringLiteral("A PostgreSQL location takes no options after its database name."));
         return result;
     }
     const qsizetype slash = rest.indexOf(u'/');
@@ -73,7 +74,7 @@ DbLocation DbLocation::parse(const QString& rawLocation, DbError& error)
     if (name.endsWith(accessSuffix, Qt::CaseInsensitive))
         name.chop(accessSuffix.size());
     if (name.isEmpty() || name.contains(u'/')) {
-        error = badLocation(QStringLiteral("A PostgreSQL location needs one database name: %1").arg(location));
+        error = badLocation(QStringLiteral("A PostgreSQL location needs one database name after the host."));
         return result;
     }
     result.databaseName = name;
@@ -97,7 +98,7 @@ DbLocation DbLocation::parse(const QString& rawLocation, DbError& error)
         bool numeric = false;
         const int port = hostPort.mid(colon + 1).toInt(&numeric);
         if (!numeric || port <= 0 || port > 65535) {
-            error = badLocation(QStringLiteral("The port of the PostgreSQL location is not a number: %1").arg(location));
+            error = badLocation(QStringLiteral("The port of a PostgreSQL location must be a number from 1 to 65535."));
             return result;
         }
         result.port = port;
