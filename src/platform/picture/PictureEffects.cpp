@@ -5,6 +5,17 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// The row loops get an AVX2 copy beside the baseline one; the loader picks the one the
+// processor runs best. SSSE3 byte shuffles serve the mirror.
+#define ORTIVUE_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#define ORTIVUE_HAS_SSSE3_PATH 1
+#else
+#define ORTIVUE_ROW_LOOP
+#define ORTIVUE_HAS_SSSE3_PATH 0
+#endif
+
 namespace ortivue {
 
 namespace {
@@ -73,6 +84,135 @@ private:
     std::vector<uchar> rows_[3];
 };
 
+
+// The per-row kernels below are written as plain loops over bytes, with 16-bit
+// arithmetic where the range allows, so the compiler can vectorise them.
+
+ORTIVUE_ROW_LOOP
+void invertRow(uchar* __restrict row, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        row[i] = uchar(~row[i]);
+}
+
+ORTIVUE_ROW_LOOP
+void greyRow(const uchar* __restrict in, uchar* __restrict out, int width)
+{
+    // Rec. 601 luma in 8-bit fixed point; the weights add up to 256, so the sum fits
+    // 16 bits.
+    for (int x = 0; x < width; ++x)
+        out[x] = uchar(ushort(ushort(77 * in[3 * x]) + ushort(150 * in[3 * x + 1])
+                              + ushort(29 * in[3 * x + 2]) + 128) >> 8);
+}
+
+// `centre` points at the first pixel of a padded row (one replicated pixel before it),
+// `up` and `down` at the same column of the padded rows above and below.
+ORTIVUE_ROW_LOOP
+void sharpenRowNarrow(const uchar* __restrict up, const uchar* __restrict centre, const uchar* __restrict down,
+                      uchar* __restrict out, int bytes, int channels, short factor)
+{
+    const uchar* left = centre - channels;
+    const uchar* right = centre + channels;
+    for (int i = 0; i < bytes; ++i) {
+        const short p = centre[i];
+        const short edge = short(4 * p - up[i] - down[i] - left[i] - right[i]);
+        const short value = short(p + short((int(edge) * factor) >> 16));
+        out[i] = uchar(std::clamp<short>(value, 0, 255));
+    }
+}
+
+void sharpenRowWide(const uchar* up, const uchar* centre, const uchar* down, uchar* out, int bytes,
+                    int channels, int factor)
+{
+    const uchar* left = centre - channels;
+    const uchar* right = centre + channels;
+    for (int i = 0; i < bytes; ++i) {
+        const int p = centre[i];
+        const int edge = 4 * p - up[i] - down[i] - left[i] - right[i];
+        out[i] = clampToByte(p + ((edge * factor) >> 16));
+    }
+}
+
+// out = 128 + (lit - shaded) * scale / 1024, computed as the high half of a 16-bit
+// product: the difference is pre-shifted by 6 bits so it still fits 16 bits.
+ORTIVUE_ROW_LOOP
+void embossRow(const uchar* __restrict lit, const uchar* __restrict shaded, uchar* __restrict out, int bytes,
+               short scale)
+{
+    for (int i = 0; i < bytes; ++i) {
+        const short difference = short((lit[i] - shaded[i]) * 64);
+        const short value = short(128 + short((int(difference) * scale) >> 16));
+        out[i] = uchar(std::clamp<short>(value, 0, 255));
+    }
+}
+
+void swapPixelsInward(uchar* row, int left, int right)
+{
+    for (; left < right; ++left, --right) {
+        uchar* a = row + 3 * left;
+        uchar* b = row + 3 * right;
+        std::swap(a[0], b[0]);
+        std::swap(a[1], b[1]);
+        std::swap(a[2], b[2]);
+    }
+}
+
+#if ORTIVUE_HAS_SSSE3_PATH
+// Shuffle masks that reverse the order of 16 colour pixels (48 bytes, three vectors):
+// lane b of output vector j takes lane mask[j][k][b] of input vector k, or nothing (-1).
+struct ReverseSixteenPixels {
+    alignas(16) signed char mask[3][3][16];
+};
+
+constexpr ReverseSixteenPixels makeReverseSixteenPixels()
+{
+    ReverseSixteenPixels result{};
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+            for (int b = 0; b < 16; ++b) {
+                const int out = 16 * j + b;
+                const int in = 3 * (15 - out / 3) + out % 3;
+                result.mask[j][k][b] = static_cast<signed char>(in / 16 == k ? in % 16 : -1);
+            }
+    return result;
+}
+
+constexpr ReverseSixteenPixels kReverseSixteenPixels = makeReverseSixteenPixels();
+
+__attribute__((target("ssse3"))) void reverseSixteenPixels(const __m128i in[3], uchar* out)
+{
+    for (int j = 0; j < 3; ++j) {
+        __m128i gathered = _mm_setzero_si128();
+        for (int k = 0; k < 3; ++k) {
+            const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kReverseSixteenPixels.mask[j][k]));
+            gathered = _mm_or_si128(gathered, _mm_shuffle_epi8(in[k], mask));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * j), gathered);
+    }
+}
+
+// Works inwards from both ends, sixteen pixels from each per step. The blocks never
+// overlap and are read whole before either is written, so each byte is read and written
+// once, with no store feeding a later load.
+__attribute__((target("ssse3"))) void mirrorColourRowShuffled(uchar* row, int width)
+{
+    int x = 0;
+    for (; 2 * x + 32 <= width; x += 16) {
+        uchar* leftBlock = row + 3 * x;
+        uchar* rightBlock = row + 3 * (width - x - 16);
+        __m128i left[3];
+        __m128i right[3];
+        for (int k = 0; k < 3; ++k) {
+            left[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leftBlock + 16 * k));
+            right[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rightBlock + 16 * k));
+        }
+        reverseSixteenPixels(right, leftBlock);
+        reverseSixteenPixels(left, rightBlock);
+    }
+    swapPixelsInward(row, x, width - 1 - x);
+}
+#endif
+
 } // namespace
 
 void flipPicture(Picture& picture)
@@ -99,19 +239,22 @@ void mirrorPicture(Picture& picture)
         return;
     QImage& image = picture.mutableImage();
     const int width = image.width();
+#if ORTIVUE_HAS_SSSE3_PATH
+    const bool shuffle = __builtin_cpu_supports("ssse3");
+#endif
     for (int y = 0; y < image.height(); ++y) {
         uchar* row = image.scanLine(y);
         if (channels == 1) {
             std::reverse(row, row + width);
             continue;
         }
-        uchar* left = row;
-        uchar* right = row + (width - 1) * 3;
-        for (; left < right; left += 3, right -= 3) {
-            std::swap(left[0], right[0]);
-            std::swap(left[1], right[1]);
-            std::swap(left[2], right[2]);
+#if ORTIVUE_HAS_SSSE3_PATH
+        if (shuffle) {
+            mirrorColourRowShuffled(row, width);
+            continue;
         }
+#endif
+        swapPixelsInward(row, 0, width - 1);
     }
 }
 
@@ -126,14 +269,8 @@ void greyPicture(Picture& picture)
         return;
     grey.setDotsPerMeterX(colour.dotsPerMeterX());
     grey.setDotsPerMeterY(colour.dotsPerMeterY());
-    const int width = colour.width();
-    for (int y = 0; y < colour.height(); ++y) {
-        const uchar* in = colour.constScanLine(y);
-        uchar* out = grey.scanLine(y);
-        // Rec. 601 luma in 8-bit fixed point; the weights add up to 256.
-        for (int x = 0; x < width; ++x)
-            out[x] = uchar((77 * in[3 * x] + 150 * in[3 * x + 1] + 29 * in[3 * x + 2] + 128) >> 8);
-    }
+    for (int y = 0; y < colour.height(); ++y)
+        greyRow(colour.constScanLine(y), grey.scanLine(y), colour.width());
     picture.mutableImage() = std::move(grey);
     picture.setBitsPerPixel(8);
 }
@@ -145,11 +282,8 @@ void invertPicture(Picture& picture)
         return;
     QImage& image = picture.mutableImage();
     const int rowBytes = image.width() * channels;
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int i = 0; i < rowBytes; ++i)
-            row[i] = uchar(~row[i]);
-    }
+    for (int y = 0; y < image.height(); ++y)
+        invertRow(image.scanLine(y), rowBytes);
 }
 
 void sharpenPicture(Picture& picture, int strength)
@@ -163,18 +297,15 @@ void sharpenPicture(Picture& picture, int strength)
     QImage& image = picture.mutableImage();
     const int rowBytes = image.width() * channels;
     RowWindow rows(image, channels);
+    const bool narrow = factor >= -32768 && factor <= 32767;
     for (int y = 0; y < image.height(); ++y) {
         const uchar* up = rows.above() + channels;
         const uchar* centre = rows.middle() + channels;
-        const uchar* left = rows.middle();
-        const uchar* right = rows.middle() + 2 * channels;
         const uchar* down = rows.below() + channels;
-        uchar* out = image.scanLine(y);
-        for (int i = 0; i < rowBytes; ++i) {
-            const int p = centre[i];
-            const int edge = 4 * p - up[i] - down[i] - left[i] - right[i];
-            out[i] = clampToByte(p + ((edge * factor) >> 16));
-        }
+        if (narrow)
+            sharpenRowNarrow(up, centre, down, image.scanLine(y), rowBytes, channels, short(factor));
+        else
+            sharpenRowWide(up, centre, down, image.scanLine(y), rowBytes, channels, factor);
         rows.advance(y + 2);
     }
 }
@@ -191,16 +322,14 @@ void embossPicture(Picture& picture, int direction, int depth)
     const int dx = kStepX[compass];
     const int dy = kStepY[compass];
     // The difference across the pixel is scaled by depth/250: twice at depth 500.
-    const int factor = std::clamp(depth, 0, 1000) * 65536 / 250;
+    const short scale = short(std::clamp(depth, 0, 1000) * 1024 / 250);
     QImage& image = picture.mutableImage();
     const int rowBytes = image.width() * channels;
     RowWindow rows(image, channels);
     for (int y = 0; y < image.height(); ++y) {
         const uchar* lit = rows.at(dy) + channels + dx * channels;
         const uchar* shaded = rows.at(-dy) + channels - dx * channels;
-        uchar* out = image.scanLine(y);
-        for (int i = 0; i < rowBytes; ++i)
-            out[i] = clampToByte(128 + (((lit[i] - shaded[i]) * factor) >> 16));
+        embossRow(lit, shaded, image.scanLine(y), rowBytes, scale);
         rows.advance(y + 2);
     }
 }
