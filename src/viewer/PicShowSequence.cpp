@@ -2,8 +2,7 @@
 
 namespace ortivue {
 
-SlideshowStep PicShowSequence::tick()
-{
+SlideshowStep PicShowSequence::tick() {
     if (++effectNumber_ > kLastEffect)
         effectNumber_ = 2;
     if (++pictureIndex_ >= count_)
