@@ -18,7 +18,8 @@ using namespace ortivue;
 
 namespace {
 
-QList<Picture> cameraFrames(int count) {
+QList<Picture> cameraFrames(int count)
+{
     QList<Picture> frames;
     for (int k = 0; k < count; ++k) {
         QImage image(4000, 3000, QImage::Format_RGB888);
@@ -31,7 +32,8 @@ QList<Picture> cameraFrames(int count) {
     return frames;
 }
 
-void layOut(benchmark::State& state, int count) {
+void layOut(benchmark::State& state, int count)
+{
     QTemporaryDir folder;
     ScriptedAsker asker;
     Workstation workstation(folder.path(), asker);
@@ -64,28 +66,19 @@ void layOut(benchmark::State& state, int count) {
         state.SkipWithError("the last box was not painted");
 }
 
-void BM_ViewerLayoutOfEight(benchmark::State& state) {
-    layOut(state, 8);
-}
-BENCHMARK(BM_ViewerLayoutOfEight)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8)
-    ->Repetitions(3)
+void BM_ViewerLayoutOfEight(benchmark::State& state) { layOut(state, 8); }
+BENCHMARK(BM_ViewerLayoutOfEight)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // One picture for comparison: the cost per picture should not grow with the count.
-void BM_ViewerLayoutOfOne(benchmark::State& state) {
-    layOut(state, 1);
-}
-BENCHMARK(BM_ViewerLayoutOfOne)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8)
-    ->Repetitions(3)
+void BM_ViewerLayoutOfOne(benchmark::State& state) { layOut(state, 1); }
+BENCHMARK(BM_ViewerLayoutOfOne)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -13,7 +13,8 @@ using namespace ortivue;
 
 namespace {
 
-Picture cameraFrame() {
+Picture cameraFrame()
+{
     QImage image(4000, 3000, QImage::Format_RGB888);
     QPainter painter(&image);
     painter.fillRect(image.rect(), QColor(180, 120, 90));
@@ -22,14 +23,16 @@ Picture cameraFrame() {
     return Picture(image);
 }
 
-std::unique_ptr<PictureBox> thumbnail(const Picture& picture) {
+std::unique_ptr<PictureBox> thumbnail(const Picture& picture)
+{
     auto box = std::make_unique<PictureBox>();
     box->resize(150, 110);
     box->setPicture(picture);
     return box;
 }
 
-void BM_PictureBoxFirstPaint(benchmark::State& state) {
+void BM_PictureBoxFirstPaint(benchmark::State& state)
+{
     const Picture picture = cameraFrame();
     QImage target(150, 110, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -45,7 +48,8 @@ void BM_PictureBoxFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureBoxFirstPaint)->Unit(benchmark::kMicrosecond);
 
-void BM_PictureBoxCachedPaint(benchmark::State& state) {
+void BM_PictureBoxCachedPaint(benchmark::State& state)
+{
     const Picture picture = cameraFrame();
     QImage target(150, 110, QImage::Format_RGB32);
     auto box = thumbnail(picture);
@@ -62,7 +66,8 @@ BENCHMARK(BM_PictureBoxCachedPaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

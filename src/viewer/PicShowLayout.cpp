@@ -3,18 +3,16 @@
 namespace ortivue {
 
 namespace {
-int rowsFor(int count) {
-    return (count + 1) / 2;
-}
+int rowsFor(int count) { return (count + 1) / 2; }
 } // namespace
 
 PicShowLayout::PicShowLayout(QSizeF windowTwips, double tppx, double tppy)
-    : width_(windowTwips.width())
-    , height_(windowTwips.height())
-    , tppx_(tppx)
-    , tppy_(tppy) {}
+    : width_(windowTwips.width()), height_(windowTwips.height()), tppx_(tppx), tppy_(tppy)
+{
+}
 
-double PicShowLayout::boxHeight(int count) const {
+double PicShowLayout::boxHeight(int count) const
+{
     if (count < 1 || count > kMaxPictures)
         return 0;
     if (count == 1)
@@ -24,19 +22,22 @@ double PicShowLayout::boxHeight(int count) const {
     return height_ / rows - kHeightReduction;
 }
 
-double PicShowLayout::widthByAspect(double height, QSize picture) const {
+double PicShowLayout::widthByAspect(double height, QSize picture) const
+{
     if (picture.isEmpty())
         picture = QSize(4, 3);
     return height * (picture.width() * tppx_) / (picture.height() * tppy_);
 }
 
-QRectF PicShowLayout::singleRect(QSize picture) const {
+QRectF PicShowLayout::singleRect(QSize picture) const
+{
     const double h = 2 * height_ / 3 - kHeightReduction;
     const double w = widthByAspect(h, picture);
     return QRectF((width_ - w) / 2, (height_ - h) / 2, w, h);
 }
 
-QRectF PicShowLayout::boxRect(int count, int index, QSize picture) const {
+QRectF PicShowLayout::boxRect(int count, int index, QSize picture) const
+{
     if (count < 1 || count > kMaxPictures || index < 0 || index >= count)
         return {};
     if (count == 1)
@@ -59,7 +60,8 @@ QRectF PicShowLayout::boxRect(int count, int index, QSize picture) const {
     return QRectF(left, top, w, h);
 }
 
-QList<QRectF> PicShowLayout::layout(const QList<QSize>& pictures) const {
+QList<QRectF> PicShowLayout::layout(const QList<QSize>& pictures) const
+{
     QList<QRectF> boxes;
     const int count = int(pictures.size());
     if (count < 1 || count > kMaxPictures)

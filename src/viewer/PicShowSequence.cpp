@@ -2,7 +2,8 @@
 
 namespace ortivue {
 
-SlideshowStep PicShowSequence::tick() {
+SlideshowStep PicShowSequence::tick()
+{
     if (++effectNumber_ > kLastEffect)
         effectNumber_ = 2;
     if (++pictureIndex_ >= count_)

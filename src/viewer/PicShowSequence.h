@@ -22,8 +22,7 @@ public:
     static constexpr int kIntervalMs = 5000;
     static constexpr int kLastEffect = 113;
 
-    explicit PicShowSequence(int count)
-        : count_(count) {}
+    explicit PicShowSequence(int count) : count_(count) {}
 
     SlideshowStep tick();
     // A tick that could not show its pictures: the next tick starts again at entry 0.

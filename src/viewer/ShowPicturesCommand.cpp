@@ -23,7 +23,8 @@ namespace {
 constexpr int kWaitLimitMs = 10000;
 
 // Runs events until `ready` holds or the limit has passed.
-bool waitUntil(const std::function<bool()>& ready) {
+bool waitUntil(const std::function<bool()>& ready)
+{
     QTimer heartbeat; // wakes the event loop while nothing else happens
     heartbeat.start(10);
     QElapsedTimer clock;
@@ -36,14 +37,16 @@ bool waitUntil(const std::function<bool()>& ready) {
     return true;
 }
 
-QString loadFailureText(const QString& file, int error) {
+QString loadFailureText(const QString& file, int error)
+{
     return DecodeError(error) + QLatin1Char('\n') + QFileInfo(file).fileName();
 }
 
 } // namespace
 
 int showPicturesCommand(Workstation& workstation, const QStringList& files, bool slideshow,
-                        const QString& screenshotPath) {
+                        const QString& screenshotPath)
+{
     frmPicShow viewer(workstation);
     qint16& handedOver = workstation.globals.PicShow_Count;
     handedOver = 0;

@@ -32,14 +32,15 @@ constexpr int kStrokeWidthPixels = 3;
 constexpr quint32 kStrokeRed = 0x0000FF; // red 255, green 0, blue 0
 constexpr int kSlideshowTransitionMs = 1200;
 
-bool isClosingKey(const QKeyEvent* event) {
+bool isClosingKey(const QKeyEvent* event)
+{
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape;
 }
 } // namespace
 
 frmPicShow::frmPicShow(Workstation& workstation, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
-    , workstation_(workstation) {
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), workstation_(workstation)
+{
     setWindowTitle(QStringLiteral("확대"));
     setModal(true);
     QPalette black = palette();
@@ -60,9 +61,7 @@ frmPicShow::frmPicShow(Workstation& workstation, QWidget* parent)
                     boxMouseMove(index, buttons, position);
                 });
         connect(box, &PictureBox::mouseUp, this,
-                [this, index](Qt::MouseButton button, Qt::KeyboardModifiers, QPointF) {
-                    boxMouseUp(index, button);
-                });
+                [this, index](Qt::MouseButton button, Qt::KeyboardModifiers, QPointF) { boxMouseUp(index, button); });
         box->installEventFilter(this);
         Leadshow_[k] = box;
     }
@@ -84,7 +83,8 @@ frmPicShow::frmPicShow(Workstation& workstation, QWidget* parent)
 
 frmPicShow::~frmPicShow() = default;
 
-void frmPicShow::buildInfoPanel() {
+void frmPicShow::buildInfoPanel()
+{
     Pan_W_Inf_ = new QFrame(this);
     Pan_W_Inf_->setFrameShape(QFrame::Panel);
     Pan_W_Inf_->setFrameShadow(QFrame::Raised);
@@ -118,30 +118,30 @@ void frmPicShow::buildInfoPanel() {
     connect(Com_W_Path_, &QPushButton::clicked, this, &frmPicShow::chooseSaveFolder);
 }
 
-void frmPicShow::resizeEvent(QResizeEvent* event) {
+void frmPicShow::resizeEvent(QResizeEvent* event)
+{
     QDialog::resizeEvent(event);
     Pan_W_Inf_->setGeometry(0, 0, width(), twipsToPixels(kInfoPanelTwips));
 }
 
-void frmPicShow::hideEvent(QHideEvent* event) {
+void frmPicShow::hideEvent(QHideEvent* event)
+{
     // A hidden viewer is closed: its slideshow stops with it.
     Timer1_->stop();
     QDialog::hideEvent(event);
 }
 
-QSizeF frmPicShow::windowTwips() const {
+QSizeF frmPicShow::windowTwips() const
+{
     return QSizeF(pixelsToTwips(width()), pixelsToTwips(height()));
 }
 
-int frmPicShow::count() const {
-    return workstation_.globals.PicShow_Count;
-}
+int frmPicShow::count() const { return workstation_.globals.PicShow_Count; }
 
-void frmPicShow::letEventsRun() {
-    QCoreApplication::processEvents();
-}
+void frmPicShow::letEventsRun() { QCoreApplication::processEvents(); }
 
-void frmPicShow::Iq_Pic_In() {
+void frmPicShow::Iq_Pic_In()
+{
     if (!copyPending_)
         return;
     copyPending_ = false;
@@ -153,7 +153,8 @@ void frmPicShow::Iq_Pic_In() {
         Leadshow_[static_cast<size_t>(k)]->setPicture(TempLead_.at(k));
 }
 
-void frmPicShow::Show_Setting() {
+void frmPicShow::Show_Setting()
+{
     interaction_ = false;
     for (PictureBox* box : Leadshow_)
         box->hide();
@@ -173,7 +174,8 @@ void frmPicShow::Show_Setting() {
     interaction_ = true;
 }
 
-void frmPicShow::Pic_Show() {
+void frmPicShow::Pic_Show()
+{
     const PicShowLayout layout(windowTwips());
     PictureBox* background = Leadshow_[0];
     background->setFitMode(FitMode::KeepAspect);
@@ -198,7 +200,8 @@ void frmPicShow::Pic_Show() {
     Pan_W_Inf_->raise();
 }
 
-void frmPicShow::Timer1_Timer() {
+void frmPicShow::Timer1_Timer()
+{
     if (!sequence_)
         return;
     const SlideshowStep step = sequence_->tick();
@@ -219,11 +222,13 @@ void frmPicShow::Timer1_Timer() {
         sequence_->restart();
 }
 
-bool frmPicShow::isStrokeBox(int index) const {
+bool frmPicShow::isStrokeBox(int index) const
+{
     return enlarged_ ? index == enlargedIndex_ : (count() == 1 && index == 0);
 }
 
-void frmPicShow::boxMouseDown(int index, Qt::MouseButton button, QPointF position) {
+void frmPicShow::boxMouseDown(int index, Qt::MouseButton button, QPointF position)
+{
     if (!interaction_)
         return;
     PictureBox* box = Leadshow_[static_cast<size_t>(index)];
@@ -243,7 +248,8 @@ void frmPicShow::boxMouseDown(int index, Qt::MouseButton button, QPointF positio
     }
 }
 
-void frmPicShow::boxMouseMove(int index, Qt::MouseButtons buttons, QPointF position) {
+void frmPicShow::boxMouseMove(int index, Qt::MouseButtons buttons, QPointF position)
+{
     if (!interaction_ || !(buttons & Qt::LeftButton) || !isStrokeBox(index) || previousPoint_.isNull())
         return;
     PictureBox* box = Leadshow_[static_cast<size_t>(index)];
@@ -254,19 +260,21 @@ void frmPicShow::boxMouseMove(int index, Qt::MouseButtons buttons, QPointF posit
     pen.penStyle = Qt::SolidLine;
     pen.mode = DrawingMode::Copy;
     pen.transparentFill = true;
-    pen.penWidth = std::max(
-        1, static_cast<int>(std::lround(kStrokeWidthPixels * box->viewMapping().picturePixelsPerBoxPixel())));
+    pen.penWidth =
+        std::max(1, static_cast<int>(std::lround(kStrokeWidthPixels * box->viewMapping().picturePixelsPerBoxPixel())));
     box->drawShape(pen, DrawingShape::line(previousPoint_, position));
     currentPoint_ = position;
     previousPoint_ = position;
 }
 
-void frmPicShow::boxMouseUp(int index, Qt::MouseButton button) {
+void frmPicShow::boxMouseUp(int index, Qt::MouseButton button)
+{
     if (button == Qt::LeftButton)
         Leadshow_[static_cast<size_t>(index)]->setPointer(Qt::ArrowCursor);
 }
 
-void frmPicShow::enlarge(int index) {
+void frmPicShow::enlarge(int index)
+{
     enlarged_ = true;
     enlargedIndex_ = index;
     PictureBox* box = Leadshow_[static_cast<size_t>(index)];
@@ -283,7 +291,8 @@ void frmPicShow::enlarge(int index) {
     Pan_W_Inf_->raise();
 }
 
-void frmPicShow::restore(bool resetStroke) {
+void frmPicShow::restore(bool resetStroke)
+{
     enlarged_ = false;
     if (resetStroke)
         previousPoint_ = currentPoint_ = QPointF();
@@ -293,7 +302,8 @@ void frmPicShow::restore(bool resetStroke) {
     Pan_W_Inf_->hide();
 }
 
-void frmPicShow::mousePressEvent(QMouseEvent* event) {
+void frmPicShow::mousePressEvent(QMouseEvent* event)
+{
     if (!interaction_)
         return;
     if (event->button() == Qt::LeftButton) {
@@ -307,7 +317,8 @@ void frmPicShow::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void frmPicShow::keyPressEvent(QKeyEvent* event) {
+void frmPicShow::keyPressEvent(QKeyEvent* event)
+{
     if (isClosingKey(event)) {
         hide();
         return;
@@ -315,7 +326,8 @@ void frmPicShow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool frmPicShow::eventFilter(QObject* watched, QEvent* event) {
+bool frmPicShow::eventFilter(QObject* watched, QEvent* event)
+{
     // Keys reach the window before its controls: Enter in the file name closes too.
     if (event->type() == QEvent::KeyPress && isClosingKey(static_cast<QKeyEvent*>(event))) {
         hide();
@@ -324,7 +336,8 @@ bool frmPicShow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmPicShow::saveUnderAnotherName() {
+void frmPicShow::saveUnderAnotherName()
+{
     const QString name = Text_W_File_->text().trimmed();
     if (name.isEmpty())
         return;
@@ -341,15 +354,15 @@ void frmPicShow::saveUnderAnotherName() {
 
     bool refused = false;
     const QString path = saveFilePath(Com_W_Path_->text(), name, &refused);
-    const int error =
-        refused ? PictureError::InvalidFilename : savePictureJpeg(box->picture(), path, quality);
+    const int error = refused ? PictureError::InvalidFilename : savePictureJpeg(box->picture(), path, quality);
     if (error == 0)
         workstation_.asker().tell(QStringLiteral("화일 '") + path + QStringLiteral("'로 저장완료"));
     else
         workstation_.asker().tell(DecodeError(error));
 }
 
-void frmPicShow::chooseSaveFolder() {
+void frmPicShow::chooseSaveFolder()
+{
     // The folder chosen here holds for this opening of the viewer only.
     const QString remembered = workstation_.globals.Title_Path;
     workstation_.globals.Title_Path = Com_W_Path_->text();

@@ -25,7 +25,8 @@ constexpr int kSupersampling = 4;
 // The `part` of `image` scaled to `target` device pixels. A picture many times larger
 // than its view is first thinned to a few samples per view pixel, which the smooth
 // scaling then averages: the look of a full average at a fraction of its cost.
-QImage scaledView(const QImage& image, const QRect& part, QSize target) {
+QImage scaledView(const QImage& image, const QRect& part, QSize target)
+{
     QImage source = part == image.rect() ? image : image.copy(part);
     const QSize thinned = target * kSupersampling;
     if (source.width() > thinned.width() && source.height() > thinned.height())
@@ -34,13 +35,14 @@ QImage scaledView(const QImage& image, const QRect& part, QSize target) {
 }
 } // namespace
 
-const QString& PictureBox::dragMimeType() {
+const QString& PictureBox::dragMimeType()
+{
     static const QString type = QStringLiteral("application/x-ortivue-picture-box");
     return type;
 }
 
-PictureBox::PictureBox(QWidget* parent)
-    : QWidget(parent) {
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+{
     setAcceptDrops(true);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -48,7 +50,8 @@ PictureBox::PictureBox(QWidget* parent)
 
 PictureBox::~PictureBox() = default;
 
-void PictureBox::setPicture(const Picture& picture) {
+void PictureBox::setPicture(const Picture& picture)
+{
     finishTransition();
     if (zoomPart_ && picture.image().size() != picture_.image().size())
         zoomPart_.reset();
@@ -56,52 +59,62 @@ void PictureBox::setPicture(const Picture& picture) {
     changed();
 }
 
-void PictureBox::clearPicture() {
+void PictureBox::clearPicture()
+{
     finishTransition();
     picture_.clear();
     zoomPart_.reset();
     changed();
 }
 
-void PictureBox::setEmptyText(const QString& text) {
+void PictureBox::setEmptyText(const QString& text)
+{
     emptyText_ = text;
     changed();
 }
 
-void PictureBox::setFitMode(FitMode mode) {
+void PictureBox::setFitMode(FitMode mode)
+{
     fitMode_ = mode;
     changed();
 }
 
-void PictureBox::setBackground(const QColor& colour) {
+void PictureBox::setBackground(const QColor& colour)
+{
     background_ = colour;
     changed();
 }
 
-void PictureBox::setSelected(bool selected) {
+void PictureBox::setSelected(bool selected)
+{
     if (selected_ == selected)
         return;
     selected_ = selected;
     update();
 }
 
-QPointF PictureBox::toUnits(QPointF boxPixels) const {
+QPointF PictureBox::toUnits(QPointF boxPixels) const
+{
     return unit_ == ScaleUnit::Twips ? boxPixels * kTwipsPerPixel : boxPixels;
 }
 
-QPointF PictureBox::fromUnits(QPointF units) const {
+QPointF PictureBox::fromUnits(QPointF units) const
+{
     return unit_ == ScaleUnit::Twips ? units / kTwipsPerPixel : units;
 }
 
-QRectF PictureBox::toUnits(const QRectF& boxPixels) const {
+QRectF PictureBox::toUnits(const QRectF& boxPixels) const
+{
     return QRectF(toUnits(boxPixels.topLeft()), toUnits(boxPixels.bottomRight()));
 }
 
-QRectF PictureBox::fromUnits(const QRectF& units) const {
+QRectF PictureBox::fromUnits(const QRectF& units) const
+{
     return QRectF(fromUnits(units.topLeft()), fromUnits(units.bottomRight()));
 }
 
-ViewMapping PictureBox::viewMapping() const {
+ViewMapping PictureBox::viewMapping() const
+{
     if (!picture_.holdsPicture() || size().isEmpty())
         return {};
     ViewMapping mapping = zoomPart_ ? ViewMapping{*zoomPart_, QRectF(rect())}
@@ -113,7 +126,8 @@ ViewMapping PictureBox::viewMapping() const {
     return mapping;
 }
 
-void PictureBox::setRubberBandEnabled(bool enabled) {
+void PictureBox::setRubberBandEnabled(bool enabled)
+{
     rubberBandEnabled_ = enabled;
     if (!enabled && rubberBand_) {
         rubberBand_->hide();
@@ -121,7 +135,8 @@ void PictureBox::setRubberBandEnabled(bool enabled) {
     }
 }
 
-void PictureBox::zoomTo(const QRectF& unitsRect) {
+void PictureBox::zoomTo(const QRectF& unitsRect)
+{
     const ViewMapping current = viewMapping();
     const ViewMapping zoomed = zoomedView(current, fromUnits(unitsRect), picture_.image().size(), size());
     if (!zoomed.isValid() || zoomed.source == current.source)
@@ -130,34 +145,40 @@ void PictureBox::zoomTo(const QRectF& unitsRect) {
     changed();
 }
 
-void PictureBox::showWholePicture() {
+void PictureBox::showWholePicture()
+{
     if (!zoomPart_)
         return;
     zoomPart_.reset();
     changed();
 }
 
-void PictureBox::setSourceRect(const QRectF& picturePixels) {
+void PictureBox::setSourceRect(const QRectF& picturePixels)
+{
     sourceRect_ = picturePixels;
     changed();
 }
 
-void PictureBox::setSourceClipRect(const QRectF& picturePixels) {
+void PictureBox::setSourceClipRect(const QRectF& picturePixels)
+{
     sourceClip_ = picturePixels;
     changed();
 }
 
-void PictureBox::setDestinationRect(const QRectF& units) {
+void PictureBox::setDestinationRect(const QRectF& units)
+{
     destinationRect_ = fromUnits(units);
     changed();
 }
 
-void PictureBox::setDestinationClipRect(const QRectF& units) {
+void PictureBox::setDestinationClipRect(const QRectF& units)
+{
     destinationClip_ = fromUnits(units);
     changed();
 }
 
-void PictureBox::resetViewRects() {
+void PictureBox::resetViewRects()
+{
     sourceRect_.reset();
     sourceClip_.reset();
     destinationRect_.reset();
@@ -165,28 +186,33 @@ void PictureBox::resetViewRects() {
     changed();
 }
 
-void PictureBox::setAutoRepaint(bool on) {
+void PictureBox::setAutoRepaint(bool on)
+{
     autoRepaint_ = on;
     if (on)
         update();
 }
 
-void PictureBox::repaintView() {
+void PictureBox::repaintView()
+{
     ensureView();
     update();
 }
 
-void PictureBox::changed() {
+void PictureBox::changed()
+{
     if (autoRepaint_)
         update();
 }
 
-QSize PictureBox::deviceSize() const {
+QSize PictureBox::deviceSize() const
+{
     const qreal ratio = devicePixelRatioF();
     return QSize(qRound(width() * ratio), qRound(height() * ratio));
 }
 
-PictureBox::ViewKey PictureBox::currentKey() const {
+PictureBox::ViewKey PictureBox::currentKey() const
+{
     ViewKey key;
     key.picture = picture_.holdsPicture() ? picture_.image().cacheKey() : 0;
     key.deviceSize = deviceSize();
@@ -201,7 +227,8 @@ PictureBox::ViewKey PictureBox::currentKey() const {
     return key;
 }
 
-void PictureBox::ensureView() {
+void PictureBox::ensureView()
+{
     const ViewKey key = currentKey();
     if (!view_.isNull() && key == viewKey_)
         return;
@@ -210,7 +237,8 @@ void PictureBox::ensureView() {
     ++viewBuilds_;
 }
 
-QPixmap PictureBox::buildView() const {
+QPixmap PictureBox::buildView() const
+{
     const qreal ratio = devicePixelRatioF();
     QImage canvas(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     canvas.setDevicePixelRatio(ratio);
@@ -224,8 +252,7 @@ QPixmap PictureBox::buildView() const {
         const QRect part = mapping.source.toAlignedRect().intersected(image.rect());
         if (!part.isEmpty()) {
             const QRectF target = mapping.pictureToBox(QRectF(part));
-            const QSize targetDevice(qMax(1, qRound(target.width() * ratio)),
-                                     qMax(1, qRound(target.height() * ratio)));
+            const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
             QImage scaled = scaledView(image, part, targetDevice);
             scaled.setDevicePixelRatio(ratio);
             if (sourceClip_)
@@ -236,14 +263,14 @@ QPixmap PictureBox::buildView() const {
         }
     } else if (!picture_.holdsPicture() && !emptyText_.isEmpty()) {
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(rect()).adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
-                         emptyText_);
+        painter.drawText(QRectF(rect()).adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
     }
     painter.end();
     return QPixmap::fromImage(std::move(canvas));
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent*)
+{
     // With automatic repaint off the box keeps showing what it showed, unless it has no
     // view of its present size at all.
     if (autoRepaint_ || view_.isNull() || viewKey_.deviceSize != deviceSize())
@@ -263,7 +290,8 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
 }
 
-void PictureBox::repaintWithTransition(int number) {
+void PictureBox::repaintWithTransition(int number)
+{
     finishTransition();
     if (!isAnimatedTransition(number) || transitionDuration_ <= 0 || size().isEmpty()) {
         repaintView();
@@ -295,7 +323,8 @@ void PictureBox::repaintWithTransition(int number) {
     animation_->start();
 }
 
-void PictureBox::finishTransition() {
+void PictureBox::finishTransition()
+{
     if (transitionNumber_ == 0)
         return;
     transitionNumber_ = 0;
@@ -308,7 +337,8 @@ void PictureBox::finishTransition() {
     emit transitionFinished();
 }
 
-void PictureBox::drawShape(const PictureDrawing& drawing, const DrawingShape& shapeInUnits) {
+void PictureBox::drawShape(const PictureDrawing& drawing, const DrawingShape& shapeInUnits)
+{
     const ViewMapping mapping = viewMapping();
     if (!picture_.holdsPicture() || !mapping.isValid())
         return;
@@ -321,7 +351,8 @@ void PictureBox::drawShape(const PictureDrawing& drawing, const DrawingShape& sh
     changed();
 }
 
-void PictureBox::mousePressEvent(QMouseEvent* event) {
+void PictureBox::mousePressEvent(QMouseEvent* event)
+{
     const QPointF position = event->position();
     emit mouseDown(event->button(), event->modifiers(), toUnits(position));
     if (event->button() != Qt::LeftButton)
@@ -338,7 +369,8 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+void PictureBox::mouseMoveEvent(QMouseEvent* event)
+{
     const QPoint position = event->position().toPoint();
     if (bandOrigin_ && rubberBand_) {
         rubberBand_->setGeometry(QRect(*bandOrigin_, position).normalized());
@@ -351,7 +383,8 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     emit mouseMove(event->buttons(), event->modifiers(), toUnits(event->position()));
 }
 
-void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+void PictureBox::mouseReleaseEvent(QMouseEvent* event)
+{
     dragStart_.reset();
     if (event->button() == Qt::LeftButton && bandOrigin_ && rubberBand_) {
         const QRectF band = QRectF(QPointF(*bandOrigin_), event->position()).normalized();
@@ -362,19 +395,22 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseUp(event->button(), event->modifiers(), toUnits(event->position()));
 }
 
-void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
     // Qt has delivered the second press already; this only adds the double-click.
     Q_UNUSED(event);
     emit doubleClicked();
 }
 
-QMimeData* PictureBox::createDragData() const {
+QMimeData* PictureBox::createDragData() const
+{
     auto* data = new QMimeData;
     data->setData(dragMimeType(), QByteArray::number(reinterpret_cast<quintptr>(this)));
     return data;
 }
 
-void PictureBox::startDrag() {
+void PictureBox::startDrag()
+{
     auto* drag = new QDrag(this);
     drag->setMimeData(createDragData());
     if (!view_.isNull())
@@ -382,7 +418,8 @@ void PictureBox::startDrag() {
     drag->exec(Qt::CopyAction);
 }
 
-PictureBox* PictureBox::sourceOfDrop(const QDropEvent* event) const {
+PictureBox* PictureBox::sourceOfDrop(const QDropEvent* event) const
+{
     if (auto* box = qobject_cast<PictureBox*>(event->source()))
         return box;
     // A drag whose source object is not known to the event (synthetic or late events):
@@ -397,17 +434,20 @@ PictureBox* PictureBox::sourceOfDrop(const QDropEvent* event) const {
     return nullptr;
 }
 
-void PictureBox::dragEnterEvent(QDragEnterEvent* event) {
+void PictureBox::dragEnterEvent(QDragEnterEvent* event)
+{
     if (event->mimeData() && event->mimeData()->hasFormat(dragMimeType()))
         event->acceptProposedAction();
 }
 
-void PictureBox::dragMoveEvent(QDragMoveEvent* event) {
+void PictureBox::dragMoveEvent(QDragMoveEvent* event)
+{
     if (event->mimeData() && event->mimeData()->hasFormat(dragMimeType()))
         event->acceptProposedAction();
 }
 
-void PictureBox::dropEvent(QDropEvent* event) {
+void PictureBox::dropEvent(QDropEvent* event)
+{
     PictureBox* source = sourceOfDrop(event);
     if (!source)
         return;

@@ -148,8 +148,8 @@ private:
     bool selected_ = false;
     ScaleUnit unit_ = ScaleUnit::Twips;
 
-    std::optional<QRectF> zoomPart_;                          // picture pixels
-    std::optional<QRectF> sourceRect_, sourceClip_;           // picture pixels
+    std::optional<QRectF> zoomPart_; // picture pixels
+    std::optional<QRectF> sourceRect_, sourceClip_; // picture pixels
     std::optional<QRectF> destinationRect_, destinationClip_; // box pixels
 
     bool autoRepaint_ = true;

@@ -16,25 +16,8 @@ namespace ortivue {
 namespace {
 
 enum class Family {
-    Wipe,
-    Push,
-    Cover,
-    Uncover,
-    Blinds,
-    Checker,
-    Iris,
-    Split,
-    Dissolve,
-    Zoom,
-    Clock,
-    Fade,
-    Bars,
-    Stair,
-    Comb,
-    Wedge,
-    Fan,
-    IrisGrid,
-    CircleGrid
+    Wipe, Push, Cover, Uncover, Blinds, Checker, Iris, Split, Dissolve, Zoom,
+    Clock, Fade, Bars, Stair, Comb, Wedge, Fan, IrisGrid, CircleGrid
 };
 
 struct Kind {
@@ -44,10 +27,11 @@ struct Kind {
 };
 
 // Directions of movement: right, left, down, up, then the four diagonals.
-constexpr std::array<QPoint, 8> kDirections{
-    {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}}};
+constexpr std::array<QPoint, 8> kDirections{{{1, 0}, {-1, 0}, {0, 1}, {0, -1},
+                                              {1, 1}, {-1, 1}, {1, -1}, {-1, -1}}};
 
-std::vector<Kind> buildKinds() {
+std::vector<Kind> buildKinds()
+{
     std::vector<Kind> kinds;
     for (Family f : {Family::Wipe, Family::Push, Family::Cover, Family::Uncover})
         for (int d = 0; d < 8; ++d)
@@ -92,7 +76,8 @@ std::vector<Kind> buildKinds() {
     return kinds;
 }
 
-const std::vector<Kind>& kinds() {
+const std::vector<Kind>& kinds()
+{
     static const std::vector<Kind> table = buildKinds();
     return table;
 }
@@ -101,11 +86,10 @@ const std::vector<Kind>& kinds() {
 constexpr qreal kShapeMargin = 1.05;
 
 // Whole pixels covering the rect; nothing for an empty one.
-QRect aligned(const QRectF& rect) {
-    return rect.isEmpty() ? QRect() : rect.toAlignedRect();
-}
+QRect aligned(const QRectF& rect) { return rect.isEmpty() ? QRect() : rect.toAlignedRect(); }
 
-quint32 mix(quint32 x) {
+quint32 mix(quint32 x)
+{
     x ^= x >> 16;
     x *= 0x7feb352dU;
     x ^= x >> 15;
@@ -115,7 +99,8 @@ quint32 mix(quint32 x) {
 }
 
 // The first `visible` cells of a fixed shuffle of `count` cells, seeded per effect.
-std::vector<bool> shuffledVisible(int count, int visible, quint32 seed) {
+std::vector<bool> shuffledVisible(int count, int visible, quint32 seed)
+{
     std::vector<int> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [seed](int l, int r) {
@@ -129,14 +114,16 @@ std::vector<bool> shuffledVisible(int count, int visible, quint32 seed) {
     return shown;
 }
 
-QRectF cellRect(const QRectF& area, int columns, int rows, int column, int row) {
+QRectF cellRect(const QRectF& area, int columns, int rows, int column, int row)
+{
     const qreal cw = area.width() / columns;
     const qreal ch = area.height() / rows;
     return QRectF(area.x() + column * cw, area.y() + row * ch, cw, ch);
 }
 
 // The part of `polygon` where a·x + b·y + c ≤ 0 (one step of Sutherland–Hodgman).
-QPolygonF clipHalfPlane(const QPolygonF& polygon, qreal a, qreal b, qreal c) {
+QPolygonF clipHalfPlane(const QPolygonF& polygon, qreal a, qreal b, qreal c)
+{
     QPolygonF out;
     const auto side = [&](QPointF p) { return a * p.x() + b * p.y() + c; };
     for (int i = 0; i < polygon.size(); ++i) {
@@ -154,7 +141,8 @@ QPolygonF clipHalfPlane(const QPolygonF& polygon, qreal a, qreal b, qreal c) {
     return out;
 }
 
-QPainterPath pie(QPointF centre, qreal radius, qreal startDegrees, qreal sweepDegrees) {
+QPainterPath pie(QPointF centre, qreal radius, qreal startDegrees, qreal sweepDegrees)
+{
     QPainterPath path;
     if (sweepDegrees == 0)
         return path;
@@ -165,7 +153,8 @@ QPainterPath pie(QPointF centre, qreal radius, qreal startDegrees, qreal sweepDe
     return path;
 }
 
-QPainterPath diamond(QPointF centre, qreal halfWidth, qreal halfHeight) {
+QPainterPath diamond(QPointF centre, qreal halfWidth, qreal halfHeight)
+{
     QPainterPath path;
     path.addPolygon(QPolygonF{{centre.x(), centre.y() - halfHeight},
                               {centre.x() + halfWidth, centre.y()},
@@ -175,18 +164,21 @@ QPainterPath diamond(QPointF centre, qreal halfWidth, qreal halfHeight) {
     return path;
 }
 
-QPainterPath rectPath(const QRectF& rect) {
+QPainterPath rectPath(const QRectF& rect)
+{
     QPainterPath path;
     path.addRect(rect);
     return path;
 }
 
-void setShape(TransitionFrame& frame, QPainterPath shape) {
+void setShape(TransitionFrame& frame, QPainterPath shape)
+{
     frame.usesShape = true;
     frame.newShape = std::move(shape);
 }
 
-TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt) {
+TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt)
+{
     const QRectF area(areaInt);
     const qreal w = area.width();
     const qreal h = area.height();
@@ -242,8 +234,7 @@ TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt) {
     case Family::Blinds: {
         QRegion region;
         for (int i = 0; i < kind.b; ++i) {
-            const QRectF slat =
-                kind.a == 0 ? cellRect(area, 1, kind.b, 0, i) : cellRect(area, kind.b, 1, i, 0);
+            const QRectF slat = kind.a == 0 ? cellRect(area, 1, kind.b, 0, i) : cellRect(area, kind.b, 1, i, 0);
             const QRectF shown = kind.a == 0 ? QRectF(slat.x(), slat.y(), slat.width(), t * slat.height())
                                              : QRectF(slat.x(), slat.y(), t * slat.width(), slat.height());
             region += aligned(shown);
@@ -259,9 +250,8 @@ TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt) {
                 const qreal part = std::clamp(2 * t - ((row + column) % 2), 0.0, 1.0);
                 if (part <= 0)
                     continue;
-                region +=
-                    aligned(kind.a == 0 ? QRectF(cell.x(), cell.y(), part * cell.width(), cell.height())
-                                        : QRectF(cell.x(), cell.y(), cell.width(), part * cell.height()));
+                region += aligned(kind.a == 0 ? QRectF(cell.x(), cell.y(), part * cell.width(), cell.height())
+                                              : QRectF(cell.x(), cell.y(), cell.width(), part * cell.height()));
             }
         frame.newRegion = region;
         break;
@@ -284,8 +274,8 @@ TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt) {
         const qreal s = inward ? 1 - t : t;
         const QRectF band = kind.a == 0 ? QRectF(area.left(), centre.y() - s * h / 2, w, s * h)
                                         : QRectF(centre.x() - s * w / 2, area.top(), s * w, h);
-        frame.newRegion =
-            inward ? QRegion(areaInt).subtracted(QRegion(band.toRect())) : QRegion(aligned(band));
+        frame.newRegion = inward ? QRegion(areaInt).subtracted(QRegion(band.toRect()))
+                                 : QRegion(aligned(band));
         break;
     }
     case Family::Dissolve:
@@ -312,11 +302,11 @@ TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt) {
     }
     case Family::Zoom: {
         // Anchors: centre, four corners, then the middles of the four edges.
-        constexpr std::array<QPointF, 9> anchors{
-            {{0.5, 0.5}, {0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.5, 0}, {0.5, 1}, {0, 0.5}, {1, 0.5}}};
+        constexpr std::array<QPointF, 9> anchors{{{0.5, 0.5}, {0, 0}, {1, 0}, {0, 1}, {1, 1},
+                                                  {0.5, 0}, {0.5, 1}, {0, 0.5}, {1, 0.5}}};
         const QPointF anchor = anchors[static_cast<size_t>(kind.a)];
-        frame.newTarget = QRectF(area.left() + anchor.x() * (1 - t) * w,
-                                 area.top() + anchor.y() * (1 - t) * h, t * w, t * h);
+        frame.newTarget = QRectF(area.left() + anchor.x() * (1 - t) * w, area.top() + anchor.y() * (1 - t) * h,
+                                 t * w, t * h);
         break;
     }
     case Family::Clock: {
@@ -353,8 +343,8 @@ TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt) {
                                strip.height());
             } else {
                 const qreal shownHeight = t * strip.height();
-                strip = QRectF(strip.left(), fromStart ? strip.top() : strip.bottom() - shownHeight,
-                               strip.width(), shownHeight);
+                strip = QRectF(strip.left(), fromStart ? strip.top() : strip.bottom() - shownHeight, strip.width(),
+                               shownHeight);
             }
             region += aligned(strip);
         }
@@ -400,17 +390,20 @@ TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt) {
     return frame;
 }
 
-void drawWhole(QPainter& painter, const QRectF& target, const QPixmap& view) {
+void drawWhole(QPainter& painter, const QRectF& target, const QPixmap& view)
+{
     painter.drawPixmap(target, view, QRectF(view.rect()));
 }
 
-void drawWhole(QPainter& painter, const QRectF& target, const QImage& view) {
+void drawWhole(QPainter& painter, const QRectF& target, const QImage& view)
+{
     painter.drawImage(target, view, QRectF(view.rect()));
 }
 
 template <typename View>
 void paintFrame(QPainter& painter, const QRect& area, const View& from, const View& to, int number,
-                qreal progress) {
+                qreal progress)
+{
     const TransitionFrame frame = transitionFrame(number, progress, area);
     painter.save();
     painter.setClipRect(area);
@@ -430,17 +423,15 @@ void paintFrame(QPainter& painter, const QRect& area, const View& from, const Vi
 
 } // namespace
 
-bool isAnimatedTransition(int number) {
-    return number >= 1 && number <= kTransitionCount;
-}
+bool isAnimatedTransition(int number) { return number >= 1 && number <= kTransitionCount; }
 
-QString transitionName(int number) {
+QString transitionName(int number)
+{
     if (!isAnimatedTransition(number))
         return QStringLiteral("plain");
     static constexpr std::array<const char*, 19> names{
-        "wipe",  "push",     "cover", "uncover",   "blinds",     "checkerboard", "iris",
-        "split", "dissolve", "zoom",  "clock",     "fade",       "bars",         "stairs",
-        "comb",  "wedge",    "fan",   "iris grid", "circle grid"};
+        "wipe", "push", "cover", "uncover", "blinds", "checkerboard", "iris", "split", "dissolve", "zoom",
+        "clock", "fade", "bars", "stairs", "comb", "wedge", "fan", "iris grid", "circle grid"};
     const Kind& kind = kinds()[static_cast<size_t>(number - 1)];
     return QStringLiteral("%1 %2/%3")
         .arg(QLatin1String(names[static_cast<size_t>(kind.family)]))
@@ -448,7 +439,8 @@ QString transitionName(int number) {
         .arg(kind.b);
 }
 
-TransitionFrame transitionFrame(int number, qreal progress, const QRect& area) {
+TransitionFrame transitionFrame(int number, qreal progress, const QRect& area)
+{
     const qreal t = std::clamp(progress, 0.0, 1.0);
     if (!isAnimatedTransition(number) || area.isEmpty()) {
         TransitionFrame plain;
@@ -460,12 +452,14 @@ TransitionFrame transitionFrame(int number, qreal progress, const QRect& area) {
 }
 
 void paintTransition(QPainter& painter, const QRect& area, const QPixmap& from, const QPixmap& to, int number,
-                     qreal progress) {
+                     qreal progress)
+{
     paintFrame(painter, area, from, to, number, progress);
 }
 
 void paintTransition(QPainter& painter, const QRect& area, const QImage& from, const QImage& to, int number,
-                     qreal progress) {
+                     qreal progress)
+{
     paintFrame(painter, area, from, to, number, progress);
 }
 

@@ -40,9 +40,9 @@ QString transitionName(int number);
 TransitionFrame transitionFrame(int number, qreal progress, const QRect& area);
 
 // Paints that frame; `from` and `to` are full views of the area (any device pixel ratio).
-void paintTransition(QPainter& painter, const QRect& area, const QPixmap& from, const QPixmap& to, int number,
-                     qreal progress);
-void paintTransition(QPainter& painter, const QRect& area, const QImage& from, const QImage& to, int number,
-                     qreal progress);
+void paintTransition(QPainter& painter, const QRect& area, const QPixmap& from, const QPixmap& to,
+                     int number, qreal progress);
+void paintTransition(QPainter& painter, const QRect& area, const QImage& from, const QImage& to,
+                     int number, qreal progress);
 
 } // namespace ortivue

@@ -12,26 +12,23 @@ namespace ortivue {
 // conversion goes through these helpers so that the rounding is the same everywhere.
 inline constexpr int kTwipsPerPixel = 15;
 
-inline int twipsToPixels(int twips) {
+inline int twipsToPixels(int twips)
+{
     return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
 }
 
-inline int pixelsToTwips(int pixels) {
-    return pixels * kTwipsPerPixel;
-}
+inline int pixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
 
-inline double twipsToPixelsF(double twips) {
-    return twips / kTwipsPerPixel;
-}
-inline double pixelsToTwipsF(double pixels) {
-    return pixels * kTwipsPerPixel;
-}
+inline double twipsToPixelsF(double twips) { return twips / kTwipsPerPixel; }
+inline double pixelsToTwipsF(double pixels) { return pixels * kTwipsPerPixel; }
 
-inline QRect twipsRect(int left, int top, int width, int height) {
+inline QRect twipsRect(int left, int top, int width, int height)
+{
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
-inline QRect twipsRect(const QRect& twips) {
+inline QRect twipsRect(const QRect& twips)
+{
     return twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
 }
 

@@ -15,7 +15,8 @@ const QSize kPicture(400, 300);
 class PicShowRulesTest : public QObject {
     Q_OBJECT
 private slots:
-    void layoutPlacesEachBox_data() {
+    void layoutPlacesEachBox_data()
+    {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("index");
         QTest::addColumn<QRectF>("box");
@@ -30,20 +31,17 @@ private slots:
         QTest::newRow("2: left, centred in the full height") << 2 << 0 << at(leftHalf(h2), (H - h2) / 2, h2);
         QTest::newRow("2: right") << 2 << 1 << at(rightHalf(h2), (H - h2) / 2, h2);
         QTest::newRow("3: first row right") << 3 << 1 << at(rightHalf(h2), (H / 2 - h2) / 2, h2);
-        QTest::newRow("3: last across the whole width")
-            << 3 << 2 << at(whole(h2), H / 2 + (H / 2 - h2) / 2, h2);
+        QTest::newRow("3: last across the whole width") << 3 << 2 << at(whole(h2), H / 2 + (H / 2 - h2) / 2, h2);
         QTest::newRow("4: second row left") << 4 << 2 << at(leftHalf(h2), H / 2 + (H / 2 - h2) / 2, h2);
         QTest::newRow("4: second row right") << 4 << 3 << at(rightHalf(h2), H / 2 + (H / 2 - h2) / 2, h2);
-        QTest::newRow("5: last centred on row 3")
-            << 5 << 4 << at(whole(h3), 2 * H / 3 + (H / 3 - h3) / 2, h3);
+        QTest::newRow("5: last centred on row 3") << 5 << 4 << at(whole(h3), 2 * H / 3 + (H / 3 - h3) / 2, h3);
         QTest::newRow("6: row 3 right") << 6 << 5 << at(rightHalf(h3), 2 * H / 3 + (H / 3 - h3) / 2, h3);
         QTest::newRow("7: first") << 7 << 0 << at(leftHalf(h4), (H / 4 - h4) / 2, h4);
-        QTest::newRow("7: last centred on row 4")
-            << 7 << 6 << at(whole(h4), 3 * H / 4 + (H / 4 - h4) / 2, h4);
-        QTest::newRow("8: last on row 4 right")
-            << 8 << 7 << at(rightHalf(h4), 3 * H / 4 + (H / 4 - h4) / 2, h4);
+        QTest::newRow("7: last centred on row 4") << 7 << 6 << at(whole(h4), 3 * H / 4 + (H / 4 - h4) / 2, h4);
+        QTest::newRow("8: last on row 4 right") << 8 << 7 << at(rightHalf(h4), 3 * H / 4 + (H / 4 - h4) / 2, h4);
     }
-    void layoutPlacesEachBox() {
+    void layoutPlacesEachBox()
+    {
         QFETCH(int, count);
         QFETCH(int, index);
         QFETCH(QRectF, box);
@@ -54,14 +52,16 @@ private slots:
         QCOMPARE(boxes[index], box);
     }
 
-    void countsOutsideOneToEightPlaceNothing() {
+    void countsOutsideOneToEightPlaceNothing()
+    {
         const PicShowLayout layout(kWindow);
         QVERIFY(layout.layout({}).isEmpty());
         QVERIFY(layout.layout(QList<QSize>(9, kPicture)).isEmpty());
         QCOMPARE(layout.boxHeight(9), 0.0);
     }
 
-    void widthFollowsThePictureAndIsNotLimited() {
+    void widthFollowsThePictureAndIsNotLimited()
+    {
         const PicShowLayout layout(kWindow);
         // Panorama 10:1 in a two-column layout: wider than its half, it overlaps the other column.
         const QRectF wide = layout.boxRect(4, 0, QSize(4000, 400));
@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(layout.widthByAspect(300, QSize()), 400.0);
     }
 
-    void slideshowWalksPicturesAndEffects() {
+    void slideshowWalksPicturesAndEffects()
+    {
         PicShowSequence sequence(3);
         QList<int> centres, effects, backgrounds, backgroundEffects;
         QStringList captions;
@@ -94,7 +95,8 @@ private slots:
         QCOMPARE(captions, (QStringList{"1", "2", "0", "1", "2", "0", "1", "2"}));
     }
 
-    void slideshowEffectsWrapFrom113ToTwo() {
+    void slideshowEffectsWrapFrom113ToTwo()
+    {
         PicShowSequence sequence(5);
         QList<int> effects;
         for (int tick = 0; tick < 5 + 100 + 5; ++tick)
@@ -106,7 +108,8 @@ private slots:
             QVERIFY(!effects.contains(skipped));
     }
 
-    void slideshowOfOneStaysOnEntryZeroAndRestartsAfterFailure() {
+    void slideshowOfOneStaysOnEntryZeroAndRestartsAfterFailure()
+    {
         PicShowSequence one(1);
         for (int tick = 0; tick < 3; ++tick)
             QCOMPARE(one.tick().centreEntry, 0);
@@ -120,7 +123,8 @@ private slots:
         QCOMPARE(step.caption, QStringLiteral("0"));
     }
 
-    void qualityFactorFromTheSetting_data() {
+    void qualityFactorFromTheSetting_data()
+    {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<int>("factor");
         QTest::newRow("plain") << "25" << 25;
@@ -133,28 +137,26 @@ private slots:
         QTest::newRow("leading number with text") << " 40 best" << 40;
         QTest::newRow("negative") << "-5" << 2;
     }
-    void qualityFactorFromTheSetting() {
+    void qualityFactorFromTheSetting()
+    {
         QFETCH(QString, setting);
         QFETCH(int, factor);
         QCOMPARE(saveQualityFactor(setting), factor);
     }
 
-    void saveFilePathJoinsFolderNameAndSuffix_data() {
+    void saveFilePathJoinsFolderNameAndSuffix_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("trimmed") << "  lower molar "
-                                 << "/clinic/titles/lower molar.jpg" << false;
-        QTest::newRow("blank") << "   "
-                               << "" << false;
-        QTest::newRow("parent folder") << "../escape"
-                                       << "" << true;
-        QTest::newRow("backslash") << "a\\b"
-                                   << "" << true;
-        QTest::newRow("dot dot") << ".."
-                                 << "" << true;
+        QTest::newRow("trimmed") << "  lower molar " << "/clinic/titles/lower molar.jpg" << false;
+        QTest::newRow("blank") << "   " << "" << false;
+        QTest::newRow("parent folder") << "../escape" << "" << true;
+        QTest::newRow("backslash") << "a\\b" << "" << true;
+        QTest::newRow("dot dot") << ".." << "" << true;
     }
-    void saveFilePathJoinsFolderNameAndSuffix() {
+    void saveFilePathJoinsFolderNameAndSuffix()
+    {
         QFETCH(QString, name);
         QFETCH(QString, path);
         QFETCH(bool, refused);

@@ -25,34 +25,35 @@ using namespace ortivue;
 
 namespace {
 
-Picture solid(QColor colour, QSize size = QSize(400, 300)) {
+Picture solid(QColor colour, QSize size = QSize(400, 300))
+{
     QImage image(size, QImage::Format_RGB888);
     image.fill(colour);
     return Picture(image);
 }
 
-const QList<QColor> kColours{Qt::darkBlue,   Qt::darkGreen, Qt::darkCyan, Qt::darkMagenta,
-                             Qt::darkYellow, Qt::gray,      Qt::darkGray, Qt::darkRed};
+const QList<QColor> kColours{Qt::darkBlue, Qt::darkGreen, Qt::darkCyan, Qt::darkMagenta,
+                             Qt::darkYellow, Qt::gray, Qt::darkGray, Qt::darkRed};
 
 // A workstation in a private folder whose setup store holds `quality` as code 497.
 struct Fixture {
     explicit Fixture(const QString& quality = QStringLiteral("10"))
-        : workstation(folder.path(), asker) {
-        test::writeSetupDatabase(workstation.db(), folder.file(QStringLiteral("setup.mdb")),
-                                 {{497, quality}});
+        : workstation(folder.path(), asker)
+    {
+        test::writeSetupDatabase(workstation.db(), folder.file(QStringLiteral("setup.mdb")), {{497, quality}});
         workstation.Setup_Init();
         workstation.globals.Title_Path = folder.path();
         asker.clear();
     }
 
     // Hands `count` pictures over the way the capture window does, lays them out, shows.
-    std::unique_ptr<frmPicShow> openLayout(int count, QSize size = QSize(400, 300)) {
+    std::unique_ptr<frmPicShow> openLayout(int count, QSize size = QSize(400, 300))
+    {
         workstation.globals.PicShow_Count = 0;
         auto viewer = std::make_unique<frmPicShow>(workstation);
         for (int k = 0; k < count; ++k) {
             ++workstation.globals.PicShow_Count;
-            viewer->TempLead().insertCopy(workstation.globals.PicShow_Count - 1,
-                                          solid(kColours[k % 8], size));
+            viewer->TempLead().insertCopy(workstation.globals.PicShow_Count - 1, solid(kColours[k % 8], size));
         }
         viewer->Iq_Pic_In();
         viewer->Show_Setting();
@@ -67,21 +68,21 @@ struct Fixture {
     Workstation workstation;
 };
 
-QPoint centreOf(QWidget* widget) {
-    return widget->rect().center();
-}
+QPoint centreOf(QWidget* widget) { return widget->rect().center(); }
 
 } // namespace
 
 class PicShowWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void layoutPlacesTheBoxesOfOneToEightPictures_data() {
+    void layoutPlacesTheBoxesOfOneToEightPictures_data()
+    {
         QTest::addColumn<int>("count");
         for (int n = 1; n <= 8; ++n)
             QTest::addRow("%d", n) << n;
     }
-    void layoutPlacesTheBoxesOfOneToEightPictures() {
+    void layoutPlacesTheBoxesOfOneToEightPictures()
+    {
         QFETCH(int, count);
         Fixture fixture;
         auto viewer = fixture.openLayout(count);
@@ -102,7 +103,8 @@ private slots:
         QVERIFY(!viewer->Leadshow(0)->picture().samePictureAs(solid(kColours[0])));
     }
 
-    void handOverIsCopiedOnceAndAnEmptyHandOverClosesTheViewer() {
+    void handOverIsCopiedOnceAndAnEmptyHandOverClosesTheViewer()
+    {
         Fixture fixture;
         auto viewer = fixture.openLayout(2);
         QVERIFY(viewer);
@@ -128,7 +130,8 @@ private slots:
             QVERIFY(crowded.Leadshow(k)->isHidden());
     }
 
-    void enlargingAndRestoringKeepTheStroke() {
+    void enlargingAndRestoringKeepTheStroke()
+    {
         Fixture fixture;
         auto viewer = fixture.openLayout(6);
         QVERIFY(viewer);
@@ -161,7 +164,8 @@ private slots:
         QVERIFY(viewer->isVisible());
     }
 
-    void freehandStrokeTurnsThePicturesPixelsRedAlongItsPath() {
+    void freehandStrokeTurnsThePicturesPixelsRedAlongItsPath()
+    {
         Fixture fixture;
         auto viewer = fixture.openLayout(1, QSize(800, 600));
         QVERIFY(viewer);
@@ -181,8 +185,7 @@ private slots:
         const QImage after = box->picture().image();
         const ViewMapping view = box->viewMapping();
         const auto onPicture = [&](QPointF boxPoint) { return view.boxToPicture(boxPoint).toPoint(); };
-        for (const QPointF& onPath :
-             {QPointF(a + b) / 2, QPointF(3 * b + a) / 4, QPointF(b + c) / 2, QPointF(3 * c + b) / 4})
+        for (const QPointF& onPath : {QPointF(a + b) / 2, QPointF(3 * b + a) / 4, QPointF(b + c) / 2, QPointF(3 * c + b) / 4})
             QCOMPARE(after.pixelColor(onPicture(onPath)), QColor(Qt::red));
         for (const QPointF& offPath : {QPointF(a + c) / 2, QPointF(a.x(), c.y()), QPointF(10, 10)})
             QCOMPARE(after.pixelColor(onPicture(offPath)), QColor(kColours[0]));
@@ -192,7 +195,8 @@ private slots:
         QVERIFY2(shown.red() > 200 && shown.blue() < 80, qPrintable(shown.name()));
     }
 
-    void saveUnderAnotherNameWritesAJpegThatLoadsBack() {
+    void saveUnderAnotherNameWritesAJpegThatLoadsBack()
+    {
         Fixture fixture(QStringLiteral("300"));
         auto viewer = fixture.openLayout(4);
         QVERIFY(viewer);
@@ -214,7 +218,8 @@ private slots:
         QVERIFY(qAbs(centre.green() - QColor(kColours[0]).green()) < 12);
     }
 
-    void saveDoesNothingForABlankNameAndReportsAFailedWrite() {
+    void saveDoesNothingForABlankNameAndReportsAFailedWrite()
+    {
         Fixture fixture;
         auto viewer = fixture.openLayout(1);
         QVERIFY(viewer);
@@ -239,7 +244,8 @@ private slots:
         QVERIFY(!QFile::exists(fixture.folder.file(QStringLiteral("../outside.jpg"))));
     }
 
-    void saveFolderHoldsForThisOpeningOnly() {
+    void saveFolderHoldsForThisOpeningOnly()
+    {
         Fixture fixture;
         auto viewer = fixture.openLayout(1);
         QVERIFY(viewer);
@@ -258,7 +264,8 @@ private slots:
         QCOMPARE(fixture.workstation.globals.Title_Path, titleFolder);
     }
 
-    void slideshowShowsTheSequenceWithCaptions() {
+    void slideshowShowsTheSequenceWithCaptions()
+    {
         Fixture fixture;
         fixture.workstation.globals.PicShow_Count = 3;
         frmPicShow viewer(fixture.workstation);
@@ -294,7 +301,8 @@ private slots:
         QVERIFY(viewer.isVisible());
     }
 
-    void slideshowOfOneShowsThePanel() {
+    void slideshowOfOneShowsThePanel()
+    {
         Fixture fixture;
         fixture.workstation.globals.PicShow_Count = 1;
         frmPicShow viewer(fixture.workstation);
@@ -307,14 +315,16 @@ private slots:
         QCOMPARE(viewer.windowTitle(), QStringLiteral("0"));
     }
 
-    void enterAndEscapeHideInEveryState_data() {
+    void enterAndEscapeHideInEveryState_data()
+    {
         QTest::addColumn<QString>("state");
         QTest::addColumn<int>("key");
         for (const char* state : {"layout", "enlarged", "typing a name", "slideshow"})
             for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)})
                 QTest::addRow("%s, key %x", state, key) << QString::fromLatin1(state) << key;
     }
-    void enterAndEscapeHideInEveryState() {
+    void enterAndEscapeHideInEveryState()
+    {
         QFETCH(QString, state);
         QFETCH(int, key);
         Fixture fixture;
@@ -343,7 +353,8 @@ private slots:
         QVERIFY(!viewer->isVisible());
     }
 
-    void rightClickOnTheBackgroundClosesWhenNothingIsEnlarged() {
+    void rightClickOnTheBackgroundClosesWhenNothingIsEnlarged()
+    {
         Fixture fixture;
         auto viewer = fixture.openLayout(2);
         QVERIFY(viewer);
@@ -356,7 +367,8 @@ private slots:
         QVERIFY(!viewer->isVisible());
     }
 
-    void showPicturesCommandShowsFilesAndTheirErrors() {
+    void showPicturesCommandShowsFilesAndTheirErrors()
+    {
         Fixture fixture;
         const QString good = fixture.folder.file(QStringLiteral("good.jpg"));
         const QString tiny = fixture.folder.file(QStringLiteral("tiny.jpg"));
@@ -391,7 +403,8 @@ private slots:
         QCOMPARE(showPicturesCommand(fixture.workstation, {broken}, true, slides), 1);
     }
 
-    void showPicturesCommandTellsWhyABoxIsEmpty() {
+    void showPicturesCommandTellsWhyABoxIsEmpty()
+    {
         Fixture fixture;
         frmPicShow* seen = nullptr;
         QString boxText;
@@ -407,8 +420,7 @@ private slots:
                 }
         });
         look.start(10);
-        QCOMPARE(showPicturesCommand(fixture.workstation, {fixture.folder.file(QStringLiteral("gone.jpg"))},
-                                     false),
+        QCOMPARE(showPicturesCommand(fixture.workstation, {fixture.folder.file(QStringLiteral("gone.jpg"))}, false),
                  0);
         QVERIFY(seen);
         QVERIFY(boxText.startsWith(DecodeError(PictureError::FileNotFound)));

@@ -11,7 +11,8 @@ using namespace ortivue;
 namespace {
 
 // A picture of four coloured quadrants: red, green / blue, white.
-Picture quadrants(int width, int height) {
+Picture quadrants(int width, int height)
+{
     QImage image(width, height, QImage::Format_RGB888);
     QPainter painter(&image);
     painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
@@ -21,17 +22,20 @@ Picture quadrants(int width, int height) {
     return Picture(image);
 }
 
-Picture plain(QColor colour, int width = 64, int height = 48) {
+Picture plain(QColor colour, int width = 64, int height = 48)
+{
     QImage image(width, height, QImage::Format_RGB888);
     image.fill(colour);
     return Picture(image);
 }
 
-QColor shownAt(PictureBox& box, QPoint point) {
+QColor shownAt(PictureBox& box, QPoint point)
+{
     return box.grab().toImage().pixelColor(point);
 }
 
-void showBox(PictureBox& box, QSize size) {
+void showBox(PictureBox& box, QSize size)
+{
     box.resize(size);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -42,12 +46,14 @@ void showBox(PictureBox& box, QSize size) {
 class PictureBoxTest : public QObject {
     Q_OBJECT
 private slots:
-    void showsThePictureScaledIntoTheBox_data() {
+    void showsThePictureScaledIntoTheBox_data()
+    {
         QTest::addColumn<QSize>("pictureSize");
         QTest::newRow("larger than the box") << QSize(4000, 3000);
         QTest::newRow("smaller than the box") << QSize(20, 16);
     }
-    void showsThePictureScaledIntoTheBox() {
+    void showsThePictureScaledIntoTheBox()
+    {
         QFETCH(QSize, pictureSize);
         PictureBox box;
         box.setPicture(quadrants(pictureSize.width(), pictureSize.height()));
@@ -58,7 +64,8 @@ private slots:
         QCOMPARE(shownAt(box, QPoint(130, 90)), QColor(Qt::white));
     }
 
-    void onePixelPictureFillsTheBoxAndEmptyBoxShowsItsText() {
+    void onePixelPictureFillsTheBoxAndEmptyBoxShowsItsText()
+    {
         PictureBox box;
         box.setPicture(plain(Qt::yellow, 1, 1));
         showBox(box, QSize(150, 110));
@@ -71,7 +78,8 @@ private slots:
         QVERIFY(box.grab().toImage() != blank);
     }
 
-    void cachedViewIsNotRebuiltWithoutChange() {
+    void cachedViewIsNotRebuiltWithoutChange()
+    {
         PictureBox box;
         box.setPicture(quadrants(4000, 3000));
         showBox(box, QSize(150, 110));
@@ -92,7 +100,8 @@ private slots:
         QCOMPARE(box.viewBuilds(), built + 2);
     }
 
-    void withoutAutomaticRepaintChangesWaitForAnExplicitRepaint() {
+    void withoutAutomaticRepaintChangesWaitForAnExplicitRepaint()
+    {
         PictureBox box;
         box.setPicture(plain(Qt::red));
         showBox(box, QSize(80, 60));
@@ -104,13 +113,15 @@ private slots:
         QCOMPARE(shownAt(box, QPoint(40, 30)), QColor(Qt::blue));
     }
 
-    void mouseIsReportedInTheScaleUnit_data() {
+    void mouseIsReportedInTheScaleUnit_data()
+    {
         QTest::addColumn<int>("unit");
         QTest::addColumn<QPointF>("expected");
         QTest::newRow("twips") << int(PictureBox::ScaleUnit::Twips) << QPointF(150, 300);
         QTest::newRow("pixels") << int(PictureBox::ScaleUnit::Pixels) << QPointF(10, 20);
     }
-    void mouseIsReportedInTheScaleUnit() {
+    void mouseIsReportedInTheScaleUnit()
+    {
         QFETCH(int, unit);
         QFETCH(QPointF, expected);
         PictureBox box;
@@ -132,7 +143,8 @@ private slots:
         QCOMPARE(doubles.size(), 1);
     }
 
-    void rubberBandReportsItsRectangle() {
+    void rubberBandReportsItsRectangle()
+    {
         PictureBox box;
         box.setPicture(quadrants(200, 160));
         showBox(box, QSize(200, 160));
@@ -146,7 +158,8 @@ private slots:
         QCOMPARE(ended[0][0].toRectF(), QRectF(150, 600, 750, 900));
     }
 
-    void zoomShowsAPartAndComesBackToTheWholePicture() {
+    void zoomShowsAPartAndComesBackToTheWholePicture()
+    {
         PictureBox box;
         box.setPicture(quadrants(400, 300));
         showBox(box, QSize(200, 150));
@@ -160,7 +173,8 @@ private slots:
         QCOMPARE(shownAt(box, QPoint(195, 145)), QColor(Qt::white));
     }
 
-    void sourceRectangleIsShownInTheDestinationRectangle() {
+    void sourceRectangleIsShownInTheDestinationRectangle()
+    {
         PictureBox lens;
         lens.setScaleUnit(PictureBox::ScaleUnit::Pixels);
         lens.setPicture(quadrants(400, 300));
@@ -175,7 +189,8 @@ private slots:
         QCOMPARE(shownAt(lens, QPoint(10, 10)), QColor(Qt::red));
     }
 
-    void dropReportsTheBoxItCameFrom() {
+    void dropReportsTheBoxItCameFrom()
+    {
         PictureBox source;
         PictureBox target;
         source.setPicture(plain(Qt::red));
@@ -202,12 +217,14 @@ private slots:
         QCOMPARE(dropped.size(), 1);
     }
 
-    void everyTransitionRunsToTheNewPicture_data() {
+    void everyTransitionRunsToTheNewPicture_data()
+    {
         QTest::addColumn<int>("number");
         for (int n = 0; n <= kTransitionCount; ++n)
             QTest::addRow("%d", n) << n;
     }
-    void everyTransitionRunsToTheNewPicture() {
+    void everyTransitionRunsToTheNewPicture()
+    {
         QFETCH(int, number);
         PictureBox box;
         box.setTransitionDuration(40);
@@ -229,7 +246,8 @@ private slots:
         QCOMPARE(box.grab().toImage(), reference.grab().toImage());
     }
 
-    void aTransitionInProgressPaintsBetweenTheTwoViews() {
+    void aTransitionInProgressPaintsBetweenTheTwoViews()
+    {
         PictureBox box;
         box.setTransitionDuration(10000);
         box.setPicture(plain(Qt::red));
