@@ -16,7 +16,7 @@ public:
     // One whole frame; the device never writes to it again.
     virtual void frameProduced(QImage frame) = 0;
     // The device went away (unplugged, driver error); no frame follows.
-    virtual void deviceLost(const QString& reason) = 0;
+    virtual void deviceGone(const QString& reason) = 0;
 };
 
 // One opened capture device: a camera with its norms, formats, inputs, frame rates and

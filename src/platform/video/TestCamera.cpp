@@ -88,17 +88,18 @@ public:
     explicit TestCameraDevice(std::shared_ptr<TestCameraHardware> hardware)
         : hardware_(std::move(hardware))
         , unitsInEffect_(hardware_->settings().units)
+        , offers_(hardware_->capabilities())
     {
     }
     ~TestCameraDevice() override { stop(); }
 
     QString name() const override { return TestCameraHardware::deviceName(); }
 
-    QStringList norms() const override { return kNorms; }
+    QStringList norms() const override { return offers_.normsAndChannels ? kNorms : QStringList(); }
     QString norm() const override { return hardware_->settings().norm; }
     bool setNorm(const QString& norm) override
     {
-        return setListed(kNorms, norm, "Video norm", [&](auto& s) { s.norm = norm; });
+        return setListed(norms(), norm, "Video norm", [&](auto& s) { s.norm = norm; });
     }
 
     QStringList formats() const override { return kFormats; }
@@ -117,20 +118,20 @@ public:
     }
     QSize videoSize() const override { return sizeOfFormat(format()); }
 
-    QStringList channels() const override { return kChannels; }
+    QStringList channels() const override { return offers_.normsAndChannels ? kChannels : QStringList(); }
     QString channel() const override { return hardware_->settings().channel; }
     bool setChannel(const QString& channel) override
     {
-        return setListed(kChannels, channel, "Input channel", [&](auto& s) { s.channel = channel; });
+        return setListed(channels(), channel, "Input channel", [&](auto& s) { s.channel = channel; });
     }
 
-    QList<float> frameRates() const override { return kFrameRates; }
+    QList<float> frameRates() const override { return offers_.frameRates ? kFrameRates : QList<float>(); }
     float frameRate() const override { return hardware_->settings().frameRate; }
     bool setFrameRate(float rate) override
     {
         if (!attached())
             return false;
-        if (!kFrameRates.contains(rate))
+        if (!frameRates().contains(rate))
             return fail(QStringLiteral("Frame rate not supported"));
         hardware_->change([&](auto& s) { s.frameRate = rate; });
         return true;
@@ -161,8 +162,11 @@ public:
     }
     bool running() const override { return running_; }
 
-    bool propertyAvailable(VideoProperty) const override { return true; }
-    bool propertyAutoAvailable(VideoProperty) const override { return true; }
+    bool propertyAvailable(VideoProperty p) const override { return offers_.available[propertyIndex(p)]; }
+    bool propertyAutoAvailable(VideoProperty p) const override
+    {
+        return offers_.available[propertyIndex(p)] && offers_.autoAvailable[propertyIndex(p)];
+    }
     PropertyRange propertyRange(VideoProperty p) const override
     {
         if (p == VideoProperty::Exposure && unitsInEffect_.exposure)
@@ -187,6 +191,8 @@ public:
     {
         if (!attached())
             return false;
+        if (!propertyAvailable(p))
+            return fail(QStringLiteral("Property not available"));
         const PropertyRange range = propertyRange(p);
         if (value < range.minimum || value > range.maximum)
             return fail(QStringLiteral("Value out of range"));
@@ -201,11 +207,13 @@ public:
     {
         if (!attached())
             return false;
+        if (!propertyAutoAvailable(p))
+            return fail(QStringLiteral("Automatic mode not available"));
         hardware_->change([&](auto& s) { s.autos[propertyIndex(p)] = on; });
         return true;
     }
 
-    bool whiteBalanceAvailable(WhiteBalanceComponent) const override { return true; }
+    bool whiteBalanceAvailable(WhiteBalanceComponent) const override { return offers_.whiteBalance; }
     PropertyRange whiteBalanceRange(WhiteBalanceComponent) const override { return kWhiteBalanceComponentRange; }
     int whiteBalanceDefault(WhiteBalanceComponent) const override { return kWhiteBalanceComponentDefault; }
     int whiteBalanceValue(WhiteBalanceComponent c) const override
@@ -222,7 +230,7 @@ public:
         hardware_->change([&](auto& s) { (c == WhiteBalanceComponent::Red ? s.red : s.blue) = value; });
         return true;
     }
-    bool whiteBalanceAutoAvailable() const override { return true; }
+    bool whiteBalanceAutoAvailable() const override { return offers_.whiteBalance && offers_.whiteBalanceAuto; }
     bool whiteBalanceAuto() const override { return hardware_->settings().whiteBalanceAuto; }
     bool setWhiteBalanceAuto(bool on) override
     {
@@ -248,7 +256,7 @@ public:
         return true;
     }
 
-    bool flipAvailable() const override { return true; }
+    bool flipAvailable() const override { return offers_.flip; }
     bool flip() const override { return hardware_->settings().flip; }
     bool setFlip(bool on) override
     {
@@ -296,7 +304,7 @@ private:
             }
             if (!hardware_->plugged()) {
                 running_ = false;
-                sink->deviceLost(QStringLiteral("The device is not attached"));
+                sink->deviceGone(QStringLiteral("The device is not attached"));
                 return;
             }
             const auto s = hardware_->settings();
@@ -311,6 +319,7 @@ private:
 
     std::shared_ptr<TestCameraHardware> hardware_;
     PhysicalUnits unitsInEffect_;
+    TestCameraHardware::Capabilities offers_;
     FrameSink* sink_ = nullptr;
     std::thread thread_;
     std::mutex runMutex_;
@@ -335,6 +344,18 @@ TestCameraHardware::TestCameraHardware()
     for (int i = 0; i < kVideoPropertyCount; ++i)
         settings_.values[i] = kSpecs[i].defaultValue;
     settings_.autos[propertyIndex(VideoProperty::Exposure)] = true;
+}
+
+TestCameraHardware::Capabilities TestCameraHardware::capabilities() const
+{
+    std::lock_guard lock(mutex_);
+    return capabilities_;
+}
+
+void TestCameraHardware::setCapabilities(const Capabilities& capabilities)
+{
+    std::lock_guard lock(mutex_);
+    capabilities_ = capabilities;
 }
 
 TestCameraHardware::Settings TestCameraHardware::settings() const

@@ -30,7 +30,27 @@ public:
         PhysicalUnits units;
     };
 
+    // What the camera offers, read when it is opened. The shipped camera offers everything;
+    // tests narrow it down to stand for simpler cameras.
+    struct Capabilities {
+        std::array<bool, kVideoPropertyCount> available;
+        std::array<bool, kVideoPropertyCount> autoAvailable;
+        bool whiteBalance = true;
+        bool whiteBalanceAuto = true;
+        bool flip = true;
+        bool frameRates = true;
+        bool normsAndChannels = true;
+        Capabilities()
+        {
+            available.fill(true);
+            autoAvailable.fill(true);
+        }
+    };
+
     TestCameraHardware();
+
+    Capabilities capabilities() const;
+    void setCapabilities(const Capabilities& capabilities);
 
     Settings settings() const;
     template <typename Change> void change(Change&& change)
@@ -48,6 +68,7 @@ public:
 private:
     mutable std::mutex mutex_;
     Settings settings_;
+    Capabilities capabilities_;
     bool plugged_ = true;
 };
 

@@ -419,7 +419,7 @@ private:
                 if (ready > 0 && errno == EAGAIN)
                     continue;
                 running_ = false;
-                sink->deviceLost(errnoText());
+                sink->deviceGone(errnoText());
                 return;
             }
             if (!(buf.flags & V4L2_BUF_FLAG_ERROR) && buf.index < buffers_.size()) {

@@ -175,7 +175,7 @@ void VideoControl::frameProduced(QImage frame)
     }
 }
 
-void VideoControl::deviceLost(const QString& reason)
+void VideoControl::deviceGone(const QString& reason)
 {
     const quint64 generation = generation_;
     QMetaObject::invokeMethod(

@@ -107,7 +107,7 @@ signals:
 
 private:
     void frameProduced(QImage frame) override;
-    void deviceLost(const QString& reason) override;
+    void deviceGone(const QString& reason) override;
     void handleLoss(quint64 generation, const QString& reason);
     bool fail(const QString& text);
     bool check(bool ok);
