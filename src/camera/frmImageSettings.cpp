@@ -167,7 +167,7 @@ void frmImageSettings::buildRows(QGridLayout* grid)
         Row& r = rows_[i];
         r.property = spec.property;
         r.label = new QLabel(QString::fromLatin1(spec.caption), this);
-        r.label->setObjectName(QStringLiteral("lbl") + name);
+        r.label->setObjectName(QStringLiteral("lblCaption") + name);
         r.slider = horizontalSlider(this, QStringLiteral("sld") + name);
         r.autoBox = new QCheckBox(QStringLiteral("Auto"), this);
         r.autoBox->setObjectName(QStringLiteral("chk") + name + QStringLiteral("Auto"));

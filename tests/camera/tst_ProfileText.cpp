@@ -1,5 +1,6 @@
 #include "camera/FillCombo.h"
 #include "camera/ProfileText.h"
+#include "camera/ValueDisplays.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -170,6 +171,50 @@ private slots:
         QCOMPARE(name, file);
         const QString folder = QDir::cleanPath(QDir::tempPath() + "/profiles");
         QCOMPARE(QFileInfo(QDir(folder).filePath(name)).absolutePath(), folder);
+    }
+
+    void exposureDisplay_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("units");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1/32 s") << -5 << true << "1/32 s";
+        QTest::newRow("1 s") << 0 << true << "1 s";
+        QTest::newRow("4 s") << 2 << true << "4 s";
+        QTest::newRow("shortest shown") << -19 << true << "1/524288 s";
+        QTest::newRow("too short keeps the display") << -20 << true << "previous";
+        QTest::newRow("too long keeps the display") << 5 << true << "previous";
+        QTest::newRow("plain number") << 312 << false << "312";
+    }
+    void exposureDisplay()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, units);
+        QFETCH(QString, text);
+        QCOMPARE(exposureDisplayText(position, units, "previous"), text);
+    }
+
+    void irisDisplay_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("units");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("f/2.8") << 28 << true << "2.8" << true;
+        QTest::newRow("f/1.5 is shown, not sent") << 15 << true << "1.5" << false;
+        QTest::newRow("17 not sent") << 17 << true << "1.7" << false;
+        QTest::newRow("18 sent") << 18 << true << "1.8" << true;
+        QTest::newRow("500 not sent") << 500 << true << "50.0" << false;
+        QTest::newRow("without units always sent") << 15 << false << "15" << true;
+    }
+    void irisDisplay()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, units);
+        QFETCH(QString, text);
+        QFETCH(bool, sent);
+        QCOMPARE(irisDisplayText(position, units), text);
+        QCOMPARE(irisPositionReachesDevice(position, units), sent);
     }
 
     void fillCombo_data()
