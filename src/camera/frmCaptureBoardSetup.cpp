@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace ortivue {
@@ -49,8 +50,16 @@ frmCaptureBoardSetup::~frmCaptureBoardSetup()
         imageSettings_.setImagingControl(nullptr);
 }
 
+void frmCaptureBoardSetup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!loaded_)
+        Form_Load();
+}
+
 void frmCaptureBoardSetup::Form_Load()
 {
+    loaded_ = true;
     emit boardSetupOnChanged(true);
     module_.LoadDCamProp();
     imageSettings_.setImagingControl(control_.get());

@@ -22,6 +22,7 @@ public:
     ~frmCaptureBoardSetup() override;
 
     // Restores the camera, fits the window to it, loads profile 0 and starts live video.
+    // Runs by itself when the window is first shown, unless the caller ran it before.
     void Form_Load();
 
     void LiveImage(bool start);
@@ -43,6 +44,7 @@ signals:
     void liveOnChanged(bool on);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<VideoControl> control_;
     LiveVideoView* view_ = nullptr;
     frmDeviceSettings* deviceDialog_ = nullptr;
+    bool loaded_ = false;
 };
 
 } // namespace ortivue

@@ -430,8 +430,9 @@ private slots:
     {
         storeDevice("RGB24 320x240");
         frmCaptureBoardSetup board(*registry_, *module_, *asker_, *dialog_);
-        board.show();
-        board.Form_Load();
+        QSignalSpy boardOn(&board, &frmCaptureBoardSetup::boardSetupOnChanged);
+        board.show(); // the first showing loads the window
+        QCOMPARE(boardOn.size(), 1);
         QTRY_VERIFY(board.videoView().framesShown() > 0);
         registry_->testCamera().unplug();
         QTRY_VERIFY(!board.videoView().message().isEmpty());
