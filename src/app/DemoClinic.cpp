@@ -1,0 +1,247 @@
+#include "app/DemoClinic.h"
+
+#include "platform/db/DbEngine.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSqlQuery>
+
+namespace ortivue {
+
+namespace {
+
+struct DemoPatient {
+    const char* chart;
+    const char* name;
+    const char* id;
+    const char* tel;
+};
+
+constexpr DemoPatient kPatients[] = {
+    {"1001", "김민준", "8503151234567", "010-2345-1001"}, {"1002", "이서연", "9207222345678", "010-2345-1002"},
+    {"1003", "박지훈", "7811033456789", "010-2345-1003"}, {"1004", "최수빈", "0104154567890", "010-2345-1004"},
+    {"1005", "정예준", "6609305678901", "010-2345-1005"}, {"1006", "강하은", "9512126789012", "010-2345-1006"},
+    {"1007", "조도윤", "8808087890123", "010-2345-1007"}, {"1008", "윤지우", "0306308901234", "010-2345-1008"},
+    {"1009", "장서준", "7302019012345", "010-2345-1009"}, {"1010", "임채원", "9910100123456", "010-2345-1010"},
+    {"1011", "한시우", "8401181234560", "010-2345-1011"}, {"1012", "오유나", "1205052345601", "010-2345-1012"},
+};
+
+struct Waiting {
+    int patient;    // index into kPatients
+    int state;      // 1 registered, 2 on hold, 3 examination ordered, 4 examination done, 9 treated
+    int room;
+    const char* time;
+    bool newPatient;
+};
+
+constexpr Waiting kWaitingToday[] = {
+    {0, 1, 1, "09:05", false}, {1, 1, 2, "09:20", true},  {2, 2, 1, "09:40", false},
+    {3, 3, 2, "10:10", false}, {4, 4, 1, "10:35", false}, {5, 9, 3, "11:00", false},
+    {6, 1, 3, "11:15", true},
+};
+
+struct Title {
+    const char* large;
+    const char* small;
+};
+constexpr Title kTitles[] = {
+    {"교정", "교정전"}, {"교정", "교정후"}, {"임플란트", "수술전"}, {"임플란트", "수술후"}, {"보철", "크라운"},
+};
+
+bool run(DbConnection& connection, const QString& sql, const QVariantList& values, QString& error)
+{
+    DbError dbError;
+    if (!connection.exec(sql, values, dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    return true;
+}
+
+bool writeSetup(DbEngine& engine, const QString& dataDir, QString& error)
+{
+    const QDir dir(dataDir);
+    const QString setupPath = dir.filePath(QStringLiteral("setup.mdb"));
+    DbError dbError;
+    if (!engine.create(setupPath, DbTables::Setup, dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    auto connection = engine.open(setupPath, DbAccess::ReadWrite, DbTables::Setup, dbError);
+    if (!connection) {
+        error = dbError.text;
+        return false;
+    }
+    const QList<QPair<int, QString>> values = {
+        {2, QStringLiteral("12345678")},
+        {3, QStringLiteral("제 12345 호")},
+        {6, QStringLiteral("오르티뷰 치과의원")},
+        {7, QStringLiteral("06236")},
+        {8, QStringLiteral("서울특별시 강남구 테헤란로 123")},
+        {9, QStringLiteral("오르티뷰빌딩 3층")},
+        {10, QStringLiteral("02-555-2828")},
+        {11, QStringLiteral("김오르")},
+        {12, QStringLiteral("55.치  과")},
+        {13, QStringLiteral("04.의원(보호1차진료기관)")},
+        {14, QStringLiteral("01.제1진료실")},
+        {26, dir.filePath(QStringLiteral("person"))},
+        {28, dir.filePath(QStringLiteral("list"))},
+        {32, dir.filePath(QStringLiteral("capture"))},
+        {40, dir.filePath(QStringLiteral("pictures"))},
+        {445, dir.filePath(QStringLiteral("orbscan"))},
+        {497, QStringLiteral("20")},
+        {498, QStringLiteral("YES")},
+    };
+    if (!connection->begin(dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    for (const auto& [code, value] : values)
+        if (!run(*connection, QStringLiteral("insert into setup (code, nm) values (?, ?)"), {code, value}, error))
+            return false;
+    if (!connection->commit(dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    return true;
+}
+
+bool writeRegister(DbEngine& engine, const QString& location, const QDate& today, QString& error)
+{
+    DbError dbError;
+    if (!engine.create(location, DbTables::Register, dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    auto connection = engine.open(location, DbAccess::ReadWrite, DbTables::Register, dbError);
+    if (!connection || !connection->begin(dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    const QString ymd = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString insert = QStringLiteral(
+        "insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, tt3) "
+        "values (?, ?, ?, 0, ' ', ' ', ?, 0, 0, ' ', ' ', ' ')");
+    QStringList largeTitles;
+    for (const Title& title : kTitles) {
+        const QString large = QString::fromUtf8(title.large);
+        if (!largeTitles.contains(large)) {
+            largeTitles << large;
+            if (!run(*connection, insert, {QStringLiteral("+") + large, QStringLiteral(" "), ymd, 1}, error))
+                return false;
+        }
+        if (!run(*connection, insert, {QStringLiteral("-") + QString::fromUtf8(title.small), large, ymd, 2}, error))
+            return false;
+    }
+    return connection->commit(dbError) || (error = dbError.text, false);
+}
+
+bool writePatients(DbEngine& engine, const QString& location, const QDate& today, QString& error)
+{
+    DbError dbError;
+    if (!engine.create(location, DbTables::Patients, dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    auto connection = engine.open(location, DbAccess::ReadWrite, DbTables::Patients, dbError);
+    if (!connection || !connection->begin(dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    const QString ymd = today.toString(QStringLiteral("yyyyMMdd"));
+    for (const DemoPatient& p : kPatients) {
+        if (!run(*connection,
+                 QStringLiteral("insert into person (code, ymd, nm, id, tel, pnm5, pid) values (?, ?, ?, ?, ?, ?, ?)"),
+                 {QString::fromUtf8(p.chart), ymd, QString::fromUtf8(p.name), QString::fromUtf8(p.id),
+                  QString::fromUtf8(p.tel), QString::fromUtf8(p.name), QString::fromUtf8(p.id)},
+                 error))
+            return false;
+    }
+    return connection->commit(dbError) || (error = dbError.text, false);
+}
+
+bool writeWaitingList(DbEngine& engine, const QString& location, const QDate& today, QString& error)
+{
+    DbError dbError;
+    if (!engine.create(location, DbTables::WaitingList, dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    auto connection = engine.open(location, DbAccess::ReadWrite, DbTables::WaitingList, dbError);
+    if (!connection || !connection->begin(dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    const QString ymd = today.toString(QStringLiteral("yyyyMMdd"));
+    for (const Waiting& w : kWaitingToday) {
+        const DemoPatient& p = kPatients[w.patient];
+        if (!run(*connection,
+                 QStringLiteral("insert into list (ymd, sw1, gb5, gb2, gb4, Tme, nw, Nm, Id, Code) "
+                                "values (?, ?, ?, 55, 0, ?, ?, ?, ?, ?)"),
+                 {ymd, w.state, w.room, QString::fromUtf8(w.time), w.newPatient ? -1 : 0, QString::fromUtf8(p.name),
+                  QString::fromUtf8(p.id), QString::fromUtf8(p.chart)},
+                 error))
+            return false;
+    }
+    return connection->commit(dbError) || (error = dbError.text, false);
+}
+
+// Soft panel pictures, so the windows look finished before a clinic brings its own.
+bool writeSkins(const QString& dataDir, QString& error)
+{
+    const QDir dir(QDir(dataDir).filePath(QStringLiteral("background")));
+    const struct {
+        const char* name;
+        QSize size;
+        QColor from;
+        QColor to;
+    } skins[] = {
+        {"켑쳐", {800, 600}, QColor(0xE8, 0xEE, 0xF4), QColor(0xC9, 0xD6, 0xE3)},
+        {"켑쳐_Head", {800, 40}, QColor(0x4A, 0x6F, 0x95), QColor(0x2E, 0x4C, 0x6D)},
+        {"켑쳐_Main", {420, 300}, QColor(0xF4, 0xF7, 0xFA), QColor(0xB8, 0xCB, 0xDE)},
+    };
+    for (const auto& skin : skins) {
+        QImage image(skin.size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 0, skin.size.height());
+        gradient.setColorAt(0, skin.from);
+        gradient.setColorAt(1, skin.to);
+        painter.fillRect(image.rect(), gradient);
+        painter.end();
+        const QString path = dir.filePath(QString::fromUtf8(skin.name) + QStringLiteral(".jpg"));
+        if (!image.save(path, "JPG", 90)) {
+            error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DemoClinic::isEmptyFolder(const QString& dataDir)
+{
+    const QDir dir(dataDir);
+    return !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+bool DemoClinic::create(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error)
+{
+    QDir dir(dataDir);
+    for (const char* folder : {"pictures", "ini", "background", "orbscan"}) {
+        if (!dir.mkpath(QLatin1String(folder))) {
+            error = QStringLiteral("cannot create %1").arg(dir.filePath(QLatin1String(folder)));
+            return false;
+        }
+    }
+    return writeSetup(engine, dataDir, error) &&
+           writeRegister(engine, dir.filePath(QStringLiteral("capture")), today, error) &&
+           writePatients(engine, dir.filePath(QStringLiteral("person")), today, error) &&
+           writeWaitingList(engine, dir.filePath(QStringLiteral("list")) + QString::number(today.year()), today,
+                            error) &&
+           writeSkins(dataDir, error);
+}
+
+} // namespace ortivue

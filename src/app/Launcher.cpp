@@ -1,0 +1,111 @@
+#include "app/Launcher.h"
+
+#include "app/DataFolder.h"
+#include "app/DemoClinic.h"
+#include "app/MDI_Main.h"
+#include "app/Workstation.h"
+#include "platform/ask/ConsoleAsker.h"
+#include "widgets/MessageBoxAsker.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QDir>
+#include <QLockFile>
+#include <QTimer>
+#include <cstdio>
+
+namespace ortivue {
+
+namespace {
+
+struct Options {
+    QString dataDir;
+    QString screenshot;
+};
+
+Options parseOptions(const QApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ortivue picture workstation"));
+    parser.addHelpOption();
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Folder with the setup databases and the clinic's files."),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save the first window as PNG to FILE and exit."),
+                                        QStringLiteral("FILE"));
+    parser.addOptions({dataDir, screenshot});
+    parser.process(app);
+    return {parser.value(dataDir), parser.value(screenshot)};
+}
+
+// Reports a start-up failure on the terminal too, where a script that started the
+// program reads it.
+void reportStartFailure(Asker& asker, const QString& text, bool interactive)
+{
+    if (interactive)
+        std::fprintf(stderr, "ortivue: %s\n", qPrintable(text));
+    asker.tell(text);
+}
+
+// Saves the window once it has been shown and painted, then ends the program.
+void saveScreenshotWhenPainted(QWidget* window, const QString& path)
+{
+    QTimer::singleShot(0, window, [window, path] {
+        const bool saved = window->grab().save(path, "PNG");
+        if (!saved)
+            std::fprintf(stderr, "ortivue: cannot write %s\n", qPrintable(path));
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+}
+
+} // namespace
+
+int runWorkstation(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ortivue"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ortivue II"));
+    const Options options = parseOptions(app);
+    const bool interactive = options.screenshot.isEmpty();
+    MessageBoxAsker boxAsker;
+    ConsoleAsker consoleAsker;
+    Asker& asker = interactive ? static_cast<Asker&>(boxAsker) : consoleAsker;
+
+    const QString dataDir = chooseDataFolder(options.dataDir);
+    const bool firstStart = DemoClinic::isEmptyFolder(dataDir);
+    if (const QString problem = prepareDataFolder(dataDir); !problem.isEmpty()) {
+        reportStartFailure(asker, problem, interactive);
+        return 2;
+    }
+
+    // One running copy per data folder: two copies would number pictures against
+    // each other's unsaved state.
+    QLockFile lock(QDir(dataDir).filePath(QStringLiteral("ortivue.lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        reportStartFailure(asker, QStringLiteral("지금 실행중인 Ortivue이 있습니다."), interactive);
+        return 1;
+    }
+
+    Workstation workstation(dataDir, asker);
+    if (firstStart) {
+        QString error;
+        if (!DemoClinic::create(workstation.db(), dataDir, QDate::currentDate(), error)) {
+            reportStartFailure(asker, QStringLiteral("데모 자료를 만들 수 없습니다: %1").arg(error), interactive);
+            return 2;
+        }
+    }
+    workstation.startUp();
+
+    // The capture window and the comparison board join the program later; until
+    // then the settings frame is the first window and closing it ends the program.
+    MDI_Main mainWindow(workstation, MDI_Main::Links{});
+    mainWindow.showMaximized();
+    if (!options.screenshot.isEmpty())
+        saveScreenshotWhenPainted(&mainWindow, options.screenshot);
+    return app.exec();
+}
+
+} // namespace ortivue

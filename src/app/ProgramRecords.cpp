@@ -1,0 +1,27 @@
+#include "app/ProgramRecords.h"
+
+#include "records/Class_Capture.h"
+
+
+namespace ortivue {
+
+void CaptureState::clearSlot(int slot)
+{
+    Pic_Sub[slot].clear();
+    Pic_Mm[slot].clear();
+    Pic_Nm[slot].clear();
+    Pic_Title[slot].clear();
+    Pic_Ymd[slot].clear();
+    Pic_In[slot] = kFalse;
+    Pic_Sel[slot] = kFalse;
+}
+
+QString CaptureState::registerKey(int slot) const
+{
+    return Cur_Ymd + QLatin1Char('^') + Cur_ChtNo + QLatin1Char('^') + QString::number(Pic_No[slot]);
+}
+
+GlobalModule::GlobalModule() = default;
+GlobalModule::~GlobalModule() = default;
+
+} // namespace ortivue

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/ProgramRecords.h"
+
+#include <QString>
+#include <array>
+#include <memory>
+
+namespace ortivue {
+
+class Asker;
+class Class_Setup;
+class DbEngine;
+
+// Everything the program shares between its windows, in one object: main() makes
+// one, a test makes its own. Nothing else in the program is global.
+class Workstation {
+public:
+    static constexpr int kMaxStores = 10;
+
+    // `dataDir` plays the application folder: setup databases, TitlePath.ini, ini/,
+    // background/, camera profiles and report forms live there.
+    Workstation(const QString& dataDir, Asker& asker);
+    ~Workstation();
+    Workstation(const Workstation&) = delete;
+    Workstation& operator=(const Workstation&) = delete;
+
+    const QString& dataDir() const { return dataDir_; }
+    // A file or folder under the data folder.
+    QString dataFile(const QString& relative) const;
+    Asker& asker() { return asker_; }
+    DbEngine& db() { return *db_; }
+
+    ProgramState program;
+    CaptureState capture;
+    CaptureOptions captureOptions;
+    GlobalModule globals;
+    std::array<std::unique_ptr<Class_Setup>, kMaxStores + 1> SetupStores; // 1..10
+
+    // Creates and loads the setup stores: setup.mdb, and setup2 to setupN when the
+    // first store switches the multi-store mode on.
+    void Setup_Init();
+    void Pgm_Clear();
+
+    // The current store (always store 1); an empty store before Setup_Init.
+    Class_Setup& currentSetup();
+    QString Setup(int code);
+
+    // The waiting-list database of `year` for department number `department`.
+    QString List_Db_Path(int year, int department);
+
+    // Start-up after the single-instance check: stores, title folder, register
+    // object. Answers whether the capture window (code 498 "YES") opens first.
+    bool startUp();
+
+private:
+    QString setupPath(int store) const;
+
+    QString dataDir_;
+    Asker& asker_;
+    std::unique_ptr<DbEngine> db_;
+};
+
+} // namespace ortivue

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMap>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace ortivue {
+
+class Workstation;
+
+// The user settings form: the clinic's identity, the database locations, the picture
+// folder and the start-up switch of the current setup store.
+class frmCaptureSetup : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmCaptureSetup(Workstation& workstation, QWidget* parent = nullptr);
+
+    QLineEdit* textBox(int code) const { return textBoxes_.value(code); }
+    QComboBox* list(int code) const { return lists_.value(code); }
+    QCheckBox* startUpCheck() const { return startUpCheck_; }
+
+    void okClicked();
+    void cancelClicked();
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    QWidget* groupHeader(const QString& caption);
+    void fillFromStore();
+
+    Workstation& workstation_;
+    QMap<int, QLineEdit*> textBoxes_;
+    QMap<int, QComboBox*> lists_;
+    QList<int> textOrder_;
+    QCheckBox* startUpCheck_ = nullptr;
+};
+
+} // namespace ortivue

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+#include <QString>
+
+namespace ortivue {
+
+// What dialogs that fill or file the capture window's slots need of it: the pictures
+// of the holders `Capture_Lead(0..20)` and the window's clearing. The capture window
+// implements it; tests use a plain in-memory one.
+class CaptureSlotAccess {
+public:
+    virtual ~CaptureSlotAccess() = default;
+
+    // The picture a holder shows; empty when it holds none.
+    virtual Picture slotPicture(int slot) const = 0;
+    virtual void setSlotPicture(int slot, const Picture& picture) = 0;
+    // Writes a text onto the holder's picture as shown (the filed picture name):
+    // left 10, top 10, the holder's inner width less 10, height 20, in the holder's
+    // units, with its current text settings.
+    virtual void labelSlot(int slot, const QString& text) = 0;
+    // Empties every slot and the patient fields (the capture window's Form_Clear2).
+    virtual void Form_Clear2() = 0;
+};
+
+} // namespace ortivue

@@ -1,0 +1,99 @@
+#include "platform/db/DbConnection.h"
+
+#include "platform/db/DbConnectionPool.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace ortivue {
+
+DbConnection::DbConnection(QSqlDatabase database, bool postgres, std::weak_ptr<DbConnectionPool> pool, QString poolKey)
+    : database_(std::move(database))
+    , postgres_(postgres)
+    , pool_(std::move(pool))
+    , poolKey_(std::move(poolKey))
+{
+}
+
+DbConnection::~DbConnection()
+{
+    if (inTransaction_)
+        rollback();
+    if (auto pool = pool_.lock(); pool && postgres_ && !inTransaction_) {
+        pool->giveBack(poolKey_, database_);
+        database_ = QSqlDatabase();
+        return;
+    }
+    DbConnectionPool::closeAndRemove(database_);
+}
+
+bool DbConnection::exec(QSqlQuery& query, const QString& sql, const QVariantList& values, DbError& error)
+{
+    error.clear();
+    query = QSqlQuery(database_);
+    query.setForwardOnly(true);
+    // PostgreSQL cannot prepare statements such as CREATE; a statement without values has
+    // nothing to bind and runs as it stands.
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            error = dbErrorFrom(query.lastError(), DbErrorNumber::StatementFailed);
+            return false;
+        }
+        return true;
+    }
+    if (!query.prepare(sql)) {
+        error = dbErrorFrom(query.lastError(), DbErrorNumber::StatementFailed);
+        return false;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    if (!query.exec()) {
+        error = dbErrorFrom(query.lastError(), DbErrorNumber::StatementFailed);
+        return false;
+    }
+    return true;
+}
+
+bool DbConnection::exec(const QString& sql, const QVariantList& values, DbError& error)
+{
+    QSqlQuery query;
+    return exec(query, sql, values, error);
+}
+
+bool DbConnection::run(const QString& statement, DbError& error)
+{
+    error.clear();
+    QSqlQuery query(database_);
+    if (!query.exec(statement)) {
+        error = dbErrorFrom(query.lastError(), DbErrorNumber::StatementFailed);
+        return false;
+    }
+    return true;
+}
+
+bool DbConnection::begin(DbError& error)
+{
+    if (!run(postgres_ ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    inTransaction_ = true;
+    return true;
+}
+
+bool DbConnection::commit(DbError& error)
+{
+    if (!run(QStringLiteral("COMMIT"), error)) {
+        rollback();
+        return false;
+    }
+    inTransaction_ = false;
+    return true;
+}
+
+void DbConnection::rollback()
+{
+    DbError ignored;
+    run(QStringLiteral("ROLLBACK"), ignored);
+    inTransaction_ = false;
+}
+
+} // namespace ortivue

@@ -1,0 +1,208 @@
+#include "platform/db/DbEngine.h"
+
+#include "platform/db/DbConnectionPool.h"
+#include "platform/db/DbLocation.h"
+#include "platform/db/DbSchema.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace ortivue {
+
+namespace {
+
+const QString sqliteDriver = QStringLiteral("QSQLITE");
+const QString postgresDriver = QStringLiteral("QPSQL");
+
+// Connection names must be unique in the process, across every engine alive at once.
+std::atomic<quint64> connectionSerial{0};
+
+DbError driverMissing(const QString& driver)
+{
+    return DbError{DbErrorNumber::DriverMissing, QStringLiteral("The Qt SQL driver %1 is not installed.").arg(driver)};
+}
+
+QString poolKey(const DbLocation& location, DbAccess access)
+{
+    return location.canonical() + (access == DbAccess::ReadOnly ? QStringLiteral("#ro") : QStringLiteral("#rw"));
+}
+
+} // namespace
+
+DbEngine::DbEngine()
+    : pool_(std::make_shared<DbConnectionPool>())
+{
+}
+
+DbEngine::~DbEngine() = default;
+
+void DbEngine::setBusyTimeoutMs(int milliseconds)
+{
+    busyTimeoutMs_ = qMax(0, milliseconds);
+}
+
+QString DbEngine::resolvedLocation(const QString& location)
+{
+    DbError error;
+    const DbLocation parsed = DbLocation::parse(location, error);
+    if (error.failed())
+        return location.trimmed();
+    return parsed.canonical();
+}
+
+QString DbEngine::likePrefix(const QString& text)
+{
+    QString pattern;
+    pattern.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            pattern += u'\\';
+        pattern += c;
+    }
+    pattern += u'%';
+    return pattern;
+}
+
+QString DbEngine::nextConnectionName()
+{
+    return QStringLiteral("ortivue-db-%1").arg(++connectionSerial);
+}
+
+std::unique_ptr<DbConnection> DbEngine::open(const QString& location, DbAccess access, DbTables tables, DbError& error)
+{
+    error.clear();
+    const DbLocation parsed = DbLocation::parse(location, error);
+    if (error.failed())
+        return nullptr;
+    auto connection = connect(parsed, access, false, error);
+    if (!connection)
+        return nullptr;
+    if (!verifySchema(parsed, *connection, access, tables, error))
+        return nullptr;
+    return connection;
+}
+
+bool DbEngine::create(const QString& location, DbTables tables, DbError& error)
+{
+    error.clear();
+    const DbLocation parsed = DbLocation::parse(location, error);
+    if (error.failed())
+        return false;
+    auto connection = connect(parsed, DbAccess::ReadWrite, true, error);
+    if (!connection)
+        return false;
+    return verifySchema(parsed, *connection, DbAccess::ReadWrite, tables, error);
+}
+
+std::unique_ptr<DbConnection> DbEngine::connect(const DbLocation& location, DbAccess access, bool mayCreate,
+                                                DbError& error)
+{
+    return location.isPostgres() ? connectPostgres(location, access, error)
+                                 : connectSqlite(location, access, mayCreate, error);
+}
+
+std::unique_ptr<DbConnection> DbEngine::connectSqlite(const DbLocation& location, DbAccess access, bool mayCreate,
+                                                      DbError& error)
+{
+    if (!mayCreate && !QFileInfo(location.filePath).isFile()) {
+        error = DbError{DbErrorNumber::NotFound, QStringLiteral("Could not find file '%1'.").arg(location.filePath)};
+        return nullptr;
+    }
+    if (!QSqlDatabase::isDriverAvailable(sqliteDriver)) {
+        error = driverMissing(sqliteDriver);
+        return nullptr;
+    }
+    QSqlDatabase database = QSqlDatabase::addDatabase(sqliteDriver, nextConnectionName());
+    database.setDatabaseName(location.filePath);
+    // Another program holding the file is waited for, but only so long; then the error path.
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_);
+    if (access == DbAccess::ReadOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    database.setConnectOptions(options);
+    if (!database.open()) {
+        error = dbErrorFrom(database.lastError(), DbErrorNumber::ConnectFailed);
+        DbConnectionPool::closeAndRemove(database);
+        return nullptr;
+    }
+    return std::unique_ptr<DbConnection>(new DbConnection(std::move(database), false, {}, {}));
+}
+
+std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& location, DbAccess access, DbError& error)
+{
+    const QString key = poolKey(location, access);
+    for (QSqlDatabase idle = pool_->take(key); idle.isValid(); idle = pool_->take(key)) {
+        // The server may have ended an idle session; such a connection is dropped, not handed out.
+        QSqlQuery probe(idle);
+        if (probe.exec(QStringLiteral("select 1"))) {
+            probe = QSqlQuery();
+            return std::unique_ptr<DbConnection>(new DbConnection(std::move(idle), true, pool_, key));
+        }
+        probe = QSqlQuery();
+        DbConnectionPool::closeAndRemove(idle);
+    }
+
+    if (!QSqlDatabase::isDriverAvailable(postgresDriver)) {
+        error = driverMissing(postgresDriver);
+        return nullptr;
+    }
+    QSqlDatabase database = QSqlDatabase::addDatabase(postgresDriver, nextConnectionName());
+    database.setHostName(location.host);
+    database.setPort(location.port);
+    database.setUserName(location.user);
+    database.setDatabaseName(location.databaseName);
+    database.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!database.open()) {
+        error = dbErrorFrom(database.lastError(), DbErrorNumber::ConnectFailed);
+        if (error.text.contains(QLatin1String("does not exist")) && error.text.contains(location.databaseName))
+            error.number = DbErrorNumber::NotFound;
+        DbConnectionPool::closeAndRemove(database);
+        return nullptr;
+    }
+    QStringList settings{QStringLiteral("set lock_timeout = %1").arg(busyTimeoutMs_),
+                         QStringLiteral("set client_min_messages = warning")};
+    if (access == DbAccess::ReadOnly)
+        settings << QStringLiteral("set default_transaction_read_only = on");
+    for (const QString& setting : std::as_const(settings)) {
+        QSqlQuery query(database);
+        if (!query.exec(setting)) {
+            error = dbErrorFrom(query.lastError(), DbErrorNumber::ConnectFailed);
+            query = QSqlQuery();
+            DbConnectionPool::closeAndRemove(database);
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<DbConnection>(new DbConnection(std::move(database), true, pool_, key));
+}
+
+bool DbEngine::verifySchema(const DbLocation& location, DbConnection& connection, DbAccess access, DbTables tables,
+                            DbError& error)
+{
+    if (tables == DbTables::None)
+        return true;
+    const QString key = location.canonical() + u'|' + DbSchema::tableSetName(tables);
+    if (verifiedSchemas_.contains(key))
+        return true;
+
+    const int installed = DbSchema::installedVersion(connection, tables, error);
+    if (installed < 0)
+        return false;
+    if (installed != DbSchema::latestVersion(tables)) {
+        if (access == DbAccess::ReadWrite) {
+            if (!DbSchema::upgrade(connection, tables, error))
+                return false;
+        } else {
+            // A reader may be the first to reach a new database: the tables are made on a
+            // connection of its own that may write.
+            auto writer = connect(location, DbAccess::ReadWrite, false, error);
+            if (!writer || !DbSchema::upgrade(*writer, tables, error))
+                return false;
+        }
+    }
+    verifiedSchemas_.insert(key);
+    return true;
+}
+
+} // namespace ortivue

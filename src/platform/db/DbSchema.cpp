@@ -1,0 +1,183 @@
+#include "platform/db/DbSchema.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ortivue::DbSchema {
+
+namespace {
+
+// Tables that exist already (made by the clinic's other programs) are adopted as they are:
+// every statement only creates what is missing.
+const QStringList setupV1 = {
+    QStringLiteral("create table if not exists setup (code smallint, nm varchar(50))"),
+    QStringLiteral("create unique index if not exists \"Code\" on setup (code)"),
+};
+
+const QStringList registerV1 = {
+    QStringLiteral("create table if not exists capture ("
+                   "\"key\" varchar(35), code varchar(15), ymd varchar(8), picno smallint, "
+                   "picnm varchar(10), picmm text, tn1 smallint, tn2 smallint, tn3 smallint, "
+                   "tt1 varchar(10), tt2 varchar(10), tt3 varchar(10))"),
+    QStringLiteral("create unique index if not exists \"key\" on capture (\"key\")"),
+};
+
+// The highest picture number of a visit and a patient's visit list read by chart number and
+// date; the title lists read by kind of row.
+const QStringList registerV2 = {
+    QStringLiteral("create index if not exists capture_code_ymd_picno on capture (code, ymd, picno)"),
+    QStringLiteral("create index if not exists capture_tn1 on capture (tn1)"),
+};
+
+QString personTable()
+{
+    QString columns = QStringLiteral(
+        "code varchar(15), ymd varchar(8), nm varchar(12), id varchar(15), tel varchar(20), "
+        "post varchar(6), addr1 varchar(50), addr2 varchar(50), mv varchar(60), mm varchar(60), "
+        "pid varchar(15)");
+    for (int n = 1; n <= 5; ++n) {
+        columns += QStringLiteral(", gb%1 smallint, jk%1 varchar(8), jh%1 varchar(15), jhnm%1 varchar(20), "
+                                  "jhid%1 varchar(15), pnm%1 varchar(12), fm%1 smallint, jhbr%1 smallint, "
+                                  "tn%1 smallint, tt%1 varchar(10)")
+                       .arg(n);
+    }
+    return QStringLiteral("create table if not exists person (%1)").arg(columns);
+}
+
+const QStringList waitingListV1 = {
+    QStringLiteral("create table if not exists list (ymd varchar(8), sw1 smallint, gb5 smallint, "
+                   "gb2 smallint, gb4 smallint, Tme varchar(10), nw smallint, Nm varchar(12), "
+                   "Id varchar(13), Code varchar(15))"),
+    QStringLiteral("create index if not exists list_ymd on list (ymd)"),
+};
+
+QList<QStringList> history(DbTables tables)
+{
+    switch (tables) {
+    case DbTables::None:
+        return {};
+    case DbTables::Setup:
+        return {setupV1};
+    case DbTables::Register:
+        return {registerV1, registerV2};
+    case DbTables::Patients:
+        return {{personTable(), QStringLiteral("create index if not exists \"code\" on person (code)")}};
+    case DbTables::WaitingList:
+        return {waitingListV1};
+    }
+    return {};
+}
+
+const QString versionTable = QStringLiteral(
+    "create table if not exists ortivue_schema (tableset varchar(20) not null primary key, version integer not null)");
+
+bool tableMissing(DbConnection& connection, const QString& table)
+{
+    QSqlQuery query;
+    DbError error;
+    const QString sql = connection.isPostgres()
+        ? QStringLiteral("select 1 from information_schema.tables where table_schema = current_schema() and table_name = ?")
+        : QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?");
+    return connection.exec(query, sql, {table}, error) && !query.next();
+}
+
+} // namespace
+
+QString tableSetName(DbTables tables)
+{
+    switch (tables) {
+    case DbTables::None: return {};
+    case DbTables::Setup: return QStringLiteral("setup");
+    case DbTables::Register: return QStringLiteral("register");
+    case DbTables::Patients: return QStringLiteral("patients");
+    case DbTables::WaitingList: return QStringLiteral("waitinglist");
+    }
+    return {};
+}
+
+int latestVersion(DbTables tables)
+{
+    return int(history(tables).size());
+}
+
+QStringList upgradeScript(DbTables tables, int version)
+{
+    const auto steps = history(tables);
+    if (version < 1 || version > steps.size())
+        return {};
+    return steps.at(version - 1);
+}
+
+DbTables tablesHolding(const QString& tableName)
+{
+    const QString table = tableName.trimmed().toLower();
+    if (table == QLatin1String("capture"))
+        return DbTables::Register;
+    if (table == QLatin1String("person"))
+        return DbTables::Patients;
+    if (table == QLatin1String("setup"))
+        return DbTables::Setup;
+    if (table == QLatin1String("list"))
+        return DbTables::WaitingList;
+    return DbTables::None;
+}
+
+int installedVersion(DbConnection& connection, DbTables tables, DbError& error)
+{
+    error.clear();
+    // Asking the catalogue first keeps a failed statement out of a PostgreSQL transaction.
+    if (tableMissing(connection, QStringLiteral("ortivue_schema")))
+        return 0;
+    QSqlQuery query;
+    if (!connection.exec(query, QStringLiteral("select version from ortivue_schema where tableset = ?"),
+                         {tableSetName(tables)}, error))
+        return -1;
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+bool upgrade(DbConnection& connection, DbTables tables, DbError& error)
+{
+    const int latest = latestVersion(tables);
+    for (;;) {
+        if (!connection.begin(error))
+            return false;
+        // Read again inside the transaction: another workstation may have upgraded meanwhile.
+        const int installed = installedVersion(connection, tables, error);
+        if (installed < 0) {
+            connection.rollback();
+            return false;
+        }
+        if (installed >= latest) {
+            connection.rollback();
+            if (installed > latest) {
+                error = DbError{DbErrorNumber::SchemaTooNew,
+                                QStringLiteral("The %1 tables have schema version %2; this program knows up to %3.")
+                                    .arg(tableSetName(tables))
+                                    .arg(installed)
+                                    .arg(latest)};
+                return false;
+            }
+            return true;
+        }
+        const int next = installed + 1;
+        QStringList statements{versionTable};
+        statements += upgradeScript(tables, next);
+        for (const QString& statement : std::as_const(statements)) {
+            if (!connection.exec(statement, {}, error)) {
+                connection.rollback();
+                return false;
+            }
+        }
+        const QString record = installed == 0
+            ? QStringLiteral("insert into ortivue_schema (version, tableset) values (?, ?)")
+            : QStringLiteral("update ortivue_schema set version = ? where tableset = ?");
+        if (!connection.exec(record, {next, tableSetName(tables)}, error)) {
+            connection.rollback();
+            return false;
+        }
+        if (!connection.commit(error))
+            return false;
+    }
+}
+
+} // namespace ortivue::DbSchema

@@ -1,0 +1,139 @@
+#include "app/Class_Setup.h"
+#include "app/DemoClinic.h"
+#include "app/Workstation.h"
+#include "platform/ask/ScriptedAsker.h"
+#include "platform/db/DbEngine.h"
+#include "support/TempFolder.h"
+
+#include <QDate>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace ortivue;
+
+// Runs the real program as a user would start it.
+class LauncherTest : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int exitCode = -1;
+        QString errors;
+    };
+
+    Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(ORTIVUE_BINARY), arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            return {};
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    static int count(DbEngine& engine, const QString& location, DbTables tables, const QString& sql,
+                     const QVariantList& values = {})
+    {
+        DbError error;
+        auto connection = engine.open(location, DbAccess::ReadOnly, tables, error);
+        if (!connection)
+            return -1;
+        QSqlQuery query(connection->database());
+        if (!connection->exec(query, sql, values, error) || !query.next())
+            return -1;
+        return query.value(0).toInt();
+    }
+
+private Q_SLOTS:
+    void firstStartMakesTheDemoClinicAndSavesAScreenshot()
+    {
+        test::TempFolder folder;
+        const QString dataDir = folder.file("clinic");
+        const Run run = runProgram({"--data-dir", dataDir, "--screenshot", folder.file("shot.png")});
+        QCOMPARE(run.exitCode, 0);
+        QImage shot(folder.file("shot.png"));
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.width() > 100 && shot.height() > 100);
+
+        ScriptedAsker asker;
+        Workstation workstation(dataDir, asker);
+        QVERIFY(workstation.startUp()); // the demo starts in capture mode
+        QVERIFY(asker.questions().isEmpty());
+        QCOMPARE(workstation.Setup(12), "55.치  과");
+        QCOMPARE(workstation.Setup(497), "20");
+        QVERIFY(!workstation.Setup(6).isEmpty());
+        QCOMPARE(workstation.globals.Title_Path, workstation.Setup(40));
+        QCOMPARE(count(workstation.db(), workstation.currentSetup().Path_Person(), DbTables::Patients,
+                       "select count(*) from person"),
+                 12);
+        const QDate today = QDate::currentDate();
+        QVERIFY(count(workstation.db(), workstation.List_Db_Path(today.year(), 55), DbTables::WaitingList,
+                      "select count(*) from list where ymd = ?", {today.toString("yyyyMMdd")}) >= 5);
+        QVERIFY(count(workstation.db(), workstation.currentSetup().Path_ChartGrp(), DbTables::Register,
+                      "select count(*) from capture where tn1 = 1") >= 2);
+    }
+
+    void existingDataFolderIsNeverOverwritten()
+    {
+        test::TempFolder folder;
+        QFile own(folder.file("notes.txt"));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("the clinic's own file");
+        own.close();
+        const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QFile::exists(folder.file("setup.db")));
+        QVERIFY(QFile::exists(folder.file("notes.txt")));
+    }
+
+    void dataFolderFromTheEnvironment()
+    {
+        test::TempFolder folder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORTIVUE_HOME", folder.file("home"));
+        const Run run = runProgram({"--screenshot", folder.file("shot.png")}, env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QFile::exists(folder.file("home/setup.db")));
+    }
+
+    void unusableDataFolderEndsWithAMessage()
+    {
+        test::TempFolder folder;
+        QFile blocker(folder.file("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString impossible = folder.file("file/clinic");
+        const Run run = runProgram({"--data-dir", impossible, "--screenshot", folder.file("shot.png")});
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.errors.contains(impossible), qPrintable(run.errors));
+        QVERIFY(!QFile::exists(folder.file("shot.png")));
+    }
+
+    void secondCopyOnTheSameFolderIsRefused()
+    {
+        test::TempFolder folder;
+        QProcess first;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(ORTIVUE_BINARY), {"--data-dir", folder.path()});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.file("ortivue.lock")) && QFile::exists(folder.file("setup.db")),
+                                 20000);
+
+        const Run second = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
+        first.kill();
+        first.waitForFinished();
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.errors.contains("지금 실행중인 Ortivue이 있습니다."), qPrintable(second.errors));
+    }
+};
+
+QTEST_GUILESS_MAIN(LauncherTest)
+#include "LauncherTest.moc"

@@ -1,0 +1,198 @@
+#include "app/Class_Setup.h"
+#include "app/MDI_Main.h"
+#include "app/TextWidth.h"
+#include "app/Workstation.h"
+#include "app/frmCaptureSetup.h"
+#include "platform/ask/ScriptedAsker.h"
+#include "platform/db/DbEngine.h"
+#include "support/SetupFixture.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ortivue;
+
+class SettingsFormTest : public QObject {
+    Q_OBJECT
+
+    QString storedValue(Workstation& workstation, int code)
+    {
+        DbError error;
+        auto connection =
+            workstation.db().open(workstation.dataFile("setup.mdb"), DbAccess::ReadOnly, DbTables::Setup, error);
+        if (!connection)
+            return QStringLiteral("<cannot open>");
+        QSqlQuery query(connection->database());
+        if (!connection->exec(query, "select nm from setup where code = ?", {code}, error) || !query.next())
+            return QStringLiteral("<no row>");
+        return query.value(0).toString();
+    }
+
+private Q_SLOTS:
+    void formShowsTheStore()
+    {
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation workstation(folder.path(), asker);
+        test::writeSetupDatabase(workstation.db(), folder.file("setup.mdb"),
+                                 {{6, "오르티뷰 치과"}, {12, "55.치  과"}, {14, "03.제3진료실"}, {498, "YES"}});
+        workstation.Setup_Init();
+        frmCaptureSetup form(workstation);
+        QCOMPARE(form.windowTitle(), "사용자 기본 설정");
+        QCOMPARE(form.textBox(6)->text(), "오르티뷰 치과");
+        QCOMPARE(form.list(12)->currentIndex(), 26);
+        QCOMPARE(form.list(12)->currentText(), "55.치  과");
+        QCOMPARE(form.list(14)->currentIndex(), 3);
+        QCOMPARE(form.list(13)->currentIndex(), 0);
+        QVERIFY(form.startUpCheck()->isChecked());
+    }
+
+    void savingWritesCutValuesAndReloadsTheStores_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("quality 1") << 497 << "1" << "2";
+        QTest::newRow("quality 300") << 497 << "300" << "255";
+        QTest::newRow("quality text") << 497 << "high" << "2";
+        // 24 Hangul syllables and 3 letters: 51 bytes, cut at 50 without splitting.
+        QTest::newRow("long clinic name") << 6 << QStringLiteral("가나다라마바사아자차카타파하가나다라마바사아자차abc")
+                                          << QStringLiteral("가나다라마바사아자차카타파하가나다라마바사아자차ab");
+        QTest::newRow("emptied field") << 10 << "" << " ";
+        QTest::newRow("apostrophe and percent") << 8 << "O'Neil 100%_" << "O'Neil 100%_";
+    }
+    void savingWritesCutValuesAndReloadsTheStores()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation workstation(folder.path(), asker);
+        test::writeSetupDatabase(workstation.db(), folder.file("setup.mdb"), {{6, "old"}, {10, "02-000"}});
+        workstation.Setup_Init();
+
+        frmCaptureSetup form(workstation);
+        QSignalSpy finished(&form, &frmCaptureSetup::finished);
+        form.textBox(code)->setText(typed);
+        form.list(12)->setCurrentIndex(26);
+        form.startUpCheck()->setChecked(false);
+        QTest::mouseClick(form.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(asker.questions().isEmpty());
+        QCOMPARE(storedValue(workstation, code), stored);
+        QVERIFY(Str_ByteLen(storedValue(workstation, code)) <= 50);
+        QCOMPARE(storedValue(workstation, 12), "55.치  과");
+        QCOMPARE(storedValue(workstation, 498), " ");
+        // The stores were loaded again, so the new value is in force at once.
+        QCOMPARE(workstation.Setup(code), stored.trimmed());
+    }
+
+    void cancelWritesNothing()
+    {
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation workstation(folder.path(), asker);
+        test::writeSetupDatabase(workstation.db(), folder.file("setup.mdb"), {{6, "old"}});
+        workstation.Setup_Init();
+        frmCaptureSetup form(workstation);
+        QSignalSpy finished(&form, &frmCaptureSetup::finished);
+        form.textBox(6)->setText("new");
+        QTest::mouseClick(form.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(storedValue(workstation, 6), "old");
+    }
+
+    void missingSetupDatabaseIsReported()
+    {
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation workstation(folder.path(), asker);
+        frmCaptureSetup form(workstation);
+        asker.clear();
+        QSignalSpy finished(&form, &frmCaptureSetup::finished);
+        form.okClicked();
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(asker.questions().size(), 1);
+        QCOMPARE(asker.questions().first().text, "Setup.mdb가 없습니다.");
+        QVERIFY(!QFile::exists(folder.file("setup.db")));
+    }
+
+    void userEntryOpensTheFormInsideTheFrame()
+    {
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation workstation(folder.path(), asker);
+        test::writeSetupDatabase(workstation.db(), folder.file("setup.mdb"), {{6, "x"}});
+        workstation.Setup_Init();
+        MDI_Main frame(workstation, {});
+        frame.show();
+        QCOMPARE(frame.windowTitle(), "Ortivue II");
+        frame.findChild<QAction*>("Menu_W_User")->trigger();
+        QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
+        auto* form = frame.findChild<frmCaptureSetup*>();
+        QVERIFY(form);
+        QTest::mouseClick(form->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        QTRY_COMPARE(frame.mdiArea()->subWindowList().size(), 0);
+    }
+
+    void programEntriesSwitchWindowsAndSetTheOpenMode()
+    {
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation workstation(folder.path(), asker);
+        int captureShown = 0;
+        int previewsMade = 0;
+        int deviceRuns = 0;
+        QList<bool> liveCalls;
+        MDI_Main::Links links;
+        links.showCapture = [&] { ++captureShown; };
+        links.makeLivePreview = [&](QWidget*) {
+            ++previewsMade;
+            return new QWidget;
+        };
+        links.runDeviceSettings = [&](QWidget*) { ++deviceRuns; };
+        links.liveImage = [&](QWidget*, bool on) { liveCalls << on; };
+        MDI_Main frame(workstation, links);
+        frame.show();
+
+        QVERIFY(!frame.findChild<QAction*>("Menu_W_P_Ortivue")->isEnabled());
+        QVERIFY(!frame.findChild<QAction*>("Menu_W_Image")->isEnabled());
+
+        // Choosing the device entry twice opens one live preview window.
+        frame.findChild<QAction*>("Menu_W_Device")->trigger();
+        frame.findChild<QAction*>("Menu_W_Device")->trigger();
+        QCOMPARE(previewsMade, 1);
+        QCOMPARE(deviceRuns, 2);
+        QCOMPARE(liveCalls, (QList<bool>{true, true}));
+        QCOMPARE(workstation.globals.BoardSetup_On, kTrue);
+
+        workstation.captureOptions.Live_On = kTrue;
+        frame.findChild<QAction*>("Menu_W_P_Scan")->trigger();
+        QCOMPARE(int(workstation.globals.Open_Mode), 1);
+        QCOMPARE(captureShown, 1);
+        QVERIFY(frame.isHidden());
+        QCOMPARE(workstation.globals.BoardSetup_On, kFalse);
+        QCOMPARE(workstation.captureOptions.Live_On, kFalse);
+
+        frame.show();
+        frame.findChild<QAction*>("Menu_W_P_Capture")->trigger();
+        QCOMPARE(int(workstation.globals.Open_Mode), 0);
+        QCOMPARE(captureShown, 2);
+        QVERIFY(frame.isHidden());
+    }
+};
+
+QTEST_MAIN(SettingsFormTest)
+#include "SettingsFormTest.moc"

@@ -1,0 +1,487 @@
+#include "platform/db/DbEngine.h"
+#include "platform/db/DbLocation.h"
+#include "platform/db/DbSchema.h"
+#include "support/TestDatabase.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QtTest/QTest>
+
+using namespace ortivue;
+using ortivue::test::Backend;
+using ortivue::test::OtherProgram;
+using ortivue::test::TestDatabase;
+
+namespace {
+
+bool indexExists(OtherProgram& other, Backend backend, const QString& name)
+{
+    const QString sql = backend == Backend::Sqlite
+        ? QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?")
+        : QStringLiteral("select count(*) from pg_indexes where indexname = ?");
+    return other.value(sql, {name}).toInt() == 1;
+}
+
+bool tableExists(OtherProgram& other, Backend backend, const QString& name)
+{
+    const QString sql = backend == Backend::Sqlite
+        ? QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?")
+        : QStringLiteral("select count(*) from information_schema.tables where table_name = ?");
+    return other.value(sql, {name}).toInt() == 1;
+}
+
+int storedVersion(OtherProgram& other, DbTables tables)
+{
+    return other.value(QStringLiteral("select version from ortivue_schema where tableset = ?"),
+                       {DbSchema::tableSetName(tables)})
+        .toInt();
+}
+
+// The first version of the register, as databases made before the query indexes hold it.
+const QStringList registerVersion1 = {
+    QStringLiteral("create table capture (\"key\" varchar(35), code varchar(15), ymd varchar(8), picno smallint, "
+                   "picnm varchar(10), picmm text, tn1 smallint, tn2 smallint, tn3 smallint, "
+                   "tt1 varchar(10), tt2 varchar(10), tt3 varchar(10))"),
+    QStringLiteral("create unique index \"key\" on capture (\"key\")"),
+};
+
+} // namespace
+
+class TestDbEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resolvedLocation_data();
+    void resolvedLocation();
+    void postgresLocationParts_data();
+    void postgresLocationParts();
+    void refusedLocation_data();
+    void refusedLocation();
+    void likePrefix_data();
+    void likePrefix();
+
+    void missingDatabaseIsNotCreated_data() { test::addBackendRows(); }
+    void missingDatabaseIsNotCreated();
+    void createMakesTablesAndIndexes_data();
+    void createMakesTablesAndIndexes();
+    void olderSchemaIsUpgraded_data();
+    void olderSchemaIsUpgraded();
+    void newerSchemaIsRefused_data() { test::addBackendRows(); }
+    void newerSchemaIsRefused();
+    void schemaIsVerifiedOncePerEngine_data() { test::addBackendRows(); }
+    void schemaIsVerifiedOncePerEngine();
+    void likePrefixMatchesLiterally_data();
+    void likePrefixMatchesLiterally();
+    void readOnlyAccessRefusesWrites_data() { test::addBackendRows(); }
+    void readOnlyAccessRefusesWrites();
+    void unfinishedTransactionIsRolledBack_data() { test::addBackendRows(); }
+    void unfinishedTransactionIsRolledBack();
+    void committedDataIsSharedWithOtherPrograms_data() { test::addBackendRows(); }
+    void committedDataIsSharedWithOtherPrograms();
+    void lockedDatabaseWaitsThenFails_data() { test::addBackendRows(); }
+    void lockedDatabaseWaitsThenFails();
+};
+
+void TestDbEngine::resolvedLocation_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("resolved");
+    QTest::newRow("no extension") << "/clinic/data/chart" << "/clinic/data/chart.db";
+    QTest::newRow(".mdb") << "/clinic/data/chart.mdb" << "/clinic/data/chart.db";
+    QTest::newRow(".MDB upper case") << "/clinic/data/CHART.MDB" << "/clinic/data/CHART.db";
+    QTest::newRow("year added before .mdb") << "/clinic/data/list2004.mdb" << "/clinic/data/list2004.db";
+    QTest::newRow("other extension kept") << "/clinic/data/chart.sqlite" << "/clinic/data/chart.sqlite";
+    QTest::newRow(".db kept") << "/clinic/data/chart.db" << "/clinic/data/chart.db";
+    QTest::newRow("point in a folder name") << "/clinic/v1.2/chart" << "/clinic/v1.2/chart.db";
+    QTest::newRow("blanks around") << "  /clinic/chart  " << "/clinic/chart.db";
+    QTest::newRow("relative") << "setup.mdb" << "setup.db";
+    QTest::newRow("postgres") << "postgresql://clinic@db.local:5433/chart"
+                              << "postgresql://clinic@db.local:5433/chart";
+    QTest::newRow("postgres .mdb dropped") << "postgresql://clinic@db.local:5433/list2004.mdb"
+                                           << "postgresql://clinic@db.local:5433/list2004";
+    QTest::newRow("postgres default port") << "postgresql://clinic@db.local/chart"
+                                           << "postgresql://clinic@db.local:5432/chart";
+    QTest::newRow("postgres scheme case") << "PostgreSQL://clinic@db.local:5432/chart"
+                                          << "postgresql://clinic@db.local:5432/chart";
+    QTest::newRow("postgres socket folder") << "postgresql://postgres@%2Fvar%2Frun%2Fpostgresql:5432/chart"
+                                            << "postgresql://postgres@%2Fvar%2Frun%2Fpostgresql:5432/chart";
+}
+
+void TestDbEngine::resolvedLocation()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, resolved);
+    QCOMPARE(DbEngine::resolvedLocation(location), resolved);
+}
+
+void TestDbEngine::postgresLocationParts_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tcp") << "postgresql://clinic@10.0.0.5:5433/chart" << "clinic" << "10.0.0.5" << 5433 << "chart";
+    QTest::newRow("socket folder") << "postgresql://postgres@%2Ftmp%2Fpg%20sock:5432/list2004.mdb" << "postgres"
+                                   << "/tmp/pg sock" << 5432 << "list2004";
+    QTest::newRow("no user") << "postgresql://db.local/chart" << "" << "db.local" << 5432 << "chart";
+    QTest::newRow("ipv6") << "postgresql://clinic@[::1]:6000/chart" << "clinic" << "::1" << 6000 << "chart";
+}
+
+void TestDbEngine::postgresLocationParts()
+{
+    QFETCH(QString, location);
+    DbError error;
+    const DbLocation parsed = DbLocation::parse(location, error);
+    QVERIFY2(!error.failed(), qPrintable(error.text));
+    QVERIFY(parsed.isPostgres());
+    QTEST(parsed.user, "user");
+    QTEST(parsed.host, "host");
+    QTEST(parsed.port, "port");
+    QTEST(parsed.databaseName, "name");
+}
+
+void TestDbEngine::refusedLocation_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::newRow("empty") << "   ";
+    QTest::newRow("password") << "postgresql://clinic:secret@db.local:5432/chart";
+    QTest::newRow("empty password") << "postgresql://clinic:@db.local:5432/chart";
+    QTest::newRow("no database name") << "postgresql://clinic@db.local:5432/";
+    QTest::newRow("name only .mdb") << "postgresql://clinic@db.local:5432/.mdb";
+    QTest::newRow("port not a number") << "postgresql://clinic@db.local:54x2/chart";
+    QTest::newRow("options") << "postgresql://clinic@db.local:5432/chart?password=secret";
+}
+
+void TestDbEngine::refusedLocation()
+{
+    QFETCH(QString, location);
+    DbEngine engine;
+    DbError error;
+    QVERIFY(!engine.open(location, DbAccess::ReadOnly, DbTables::None, error));
+    QCOMPARE(error.number, DbErrorNumber::BadLocation);
+    QVERIFY(!error.text.isEmpty());
+    QVERIFY(!error.text.contains(QLatin1String("secret")));
+}
+
+void TestDbEngine::likePrefix_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("plain") << "kim" << "kim%";
+    QTest::newRow("empty") << "" << "%";
+    QTest::newRow("percent") << "50%" << "50\\%%";
+    QTest::newRow("underscore") << "a_b" << "a\\_b%";
+    QTest::newRow("backslash") << "c:\\x" << "c:\\\\x%";
+    QTest::newRow("apostrophe untouched") << "o'neil" << "o'neil%";
+    QTest::newRow("hangul") << "김철수" << "김철수%";
+}
+
+void TestDbEngine::likePrefix()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QCOMPARE(DbEngine::likePrefix(text), pattern);
+}
+
+void TestDbEngine::missingDatabaseIsNotCreated()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    // A location naming a database nobody made.
+    QString missing = db.location() + QStringLiteral("_missing");
+    DbEngine engine;
+    DbError error;
+    for (const DbAccess access : {DbAccess::ReadOnly, DbAccess::ReadWrite}) {
+        QVERIFY(!engine.open(missing, access, DbTables::Register, error));
+        QCOMPARE(error.number, DbErrorNumber::NotFound);
+    }
+    if (backend == Backend::Sqlite)
+        QVERIFY(!QFileInfo::exists(DbEngine::resolvedLocation(missing)));
+}
+
+void TestDbEngine::createMakesTablesAndIndexes_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<DbTables>("tables");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("indexes");
+    for (const Backend backend : test::allBackends()) {
+        QTest::newRow(test::rowTag(backend, "setup"))
+            << backend << DbTables::Setup << "setup" << QStringList{"Code"};
+        QTest::newRow(test::rowTag(backend, "register"))
+            << backend << DbTables::Register << "capture"
+            << QStringList{"key", "capture_code_ymd_picno", "capture_tn1"};
+        QTest::newRow(test::rowTag(backend, "patients")) << backend << DbTables::Patients << "person"
+                                                         << QStringList{"code"};
+        QTest::newRow(test::rowTag(backend, "waiting list"))
+            << backend << DbTables::WaitingList << "list" << QStringList{"list_ymd"};
+    }
+}
+
+void TestDbEngine::createMakesTablesAndIndexes()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    QFETCH(DbTables, tables);
+    QFETCH(QString, table);
+    QFETCH(QStringList, indexes);
+
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), tables, error), qPrintable(error.text));
+    if (backend == Backend::Sqlite)
+        QVERIFY(QFileInfo::exists(db.location() + QStringLiteral(".db")));
+
+    OtherProgram other(db.location());
+    QVERIFY(tableExists(other, backend, table));
+    for (const QString& index : std::as_const(indexes))
+        QVERIFY2(indexExists(other, backend, index), qPrintable(index));
+    QCOMPARE(storedVersion(other, tables), DbSchema::latestVersion(tables));
+    // Another engine (another workstation) opens the made database without complaint.
+    DbEngine second;
+    QVERIFY2(second.open(db.location(), DbAccess::ReadOnly, tables, error), qPrintable(error.text));
+}
+
+void TestDbEngine::olderSchemaIsUpgraded_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("withVersionTable");
+    QTest::addColumn<DbAccess>("access");
+    for (const Backend backend : test::allBackends()) {
+        QTest::newRow(test::rowTag(backend, "version 1, opened to read"))
+            << backend << true << DbAccess::ReadOnly;
+        QTest::newRow(test::rowTag(backend, "version 1, opened to write"))
+            << backend << true << DbAccess::ReadWrite;
+        QTest::newRow(test::rowTag(backend, "made by another program, no version"))
+            << backend << false << DbAccess::ReadOnly;
+    }
+}
+
+void TestDbEngine::olderSchemaIsUpgraded()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    QFETCH(bool, withVersionTable);
+    QFETCH(DbAccess, access);
+    {
+        OtherProgram fixture(db.location());
+        QVERIFY2(fixture.isOpen(), qPrintable(fixture.lastError()));
+        QStringList script = registerVersion1;
+        if (withVersionTable) {
+            script << QStringLiteral("create table ortivue_schema (tableset varchar(20) not null primary key, "
+                                     "version integer not null)")
+                   << QStringLiteral("insert into ortivue_schema values ('register', 1)");
+        }
+        script << QStringLiteral("insert into capture (\"key\", code, ymd, picno, tn1) "
+                                 "values ('20040301^77^1', '77', '20040301', 1, 0)");
+        for (const QString& statement : std::as_const(script))
+            QVERIFY2(fixture.exec(statement), qPrintable(fixture.lastError()));
+    }
+
+    DbEngine engine;
+    DbError error;
+    auto connection = engine.open(db.location(), access, DbTables::Register, error);
+    QVERIFY2(connection, qPrintable(error.text));
+    connection.reset();
+
+    OtherProgram other(db.location());
+    QCOMPARE(storedVersion(other, DbTables::Register), DbSchema::latestVersion(DbTables::Register));
+    QVERIFY(indexExists(other, backend, QStringLiteral("capture_code_ymd_picno")));
+    QVERIFY(indexExists(other, backend, QStringLiteral("capture_tn1")));
+    QCOMPARE(other.value(QStringLiteral("select code from capture where \"key\" = '20040301^77^1'")).toString(),
+             QStringLiteral("77"));
+}
+
+void TestDbEngine::newerSchemaIsRefused()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    DbEngine maker;
+    DbError error;
+    QVERIFY2(maker.create(db.location(), DbTables::Register, error), qPrintable(error.text));
+    {
+        OtherProgram newer(db.location());
+        QVERIFY(newer.exec(QStringLiteral("update ortivue_schema set version = 99 where tableset = 'register'")));
+    }
+    DbEngine engine;
+    QVERIFY(!engine.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error));
+    QCOMPARE(error.number, DbErrorNumber::SchemaTooNew);
+    OtherProgram other(db.location());
+    QCOMPARE(storedVersion(other, DbTables::Register), 99);
+}
+
+void TestDbEngine::schemaIsVerifiedOncePerEngine()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), DbTables::Register, error), qPrintable(error.text));
+    {
+        OtherProgram other(db.location());
+        QVERIFY(other.exec(QStringLiteral("drop table capture")));
+    }
+    // The engine trusts what it verified: no catalogue queries on every operation.
+    QVERIFY(engine.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error));
+    OtherProgram other(db.location());
+    QVERIFY(!tableExists(other, backend, QStringLiteral("capture")));
+    // A new engine verifies again; the version row says current, so nothing is rebuilt either:
+    // the version row is what the check reads.
+    DbEngine restarted;
+    QVERIFY(restarted.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error));
+    QVERIFY(!tableExists(other, backend, QStringLiteral("capture")));
+    // Without its version row the set is made again.
+    QVERIFY(other.exec(QStringLiteral("delete from ortivue_schema")));
+    DbEngine third;
+    QVERIFY2(third.open(db.location(), DbAccess::ReadOnly, DbTables::Register, error), qPrintable(error.text));
+    QVERIFY(tableExists(other, backend, QStringLiteral("capture")));
+}
+
+void TestDbEngine::likePrefixMatchesLiterally_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("matches");
+    for (const Backend backend : test::allBackends()) {
+        QTest::newRow(test::rowTag(backend, "percent")) << backend << "50%" << QStringList{"50%off"};
+        QTest::newRow(test::rowTag(backend, "underscore")) << backend << "a_" << QStringList{"a_b"};
+        QTest::newRow(test::rowTag(backend, "apostrophe")) << backend << "o'n" << QStringList{"o'neil"};
+        QTest::newRow(test::rowTag(backend, "backslash")) << backend << "c:\\" << QStringList{"c:\\x"};
+        QTest::newRow(test::rowTag(backend, "hangul")) << backend << "김" << QStringList{"김철수"};
+        QTest::newRow(test::rowTag(backend, "empty")) << backend << ""
+                                                      << QStringList{"50%off", "50xoff", "a_b", "axb", "c:\\x",
+                                                                     "o'neil", "김철수"};
+    }
+}
+
+void TestDbEngine::likePrefixMatchesLiterally()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, matches);
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), DbTables::Register, error), qPrintable(error.text));
+    auto connection = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error);
+    QVERIFY2(connection, qPrintable(error.text));
+    const QStringList codes{"50%off", "50xoff", "a_b", "axb", "c:\\x", "o'neil", "김철수"};
+    for (const QString& code : codes) {
+        QVERIFY2(connection->exec(QStringLiteral("insert into capture (\"key\", code) values (?, ?)"), {code, code},
+                                  error),
+                 qPrintable(error.text));
+    }
+    QSqlQuery query;
+    QVERIFY2(connection->exec(query,
+                              QStringLiteral("select code from capture where code like ? escape '\\' order by code"),
+                              {DbEngine::likePrefix(prefix)}, error),
+             qPrintable(error.text));
+    QStringList found;
+    while (query.next())
+        found << query.value(0).toString();
+    found.sort();
+    matches.sort();
+    QCOMPARE(found, matches);
+}
+
+void TestDbEngine::readOnlyAccessRefusesWrites()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), DbTables::Setup, error), qPrintable(error.text));
+    auto reader = engine.open(db.location(), DbAccess::ReadOnly, DbTables::Setup, error);
+    QVERIFY2(reader, qPrintable(error.text));
+    QVERIFY(!reader->exec(QStringLiteral("insert into setup (code, nm) values (?, ?)"), {6, QStringLiteral("x")}, error));
+    QVERIFY(error.failed());
+    QVERIFY(!error.text.isEmpty());
+    reader.reset();
+    OtherProgram other(db.location());
+    QCOMPARE(other.value(QStringLiteral("select count(*) from setup")).toInt(), 0);
+}
+
+void TestDbEngine::unfinishedTransactionIsRolledBack()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), DbTables::Setup, error), qPrintable(error.text));
+    for (const bool explicitRollback : {true, false}) {
+        auto connection = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Setup, error);
+        QVERIFY2(connection, qPrintable(error.text));
+        QVERIFY2(connection->begin(error), qPrintable(error.text));
+        QVERIFY2(connection->exec(QStringLiteral("insert into setup (code, nm) values (?, ?)"),
+                                  {6, QStringLiteral("Clinic")}, error),
+                 qPrintable(error.text));
+        if (explicitRollback)
+            connection->rollback();
+        connection.reset();
+    }
+    OtherProgram other(db.location());
+    QCOMPARE(other.value(QStringLiteral("select count(*) from setup")).toInt(), 0);
+}
+
+void TestDbEngine::committedDataIsSharedWithOtherPrograms()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), DbTables::Setup, error), qPrintable(error.text));
+    OtherProgram other(db.location());
+    for (int round = 1; round <= 3; ++round) {
+        {
+            auto connection = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Setup, error);
+            QVERIFY2(connection, qPrintable(error.text));
+            QVERIFY(connection->begin(error));
+            QVERIFY(connection->exec(QStringLiteral("insert into setup (code, nm) values (?, 'ours')"), {round}, error));
+            QVERIFY2(connection->commit(error), qPrintable(error.text));
+        }
+        QCOMPARE(other.value(QStringLiteral("select nm from setup where code = ?"), {round}).toString(),
+                 QStringLiteral("ours"));
+        QVERIFY(other.exec(QStringLiteral("insert into setup (code, nm) values (?, 'theirs')"), {100 + round}));
+        // A reused connection sees what the other program committed after it was opened first.
+        auto reader = engine.open(db.location(), DbAccess::ReadOnly, DbTables::Setup, error);
+        QVERIFY2(reader, qPrintable(error.text));
+        QSqlQuery query;
+        QVERIFY(reader->exec(query, QStringLiteral("select nm from setup where code = ?"), {100 + round}, error));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("theirs"));
+    }
+}
+
+void TestDbEngine::lockedDatabaseWaitsThenFails()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), DbTables::Setup, error), qPrintable(error.text));
+    const int timeoutMs = 300;
+    engine.setBusyTimeoutMs(timeoutMs);
+
+    OtherProgram locker(db.location());
+    QVERIFY(locker.exec(QStringLiteral("begin")));
+    if (backend == Backend::Sqlite)
+        QVERIFY(locker.exec(QStringLiteral("insert into setup (code, nm) values (1, 'locked')")));
+    else
+        QVERIFY(locker.exec(QStringLiteral("lock table setup in access exclusive mode")));
+
+    QElapsedTimer waited;
+    waited.start();
+    bool wrote = false;
+    if (auto connection = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Setup, error)) {
+        wrote = connection->begin(error)
+                && connection->exec(QStringLiteral("insert into setup (code, nm) values (2, 'ours')"), {}, error)
+                && connection->commit(error);
+    }
+    QVERIFY(!wrote);
+    QVERIFY(error.failed());
+    QVERIFY(!error.text.isEmpty());
+    // It waited for the other program before giving up.
+    QVERIFY2(waited.elapsed() >= timeoutMs - 20, qPrintable(QString::number(waited.elapsed())));
+
+    QVERIFY(locker.exec(QStringLiteral("rollback")));
+    auto connection = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Setup, error);
+    QVERIFY2(connection, qPrintable(error.text));
+    QVERIFY2(connection->begin(error), qPrintable(error.text));
+    QVERIFY(connection->exec(QStringLiteral("insert into setup (code, nm) values (2, 'ours')"), {}, error));
+    QVERIFY2(connection->commit(error), qPrintable(error.text));
+}
+
+QTEST_GUILESS_MAIN(TestDbEngine)
+#include "tst_db_engine.moc"
