@@ -1,3 +1,4 @@
+#include "platform/picture/DecodeError.h"
 #include "platform/scan/ScanAcquisition.h"
 #include "platform/scan/ScanError.h"
 #include "support/SaneTestBackend.h"
@@ -146,21 +147,27 @@ private slots:
         QTest::addColumn<QString>("scanner");
         QTest::addColumn<QString>("readStatus");
         QTest::addColumn<int>("error");
-        QTest::newRow("no scanner name") << "" << "Default" << kScanNoDataSource;
-        QTest::newRow("scanner not attached") << "test:7" << "Default" << kScanNoDataSource;
-        QTest::newRow("cancelled by the scanner") << "test:0" << "SANE_STATUS_CANCELLED" << kScanCancelled;
-        QTest::newRow("out of memory") << "test:0" << "SANE_STATUS_NO_MEM" << kScanOutOfMemory;
-        QTest::newRow("input/output error") << "test:0" << "SANE_STATUS_IO_ERROR" << kScanFailure;
-        QTest::newRow("paper jam") << "test:0" << "SANE_STATUS_JAMMED" << kScanFailure;
-        QTest::newRow("early end of data") << "test:1" << "SANE_STATUS_EOF" << kScanFailure;
+        QTest::addColumn<QString>("text");
+        const QString failure = "Twain failure due to unknown causes";
+        QTest::newRow("no scanner name") << "" << "Default" << kScanNoDataSource << "Twain no Data Source";
+        QTest::newRow("scanner not attached") << "test:7" << "Default" << kScanNoDataSource << "Twain no Data Source";
+        QTest::newRow("cancelled by the scanner")
+            << "test:0" << "SANE_STATUS_CANCELLED" << kScanCancelled << "Twain operation was cancelled";
+        QTest::newRow("out of memory") << "test:0" << "SANE_STATUS_NO_MEM" << kScanOutOfMemory
+                                       << "Twain not enough memory to perform operation";
+        QTest::newRow("input/output error") << "test:0" << "SANE_STATUS_IO_ERROR" << kScanFailure << failure;
+        QTest::newRow("paper jam") << "test:0" << "SANE_STATUS_JAMMED" << kScanFailure << failure;
+        QTest::newRow("early end of data") << "test:1" << "SANE_STATUS_EOF" << kScanFailure << failure;
     }
     void failuresGiveTheirNumberAndNoPicture()
     {
         QFETCH(QString, scanner);
         QFETCH(QString, readStatus);
         QFETCH(int, error);
+        QFETCH(QString, text);
         const auto result = acquireScan(*session_, scanner, page({opt("read-return-value", readStatus)}));
         QCOMPARE(result.error, error);
+        QCOMPARE(DecodeError(result.error), text);
         QVERIFY(!result.picture.holdsPicture());
         // The scanner is usable again right after.
         const auto next = acquireScan(*session_, scanner.isEmpty() ? kScanner : scanner.replace("7", "0"),
