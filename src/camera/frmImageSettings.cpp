@@ -21,11 +21,11 @@ namespace ortivue {
 namespace {
 
 // The dialog's rows, top to bottom, with their captions.
-struct RowSpec {
+struct RowCaption {
     VideoProperty property;
     const char* caption;
 };
-constexpr RowSpec kRowSpecs[kStandardPropertyCount] = {
+constexpr RowCaption kRowCaptions[kStandardPropertyCount] = {
     {VideoProperty::Brightness, "Brightness"},
     {VideoProperty::Contrast, "Contrast"},
     {VideoProperty::Saturation, "Saturation"},
@@ -162,11 +162,11 @@ frmImageSettings::~frmImageSettings() = default;
 void frmImageSettings::buildRows(QGridLayout* grid)
 {
     for (int i = 0; i < kStandardPropertyCount; ++i) {
-        const RowSpec& spec = kRowSpecs[i];
-        const QString name = videoPropertyName(spec.property);
+        const RowCaption& entry = kRowCaptions[i];
+        const QString name = videoPropertyName(entry.property);
         Row& r = rows_[i];
-        r.property = spec.property;
-        r.label = new QLabel(QString::fromLatin1(spec.caption), this);
+        r.property = entry.property;
+        r.label = new QLabel(QString::fromLatin1(entry.caption), this);
         r.label->setObjectName(QStringLiteral("lblCaption") + name);
         r.slider = horizontalSlider(this, QStringLiteral("sld") + name);
         r.autoBox = new QCheckBox(QStringLiteral("Auto"), this);

@@ -13,14 +13,14 @@ namespace ortivue {
 
 namespace {
 
-struct PropertySpec {
+struct PropertyLimits {
     int minimum;
     int maximum;
     int defaultValue;
 };
 
 // Each property has its own range and default so that a mix-up between two of them shows.
-constexpr std::array<PropertySpec, kVideoPropertyCount> kSpecs = {{
+constexpr std::array<PropertyLimits, kVideoPropertyCount> kLimits = {{
     {-64, 64, 0},        // brightness
     {0, 100, 50},        // contrast
     {0, 200, 100},       // saturation
@@ -66,7 +66,7 @@ PatternAdjustments adjustmentsFor(const TestCameraHardware::Settings& s)
 {
     const auto effective = [&s](VideoProperty p) {
         const int i = propertyIndex(p);
-        return s.autos[i] ? kSpecs[i].defaultValue : s.values[i];
+        return s.autos[i] ? kLimits[i].defaultValue : s.values[i];
     };
     PatternAdjustments a;
     a.brightness = effective(VideoProperty::Brightness);
@@ -171,14 +171,14 @@ public:
     {
         if (p == VideoProperty::Exposure && unitsInEffect_.exposure)
             return kExposureLog2Range;
-        const auto& spec = kSpecs[propertyIndex(p)];
-        return {spec.minimum, spec.maximum};
+        const auto& limits = kLimits[propertyIndex(p)];
+        return {limits.minimum, limits.maximum};
     }
     int propertyDefault(VideoProperty p) const override
     {
         if (p == VideoProperty::Exposure && unitsInEffect_.exposure)
             return kExposureLog2Default;
-        return kSpecs[propertyIndex(p)].defaultValue;
+        return kLimits[propertyIndex(p)].defaultValue;
     }
     int propertyValue(VideoProperty p) const override
     {
@@ -342,7 +342,7 @@ TestCameraHardware::TestCameraHardware()
     settings_.format = QStringLiteral("RGB24 640x480");
     settings_.channel = kChannels.first();
     for (int i = 0; i < kVideoPropertyCount; ++i)
-        settings_.values[i] = kSpecs[i].defaultValue;
+        settings_.values[i] = kLimits[i].defaultValue;
     settings_.autos[propertyIndex(VideoProperty::Exposure)] = true;
 }
 
