@@ -1,6 +1,7 @@
 #include "app/Workstation.h"
 #include "camera/DeviceSettingsStore.h"
 #include "camera/Module_W_IC.h"
+#include "capture/CaptureWindowHost.h"
 #include "capture/LiveVideoView.h"
 #include "capture/RubberShapeOverlay.h"
 #include "capture/frmCaptureOnly.h"
@@ -332,7 +333,7 @@ private slots:
         QVERIFY(!window.Capture_Lead(2)->holdsPicture());
     }
 
-    void pictureSettingLoadsItsProfile()
+    void pictureSettingLoadsItsProfileAndTheNextLoadingProfileZero()
     {
         Station station;
         {
@@ -345,13 +346,27 @@ private slots:
             control.setWhiteBalanceValue(WhiteBalanceComponent::Red, 11);
             QVERIFY(module.SavePropertyIni(control, 0));
         }
-        frmCaptureOnly& window = station.open();
-        QCOMPARE(window.ICImagingControl1().whiteBalanceValue(WhiteBalanceComponent::Red), 11);
-        window.Menu_BoardSet(2)->trigger();
-        QVERIFY(window.Menu_BoardSet(2)->isChecked());
-        QVERIFY(!window.Menu_BoardSet(0)->isChecked());
-        QCOMPARE(window.ICImagingControl1().whiteBalanceValue(WhiteBalanceComponent::Red), 77);
-        QVERIFY(window.ICImagingControl1().liveVideoRunning());
+        CaptureWindowHost host(station.workstation, station.devices, station.deviceSettings, station.links());
+        const auto red = [&] { return host.window()->ICImagingControl1().whiteBalanceValue(WhiteBalanceComponent::Red); };
+        QVERIFY(QTest::qWaitForWindowExposed(&host.show()));
+        QCOMPARE(red(), 11);
+
+        host.window()->Menu_BoardSet(2)->trigger();
+        QVERIFY(host.window()->Menu_BoardSet(2)->isChecked());
+        QVERIFY(!host.window()->Menu_BoardSet(0)->isChecked());
+        QCOMPARE(red(), 77);
+        QVERIFY(host.window()->ICImagingControl1().liveVideoRunning());
+
+        // Closing unloads the window; showing it again loads a new one with profile 0.
+        QPointer<frmCaptureOnly> first = host.window();
+        host.window()->close();
+        QTRY_VERIFY(!first);
+        QVERIFY(!host.window());
+        QCOMPARE(station.workstation.globals.CaptureWin_On, kFalse);
+        host.show();
+        QCOMPARE(station.workstation.globals.CaptureWin_On, kTrue);
+        QVERIFY(host.window()->Menu_BoardSet(0)->isChecked());
+        QCOMPARE(red(), 11);
     }
 
     void rightButtonHandsTheSelectionToTheViewer()
