@@ -23,6 +23,9 @@ public:
     bool release(QPointF point, bool editMode, Picture& picture, const PictureDrawing& pen);
 
     bool active() const { return active_; }
+    qint16 tool() const { return tool_; }
+    // Where the next freehand segment starts (the start point for the other shapes).
+    QPointF anchor() const { return start_; }
     // The one rubber shape to show now, if any.
     std::optional<DrawingShape> rubberShape() const;
 

@@ -20,11 +20,31 @@ RubberShapeOverlay::RubberShapeOverlay(PictureBox& view)
 
 void RubberShapeOverlay::showShape(const std::optional<DrawingShape>& shape, const PictureDrawing& pen)
 {
-    shape_ = shape;
+    shapes_.clear();
+    if (shape)
+        shapes_.append(*shape);
     pen_ = pen;
-    setVisible(shape_.has_value());
+    setVisible(!shapes_.isEmpty());
     raise();
     update();
+}
+
+void RubberShapeOverlay::addSegment(const DrawingShape& segment, const PictureDrawing& pen)
+{
+    shapes_.append(segment);
+    pen_ = pen;
+    if (!isVisible()) {
+        show();
+        raise();
+    }
+    update();
+}
+
+std::optional<DrawingShape> RubberShapeOverlay::shape() const
+{
+    if (shapes_.isEmpty())
+        return std::nullopt;
+    return shapes_.last();
 }
 
 bool RubberShapeOverlay::eventFilter(QObject* watched, QEvent* event)
@@ -36,20 +56,20 @@ bool RubberShapeOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void RubberShapeOverlay::paintEvent(QPaintEvent*)
 {
-    if (!shape_)
-        return;
     const ViewMapping mapping = view_.viewMapping();
-    if (!mapping.isValid())
+    if (shapes_.isEmpty() || !mapping.isValid())
         return;
-    DrawingShape onScreen = *shape_;
-    onScreen.from = mapping.pictureToBox(shape_->from);
-    onScreen.to = mapping.pictureToBox(shape_->to);
-    onScreen.box = mapping.pictureToBox(shape_->box);
     QPainter painter(this);
-    // The overlay is see-through: the shape is painted plainly over the picture.
+    // The overlay is see-through: the shapes are painted plainly over the picture.
     PictureDrawing screenPen = pen_;
     screenPen.mode = DrawingMode::Copy;
-    screenPen.paint(painter, onScreen, palette());
+    for (const DrawingShape& shape : shapes_) {
+        DrawingShape onScreen = shape;
+        onScreen.from = mapping.pictureToBox(shape.from);
+        onScreen.to = mapping.pictureToBox(shape.to);
+        onScreen.box = mapping.pictureToBox(shape.box);
+        screenPen.paint(painter, onScreen, palette());
+    }
 }
 
 } // namespace ortivue

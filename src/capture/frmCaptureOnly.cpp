@@ -667,6 +667,8 @@ Picture frmCaptureOnly::picture(int slot) const
 
 void frmCaptureOnly::setPicture(int slot, const Picture& picture)
 {
+    if (slot == 0)
+        endScreenShapes();
     if (picture.holdsPicture())
         holders_[slot]->setPicture(picture);
     else
@@ -863,6 +865,7 @@ double frmCaptureOnly::penScale() const
 void frmCaptureOnly::largeViewDown(Qt::MouseButton button, QPointF position)
 {
     PictureBox* large = holders_[0];
+    endScreenShapes(); // a stroke whose release never arrived
     if (button == Qt::RightButton) {
         handOverToViewer();
         return;
@@ -915,10 +918,16 @@ void frmCaptureOnly::largeViewMove(Qt::MouseButtons buttons, QPointF position)
     if (tool == DrawingSettings::Text || !(buttons & Qt::LeftButton) || !stroke_.active())
         return;
     if (tool == DrawingSettings::Freehand) {
+        // The segment goes into the picture at once; the screen shows it on the overlay
+        // until the stroke ends, so the scaled view is rebuilt once per stroke, not per move.
+        const QPointF from = stroke_.anchor();
+        const QPointF to = toPicture(position);
         Picture drawn = large->picture();
+        large->setAutoRepaint(false);
         large->clearPicture(); // leaves one owner of the pixels, so the segment needs no copy
-        stroke_.move(toPicture(position), drawn, settings_.pen(penScale()));
+        stroke_.move(to, drawn, settings_.pen(penScale()));
         large->setPicture(drawn);
+        overlay_->addSegment(DrawingShape::line(from, to), settings_.pen());
     } else {
         Picture unchanged = large->picture();
         stroke_.move(toPicture(position), unchanged, settings_.pen(penScale()));
@@ -926,10 +935,17 @@ void frmCaptureOnly::largeViewMove(Qt::MouseButtons buttons, QPointF position)
     }
 }
 
+void frmCaptureOnly::endScreenShapes()
+{
+    overlay_->clearShapes();
+    if (!holders_[0]->autoRepaint())
+        holders_[0]->setAutoRepaint(true);
+}
+
 void frmCaptureOnly::largeViewUp(Qt::MouseButton button, QPointF position)
 {
     Q_UNUSED(button);
-    overlay_->showShape(std::nullopt, settings_.pen());
+    endScreenShapes();
     PictureBox* large = holders_[0];
     if (!stroke_.active())
         return;

@@ -150,6 +150,7 @@ private:
     void largeViewMove(Qt::MouseButtons buttons, QPointF position);
     void largeViewUp(Qt::MouseButton button, QPointF position);
     void partialZoomEnded(QRectF rect);
+    void endScreenShapes();
     QPointF toPicture(QPointF boxPosition) const;
     double penScale() const;
 

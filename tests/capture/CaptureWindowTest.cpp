@@ -445,6 +445,10 @@ private slots:
             release(large, QPoint(300, y + 10));
             QVERIFY(large->picture().image() != history.last());
             history << large->picture().image();
+            // Once the stroke ends the view shows it from the picture itself.
+            QVERIFY(!window.rubberOverlay().isVisible());
+            const QColor shown = large->grab().toImage().pixelColor(100, y);
+            QVERIFY2(shown.red() > 150 && shown.green() < 100, qPrintable(shown.name()));
         }
         QCOMPARE(window.TempPage(), 3);
         window.MenuUndo_Click();
