@@ -155,6 +155,12 @@ frmCaptureOnly::~frmCaptureOnly()
 {
     qApp->removeEventFilter(this);
     video_->liveStop();
+    // Ending the program without closing the window leaves the records as closing would.
+    if (workstation_.globals.CaptureWin_On) {
+        slots_.emptySelectedSlots();
+        workstation_.captureOptions.Live_On = kFalse;
+        workstation_.globals.CaptureWin_On = kFalse;
+    }
 }
 
 void frmCaptureOnly::setLinks(Links links)
