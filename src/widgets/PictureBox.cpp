@@ -19,10 +19,19 @@ namespace {
 constexpr int kHighlightWidth = 3;
 const QColor kHighlightColour(255, 200, 0);
 
-bool paintableInColour(QImage::Format format)
+// Samples per view pixel along each side kept when a large picture is first thinned out.
+constexpr int kSupersampling = 4;
+
+// The `part` of `image` scaled to `target` device pixels. A picture many times larger
+// than its view is first thinned to a few samples per view pixel, which the smooth
+// scaling then averages: the look of a full average at a fraction of its cost.
+QImage scaledView(const QImage& image, const QRect& part, QSize target)
 {
-    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-           format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB888;
+    QImage source = part == image.rect() ? image : image.copy(part);
+    const QSize thinned = target * kSupersampling;
+    if (source.width() > thinned.width() && source.height() > thinned.height())
+        source = source.scaled(thinned, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 } // namespace
 
@@ -244,8 +253,7 @@ QPixmap PictureBox::buildView() const
         if (!part.isEmpty()) {
             const QRectF target = mapping.pictureToBox(QRectF(part));
             const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
-            const QImage source = part == image.rect() ? image : image.copy(part);
-            QImage scaled = source.scaled(targetDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QImage scaled = scaledView(image, part, targetDevice);
             scaled.setDevicePixelRatio(ratio);
             if (sourceClip_)
                 painter.setClipRect(mapping.pictureToBox(*sourceClip_));
@@ -329,22 +337,17 @@ void PictureBox::finishTransition()
     emit transitionFinished();
 }
 
-void PictureBox::drawLine(QPointF fromUnitsPoint, QPointF toUnitsPoint, const QPen& pen)
+void PictureBox::drawShape(const PictureDrawing& drawing, const DrawingShape& shapeInUnits)
 {
     const ViewMapping mapping = viewMapping();
     if (!picture_.holdsPicture() || !mapping.isValid())
         return;
     finishTransition();
-    QImage& image = picture_.mutableImage();
-    if (!paintableInColour(image.format()))
-        image = image.convertToFormat(QImage::Format_RGB32);
-    QPen picturePen(pen);
-    picturePen.setWidthF(pen.widthF() * mapping.picturePixelsPerBoxPixel());
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(picturePen);
-    painter.drawLine(mapping.boxToPicture(fromUnits(fromUnitsPoint)), mapping.boxToPicture(fromUnits(toUnitsPoint)));
-    painter.end();
+    DrawingShape onPicture = shapeInUnits;
+    onPicture.from = mapping.boxToPicture(fromUnits(shapeInUnits.from));
+    onPicture.to = mapping.boxToPicture(fromUnits(shapeInUnits.to));
+    onPicture.box = mapping.boxToPicture(fromUnits(shapeInUnits.box));
+    drawing.drawInto(picture_, onPicture, palette());
     changed();
 }
 

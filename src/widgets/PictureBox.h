@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "platform/picture/PictureDrawing.h"
 #include "widgets/PictureView.h"
 
 #include <QPixmap>
@@ -9,7 +10,6 @@
 #include <optional>
 
 class QMimeData;
-class QPen;
 class QRubberBand;
 class QVariantAnimation;
 
@@ -95,8 +95,9 @@ public:
     void setTransitionDuration(int milliseconds) { transitionDuration_ = milliseconds; }
     void finishTransition();
 
-    // Draws a line into the picture itself; ends in scale units, pen width in box pixels.
-    void drawLine(QPointF fromUnits, QPointF toUnits, const QPen& pen);
+    // Draws a shape given in scale units into the picture itself; the pen width is in
+    // picture pixels (see viewMapping() for the scale).
+    void drawShape(const PictureDrawing& drawing, const DrawingShape& shapeInUnits);
 
     // How often the scaled view was built; the cache's effect is observable through it.
     int viewBuilds() const { return viewBuilds_; }

@@ -220,8 +220,14 @@ TransitionFrame frameOf(const Kind& kind, qreal t, const QRect& areaInt)
     case Family::Cover: {
         const QPoint d = kDirections[static_cast<size_t>(kind.a)];
         frame.newTarget = area.translated(-d.x() * (1 - t) * w, -d.y() * (1 - t) * h);
-        if (kind.family == Family::Push)
-            frame.oldOffset = QPointF(d.x() * t * w, d.y() * t * h);
+        if (kind.family == Family::Push) {
+            // Pushed straight, the old view leaves with the new one; pushed diagonally it
+            // would uncover two empty corners, so the new view fades in over it instead.
+            if (d.x() == 0 || d.y() == 0)
+                frame.oldOffset = QPointF(d.x() * t * w, d.y() * t * h);
+            else
+                frame.newOpacity = t;
+        }
         break;
     }
     case Family::Uncover: {

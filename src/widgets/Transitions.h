@@ -17,6 +17,8 @@ namespace ortivue {
 // (wipes, pushes, blinds, irises, dissolves, zooms, sweeps...) with their parameters
 // varied, so that a slideshow walking the numbers shows a new effect at every step.
 inline constexpr int kTransitionCount = 113;
+// A soft cross-fade, for a first picture that should simply appear.
+inline constexpr int kFadeTransition = 85;
 
 // One frame of a transition: the old view is drawn moved by `oldOffset`, then the new
 // view, laid over `newTarget`, shows through `newRegion` (or `newShape` when
