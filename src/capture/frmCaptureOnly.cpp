@@ -14,6 +14,7 @@
 #include "platform/scan/SaneSession.h"
 #include "platform/scan/ScanError.h"
 #include "platform/video/VideoControl.h"
+#include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 
@@ -772,11 +773,20 @@ void frmCaptureOnly::handOverToViewer()
     const QList<Picture> bookmarks =
         bookmarkOpen && links_.selectedBookmarkPictures ? links_.selectedBookmarkPictures() : QList<Picture>();
     const QList<Picture> pictures = slots_.viewerPictures(bookmarks);
-    if (pictures.isEmpty() || !links_.showViewer)
+    if (pictures.isEmpty())
         return;
     if (bookmarkOpen && links_.showBookmarks)
         links_.showBookmarks(false);
-    links_.showViewer(pictures);
+    if (links_.showViewer) {
+        links_.showViewer(pictures);
+    } else {
+        frmPicShow viewer(workstation_, this);
+        for (int i = 0; i < pictures.size(); ++i)
+            viewer.TempLead().insertCopy(i, pictures[i]);
+        viewer.Iq_Pic_In();
+        viewer.Show_Setting();
+        viewer.exec();
+    }
     if (bookmarkOpen && links_.showBookmarks)
         links_.showBookmarks(true);
 }

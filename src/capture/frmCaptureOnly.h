@@ -51,7 +51,7 @@ public:
         std::function<void()> showReport;           // modal
         std::function<void()> openMemo;             // modal, for Cur_Slot
         std::function<void()> makePatientPhoto;
-        // The enlarged viewer, modal, with the pictures handed over.
+        // In place of the enlarged viewer frmPicShow, which is shown modally when unset.
         std::function<void(const QList<Picture>&)> showViewer;
         // The bookmark window: its selected pictures, hiding and showing it.
         std::function<QList<Picture>()> selectedBookmarkPictures;

@@ -13,6 +13,7 @@
 #include "support/SaneTestBackend.h"
 #include "support/SetupFixture.h"
 #include "support/TempFolder.h"
+#include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace ortivue;
@@ -385,6 +387,36 @@ private slots:
         QCOMPARE(station.viewerCalls.first().size(), 2);
         QCOMPARE(station.viewerCalls.first().at(1).image().pixelColor(0, 0), QColor(11, 0, 0));
         QCOMPARE(station.workstation.globals.PicShow_Count, qint16(2));
+    }
+
+    void rightButtonOpensTheEnlargedViewerWithCopies()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        window.setLinks({}); // no stand-in: the real viewer
+        station.fill(6, QColor(0, 0, 200));
+        press(window.Capture_Lead(6), QPoint(3, 3));
+        int shownPictures = -1;
+        QColor shownColour;
+        // The viewer lets events run while it loads, so look until it is on the screen.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget* widget : windows) {
+                auto* viewer = qobject_cast<frmPicShow*>(widget);
+                if (!viewer || !viewer->isVisible())
+                    continue;
+                shownPictures = viewer->TempLead().count();
+                shownColour = viewer->Leadshow(0)->picture().image().pixelColor(1, 1);
+                viewer->hide();
+                closer.stop();
+            }
+        });
+        closer.start(10);
+        press(window.Capture_Lead(0), QPoint(30, 30), Qt::RightButton);
+        QCOMPARE(shownPictures, 1);
+        QCOMPARE(shownColour, QColor(0, 0, 200));
+        QCOMPARE(station.workstation.globals.PicShow_Count, qint16(1));
     }
 
     void rectangleToolShowsOneRubberShapeAndDrawsAtRelease_data()
