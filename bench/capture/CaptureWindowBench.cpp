@@ -1,0 +1,190 @@
+// Hot paths of the capture window, each beside a baseline measured in the same run:
+// snapping a frame without the window, copying a picture of the same size.
+#include "app/Workstation.h"
+#include "camera/Module_W_IC.h"
+#include "capture/frmCaptureOnly.h"
+#include "platform/ask/ScriptedAsker.h"
+#include "platform/picture/PictureDrawing.h"
+#include "platform/video/StandardDeviceRegistry.h"
+#include "platform/video/VideoControl.h"
+#include "widgets/PictureBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace ortivue;
+
+namespace {
+
+struct Station {
+    QTemporaryDir folder;
+    ScriptedAsker asker;
+    Workstation workstation{folder.path(), asker};
+    StandardDeviceRegistry devices{StandardDeviceRegistry::V4l2::Exclude};
+    QSettings deviceSettings{folder.filePath(QStringLiteral("device.ini")), QSettings::IniFormat};
+    std::unique_ptr<frmCaptureOnly> window;
+
+    Station()
+    {
+        VideoControl control(devices);
+        control.setDeviceName(TestCameraHardware::deviceName());
+        control.setVideoFormat(QStringLiteral("RGB24 1280x720"));
+        Module_W_IC(folder.path(), deviceSettings, asker).SaveDeviceSettings(control);
+        window = std::make_unique<frmCaptureOnly>(workstation, devices, deviceSettings, frmCaptureOnly::Links{});
+        window->show();
+        // Painting needs an exposed window; before that repaint() only marks the widget.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(window->windowHandle() && window->windowHandle()->isExposed()) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        window->ICImagingControl1().snapImage(); // the first frame has arrived
+    }
+};
+
+Picture filled(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(QColor(120, 90, 60));
+    return Picture(image);
+}
+
+void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void BM_SnapFrameBaseline(benchmark::State& state)
+{
+    StandardDeviceRegistry devices(StandardDeviceRegistry::V4l2::Exclude);
+    VideoControl control(devices);
+    control.setDeviceName(TestCameraHardware::deviceName());
+    control.setVideoFormat(QStringLiteral("RGB24 1280x720"));
+    control.liveStart();
+    control.snapImage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(control.snapImage());
+}
+
+// The capture button until the frame is painted in its thumbnail.
+void BM_CaptureIntoThumbnail(benchmark::State& state)
+{
+    Station station;
+    for (auto _ : state) {
+        station.window->CaptureCom_Click(frmCaptureOnly::CaptureButton);
+        station.window->Capture_Lead(1)->repaint();
+        state.PauseTiming();
+        state.counters["views built"] = station.window->Capture_Lead(1)->viewBuilds();
+        station.window->Form_Clear2();
+        state.ResumeTiming();
+    }
+}
+
+void BM_BurstOfEight(benchmark::State& state)
+{
+    Station station;
+    station.window->Option2()->setChecked(true);
+    for (auto _ : state) {
+        station.window->CaptureCom_Click(frmCaptureOnly::CaptureButton);
+        for (int slot = 1; slot <= 8; ++slot)
+            station.window->Capture_Lead(slot)->repaint();
+        state.PauseTiming();
+        station.window->Form_Clear2();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CopyBaseline4000x3000(benchmark::State& state)
+{
+    const Picture source = filled(4000, 3000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source.image().copy());
+}
+
+// A click on a slot holding a 4000 x 3000 picture until the large view has painted it.
+// Two slots take turns, so the large view's scaled picture is really built each time.
+void BM_SlotClickToLargeView(benchmark::State& state)
+{
+    Station station;
+    for (int slot : {2, 3}) {
+        station.window->setSlotPicture(slot, filled(4000, 3000));
+        station.workstation.capture.Pic_In[slot] = kTrue;
+    }
+    PictureBox* large = station.window->Capture_Lead(0);
+    int turn = 0;
+    for (auto _ : state) {
+        PictureBox* slot = station.window->Capture_Lead(2 + turn++ % 2);
+        mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+        large->repaint();
+        state.PauseTiming();
+        mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+        state.ResumeTiming();
+    }
+    state.counters["views built"] = large->viewBuilds();
+}
+
+// One segment drawn straight into a 1920 x 1080 picture, without a window.
+void BM_SegmentBaseline(benchmark::State& state)
+{
+    Picture picture = filled(1920, 1080);
+    PictureDrawing pen;
+    pen.penWidth = 6;
+    int step = 0;
+    for (auto _ : state) {
+        const qreal x = 60 + (step % 200) * 9;
+        pen.drawInto(picture, DrawingShape::line(QPointF(x, 60), QPointF(x + 9, 90)));
+        ++step;
+    }
+}
+
+// One move of a freehand stroke on a 1920 x 1080 picture, painted.
+void BM_FreehandMove(benchmark::State& state)
+{
+    Station station;
+    station.window->setSlotPicture(1, filled(1920, 1080));
+    station.workstation.capture.Pic_In[1] = kTrue;
+    PictureBox* large = station.window->Capture_Lead(0);
+    mouse(station.window->Capture_Lead(1), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    station.window->MenuModeSel_Click(frmCaptureOnly::EditMode);
+    station.window->MenuPointSel_Click(1);
+    int move = 0;
+    for (auto _ : state) {
+        if (move % 200 == 0) {
+            state.PauseTiming();
+            mouse(large, QEvent::MouseButtonRelease, QPoint(20, 20), Qt::LeftButton, Qt::NoButton);
+            station.window->undoStack().clear();
+            mouse(large, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+            state.ResumeTiming();
+        }
+        const int step = move % 200;
+        mouse(large, QEvent::MouseMove, QPoint(20 + step * 3, 20 + (step % 40) * 10), Qt::NoButton, Qt::LeftButton);
+        large->repaint();
+        ++move;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SnapFrameBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureIntoThumbnail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstOfEight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBaseline4000x3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlotClickToLargeView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SegmentBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreehandMove)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

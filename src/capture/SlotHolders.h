@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+namespace ortivue {
+
+// The 21 picture holders of the capture window as the slot rules see them: slot 0 the
+// large view, 1 to 8 the capture slots, 9 to 20 the reference slots. The window's holders
+// implement it; the rules never touch a widget.
+class SlotHolders {
+public:
+    virtual ~SlotHolders();
+    // The picture a holder shows; empty when it holds none.
+    virtual Picture picture(int slot) const = 0;
+    // An empty picture empties the holder.
+    virtual void setPicture(int slot, const Picture& picture) = 0;
+    virtual void setHighlight(int slot, bool on) = 0;
+};
+
+} // namespace ortivue

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "capture/CaptureSlotAccess.h"
+#include "capture/CaptureSlots.h"
+#include "capture/DrawingSettings.h"
+#include "capture/DrawingStroke.h"
+#include "capture/SlotHolders.h"
+#include "capture/ToolMenu.h"
+#include "capture/UndoStack.h"
+#include "platform/scan/ScanAcquisition.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QSettings;
+class QToolButton;
+
+namespace ortivue {
+
+class CaptureDeviceRegistry;
+class LiveVideoView;
+class Module_W_IC;
+class PictureBox;
+class RubberShapeOverlay;
+class VideoControl;
+class Workstation;
+
+// The capture window: live camera video in the large view's place, eight capture slots,
+// twelve reference slots, the large view for looking and drawing, the toolbar and the
+// popup menus. Its rules live in CaptureSlots, ToolMenu and DrawingStroke; this class
+// only wires them to the holders, the camera and the scanner.
+class frmCaptureOnly : public QWidget, public CaptureSlotAccess, private SlotHolders {
+    Q_OBJECT
+public:
+    // The windows this one opens. An unset link leaves its button or entry disabled.
+    struct Links {
+        std::function<void()> showBoard;            // on closing
+        std::function<void()> showTitleLibrary;     // Call_Mode is 9 already
+        std::function<void()> showVisitPicker;      // ProgramState cleared, Call_Mode 9
+        std::function<void()> addToBookmarks;
+        std::function<void()> printSelection;
+        std::function<void()> showSaveDialog;
+        std::function<void()> showFolderDialog;     // modal
+        std::function<void()> showReport;           // modal
+        std::function<void()> openMemo;             // modal, for Cur_Slot
+        std::function<void()> makePatientPhoto;
+        // In place of the enlarged viewer frmPicShow, which is shown modally when unset.
+        std::function<void(const QList<Picture>&)> showViewer;
+        // The bookmark window: its selected pictures, hiding and showing it.
+        std::function<QList<Picture>()> selectedBookmarkPictures;
+        std::function<void(bool visible)> showBookmarks;
+        std::function<void(int picture)> bookmarkDeselected;
+        // The image settings dialog refreshes its controls from the video control.
+        std::function<void(VideoControl&)> refreshImageSettings;
+        // Acquires one scanned page; unset means the first SANE scanner.
+        std::function<ScanResult()> scan;
+    };
+
+    enum Button { Bookmark = 0, Report = 1, Save = 2, TitleLibrary = 3, Delete = 5, FolderDialog = 6,
+                  CaptureButton = 7, Close = 8, AddBookmarks = 9, Print = 10, Effects = 11, Extra = 12 };
+    enum WorkMode { CaptureMode = 0, ScanMode = 1, EditMode = 2 };
+    enum Effect { MenuUD, MenuLR, MenuBW, MenuNT, MenuSP, MenuES };
+
+    frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& devices, QSettings& deviceSettings,
+                   Links links, QWidget* parent = nullptr);
+    ~frmCaptureOnly() override;
+
+    void setLinks(Links links);
+
+    // CaptureSlotAccess
+    Picture slotPicture(int slot) const override;
+    void setSlotPicture(int slot, const Picture& picture) override;
+    void labelSlot(int slot, const QString& text) override;
+    void Form_Clear2() override;
+
+    void Form_Clear();
+    void Capture_Play();
+    void Scan_Play();
+    void Capture_Mode_Action();
+    void MenuModeSel_Click(int mode);
+    void MenuPointSel_Click(int entry);
+    void Menu_BoardSet_Click(int number);
+    void MenuUndo_Click();
+    void MenuColorSel_Click(int entry);
+    void MenuLineWidthSel_Click(int entry);
+    void MenuZoomPerSel_Click(int entry);
+    void Menu_ORBScan_Click();
+    void applyEffect(Effect effect);
+    void CaptureCom_Click(int index);
+
+    int Work_Mode() const { return workMode_; }
+    int TempPage() const { return undo_.TempPage(); }
+    UndoStack& undoStack() { return undo_; }
+    DrawingSettings& drawingSettings() { return settings_; }
+    const ToolMenu& toolMenu() const { return toolMenu_; }
+
+    PictureBox* Capture_Lead(int slot) const { return holders_[slot]; }
+    PictureBox* Zoom_Lead() const { return lens_; }
+    QLineEdit* dTextBox() const { return textBox_; }
+    LiveVideoView* videoView() const { return videoView_; }
+    VideoControl& ICImagingControl1() { return *video_; }
+    QToolButton* CaptureCom(int index) const { return buttons_[index]; }
+    QRadioButton* Option1() const { return option1_; }
+    QRadioButton* Option2() const { return option2_; }
+    QMenu* MenuMode() const { return menuMode_; }
+    QMenu* EventMenu() const { return eventMenu_; }
+    QAction* MenuModeSel(int i) const { return modeActions_[i]; }
+    QAction* MenuPointSel(int i) const { return toolActions_[i]; }
+    QAction* Menu_BoardSet(int i) const { return boardSetActions_[i]; }
+    const RubberShapeOverlay& rubberOverlay() const { return *overlay_; }
+    bool videoInFront() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // SlotHolders
+    Picture picture(int slot) const override;
+    void setPicture(int slot, const Picture& picture) override;
+    void setHighlight(int slot, bool on) override;
+
+    void buildHolders();
+    void buildToolbar();
+    void buildMenus();
+    void updateLinkedButtons();
+    void startCamera();
+    void liveStart();
+    void liveStop();
+    void bringVideoToFront(bool video);
+    void switchZoomOff();
+    void applyToolChange(const ToolMenu::ViewChange& change);
+    void setCaption();
+    void firstActivation();
+    void focusAfterButton();
+    void handOverToViewer();
+
+    void slotMouseDown(int slot, Qt::MouseButton button);
+    void slotDropped(int slot, PictureBox* source);
+    void largeViewDown(Qt::MouseButton button, QPointF position);
+    void largeViewMove(Qt::MouseButtons buttons, QPointF position);
+    void largeViewUp(Qt::MouseButton button, QPointF position);
+    void partialZoomEnded(QRectF rect);
+    void endScreenShapes();
+    QPointF toPicture(QPointF boxPosition) const;
+    double penScale() const;
+
+    void openTextBox(QPointF boxPosition);
+    void textChanged();
+    void drawTextBox();
+
+    void setUpLens();
+    void updateLensSource();
+    void lensDown(Qt::MouseButton button, QPointF position);
+    void lensMove(Qt::MouseButtons buttons, QPointF position);
+
+    Workstation& workstation_;
+    Links links_;
+    std::unique_ptr<VideoControl> video_;
+    std::unique_ptr<Module_W_IC> cameraModule_;
+    UndoStack undo_;
+    CaptureSlots slots_;
+    DrawingSettings settings_;
+    ToolMenu toolMenu_{settings_};
+    DrawingStroke stroke_;
+
+    int workMode_ = CaptureMode;
+    bool firstActivate_ = true;
+    QString captionHead_;
+
+    std::array<PictureBox*, 21> holders_{};
+    PictureBox* lens_ = nullptr;
+    RubberShapeOverlay* overlay_ = nullptr;
+    LiveVideoView* videoView_ = nullptr;
+    QLineEdit* textBox_ = nullptr;
+    std::array<QToolButton*, 13> buttons_{};
+    QRadioButton* option1_ = nullptr;
+    QRadioButton* option2_ = nullptr;
+    QMenu* menuMode_ = nullptr;
+    QMenu* eventMenu_ = nullptr;
+    std::array<QAction*, 3> modeActions_{};
+    std::array<QAction*, 8> toolActions_{};
+    std::array<QAction*, 3> boardSetActions_{};
+    std::array<QAction*, 10> colourActions_{};
+    std::array<QAction*, 3> widthActions_{};
+    std::array<QAction*, 6> zoomActions_{};
+    QAction* orbScanAction_ = nullptr;
+    QAction* patientPhotoAction_ = nullptr;
+
+    QPointF lensDrag_;
+    QPointF lensSize_;
+    QRectF lensSource_; // in large-view pixels
+    int viewFactor_ = 150;
+};
+
+} // namespace ortivue

@@ -1,0 +1,621 @@
+#include "app/Workstation.h"
+#include "camera/DeviceSettingsStore.h"
+#include "camera/Module_W_IC.h"
+#include "capture/CaptureWindowHost.h"
+#include "capture/LiveVideoView.h"
+#include "capture/RubberShapeOverlay.h"
+#include "capture/frmCaptureOnly.h"
+#include "platform/ask/ScriptedAsker.h"
+#include "platform/picture/DecodeError.h"
+#include "platform/scan/SaneSession.h"
+#include "platform/video/StandardDeviceRegistry.h"
+#include "platform/video/VideoControl.h"
+#include "support/SaneTestBackend.h"
+#include "support/SetupFixture.h"
+#include "support/TempFolder.h"
+#include "viewer/frmPicShow.h"
+#include "widgets/PictureBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace ortivue;
+
+namespace {
+
+Picture plain(QColor colour, int width = 320, int height = 240)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(colour);
+    return Picture(image);
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void press(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, at, button, button);
+}
+
+void dragTo(QWidget* widget, QPoint at)
+{
+    sendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+}
+
+void release(QWidget* widget, QPoint at)
+{
+    sendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// A workstation, the test-pattern camera remembered as the user's device, and the window.
+struct Station {
+    test::TempFolder folder;
+    ScriptedAsker asker;
+    Workstation workstation{folder.path(), asker};
+    StandardDeviceRegistry devices{StandardDeviceRegistry::V4l2::Exclude};
+    QSettings deviceSettings{folder.file(QStringLiteral("device.ini")), QSettings::IniFormat};
+    std::unique_ptr<frmCaptureOnly> window;
+    int boardShown = 0;
+    QList<QList<Picture>> viewerCalls;
+
+    explicit Station(bool camera = true, int openMode = 0, QString videoFormat = QStringLiteral("RGB24 640x480"))
+    {
+        test::writeSetupDatabase(workstation.db(), folder.file(QStringLiteral("setup.mdb")), {{40, folder.path()}});
+        workstation.startUp();
+        workstation.globals.Open_Mode = qint16(openMode);
+        if (camera) {
+            VideoControl control(devices);
+            control.setDeviceName(TestCameraHardware::deviceName());
+            control.setVideoFormat(videoFormat);
+            Module_W_IC module(folder.path(), deviceSettings, asker);
+            module.SaveDeviceSettings(control);
+        }
+    }
+
+    frmCaptureOnly::Links links()
+    {
+        frmCaptureOnly::Links links;
+        links.showBoard = [this] { ++boardShown; };
+        links.showViewer = [this](const QList<Picture>& pictures) { viewerCalls << pictures; };
+        return links;
+    }
+
+    frmCaptureOnly& open(frmCaptureOnly::Links extra = {})
+    {
+        frmCaptureOnly::Links all = links();
+        if (extra.scan)
+            all.scan = extra.scan;
+        window = std::make_unique<frmCaptureOnly>(workstation, devices, deviceSettings, all);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("capture window not exposed");
+        return *window;
+    }
+
+    PictureBox* large() const { return window->Capture_Lead(0); }
+    int filledCaptureSlots() const
+    {
+        int filled = 0;
+        for (int slot = 1; slot <= 8; ++slot)
+            filled += workstation.capture.Pic_In[slot] != 0;
+        return filled;
+    }
+    void fill(int slot, QColor colour)
+    {
+        window->setSlotPicture(slot, plain(colour));
+        workstation.capture.Pic_In[slot] = kTrue;
+    }
+    // Edit mode with a picture in the large view, as after clicking a thumbnail.
+    void editing(QColor colour = Qt::white)
+    {
+        fill(1, colour);
+        press(window->Capture_Lead(1), QPoint(5, 5));
+        window->MenuModeSel_Click(frmCaptureOnly::EditMode);
+    }
+};
+
+} // namespace
+
+class CaptureWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensInCaptureModeWithLiveVideo()
+    {
+        Station station;
+        station.workstation.capture.Cur_ChtNo = QStringLiteral("stale");
+        frmCaptureOnly& window = station.open();
+
+        QCOMPARE(window.size(), QSize(800, 577));
+        QCOMPARE(station.workstation.globals.CaptureWin_On, kTrue);
+        QCOMPARE(station.workstation.captureOptions.Live_On, kTrue);
+        QVERIFY(window.videoInFront());
+        QVERIFY(window.ICImagingControl1().liveVideoRunning());
+        QTRY_VERIFY(window.videoView()->framesShown() > 0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tolmex_Snapline [챠트번호 :    성명 :     일자 : %1 ]")
+                                           .arg(station.workstation.capture.Cur_Ymd));
+        QCOMPARE(station.workstation.capture.Cur_Ymd.size(), 8);
+        QVERIFY(window.MenuModeSel(0)->isChecked());
+        QVERIFY(window.Menu_BoardSet(0)->isChecked());
+        QCOMPARE(window.CaptureCom(frmCaptureOnly::CaptureButton)->text(), QStringLiteral("Foot   Pedal"));
+    }
+
+    void holdersSitAtTheirPlaces_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("large view") << 0 << QRect(0, 50, 639, 479);
+        QTest::newRow("first large thumbnail") << 1 << QRect(644, 52, 153, 117);
+        QTest::newRow("fourth large thumbnail") << 4 << QRect(644, 412, 153, 117);
+        QTest::newRow("first small thumbnail") << 5 << QRect(546, 2, 61, 46);
+        QTest::newRow("last small thumbnail") << 8 << QRect(732, 2, 61, 46);
+        QTest::newRow("first reference slot") << 9 << QRect(0, 530, 62, 47);
+        QTest::newRow("last reference slot") << 20 << QRect(704, 530, 62, 47);
+    }
+    void holdersSitAtTheirPlaces()
+    {
+        QFETCH(int, slot);
+        QFETCH(QRect, pixels);
+        Station station(false);
+        station.open();
+        QCOMPARE(station.window->Capture_Lead(slot)->geometry(), pixels);
+    }
+
+    void toolbarTooltipsAndLinkedButtons()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        QCOMPARE(window.CaptureCom(frmCaptureOnly::Close)->toolTip(), QStringLiteral("기본 화면으로 돌아가기"));
+        QCOMPARE(window.CaptureCom(frmCaptureOnly::Extra)->toolTip(),
+                 QStringLiteral("추가기능(모드, 폰트, 선그리기, 문자쓰기 등)"));
+        QCOMPARE(window.CaptureCom(frmCaptureOnly::Extra)->geometry(), QRect(768, 530, 31, 47));
+        for (int index = 0; index <= 12; ++index)
+            if (index != 4)
+                QVERIFY2(!window.CaptureCom(index)->toolTip().isEmpty(), qPrintable(QString::number(index)));
+        QVERIFY(!window.CaptureCom(frmCaptureOnly::Save)->isEnabled());
+        QVERIFY(!window.CaptureCom(frmCaptureOnly::Bookmark)->isEnabled());
+
+        int saveShown = 0;
+        int pickerShown = 0;
+        frmCaptureOnly::Links links = station.links();
+        links.showSaveDialog = [&] { ++saveShown; };
+        links.showVisitPicker = [&] {
+            ++pickerShown;
+            QCOMPARE(station.workstation.program.Call_Mode, qint16(9));
+        };
+        station.workstation.program.Sel_ChtNo = QStringLiteral("old");
+        window.setLinks(links);
+        QVERIFY(window.CaptureCom(frmCaptureOnly::Save)->isEnabled());
+        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Save), Qt::LeftButton);
+        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Bookmark), Qt::LeftButton);
+        QCOMPARE(saveShown, 1);
+        QCOMPARE(pickerShown, 1);
+        QCOMPARE(station.workstation.program.Sel_ChtNo, QString()); // cleared before the picker
+    }
+
+    void captureKeysTakeFrames_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("textBoxOpen");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false << 1;
+        QTest::newRow("Space") << int(Qt::Key_Space) << false << 1;
+        QTest::newRow("F8") << int(Qt::Key_F8) << false << 1;
+        QTest::newRow("another key") << int(Qt::Key_A) << false << 0;
+        QTest::newRow("Enter while the text box is open") << int(Qt::Key_Return) << true << 0;
+    }
+    void captureKeysTakeFrames()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, textBoxOpen);
+        QFETCH(int, taken);
+        Station station;
+        frmCaptureOnly& window = station.open();
+        if (textBoxOpen)
+            window.dTextBox()->show();
+        QWidget* target = textBoxOpen ? static_cast<QWidget*>(window.dTextBox())
+                                      : window.CaptureCom(frmCaptureOnly::CaptureButton);
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(station.filledCaptureSlots(), taken);
+        if (taken)
+            QCOMPARE(window.Capture_Lead(1)->picture().width(), 640); // the full frame, not a thumbnail
+    }
+
+    void burstFillsFromTheFirstFreeSlot()
+    {
+        Station station(true, 0, QStringLiteral("RGB24 1280x720"));
+        frmCaptureOnly& window = station.open();
+        station.fill(3, Qt::red);
+        window.Option2()->setChecked(true);
+        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::CaptureButton), Qt::LeftButton);
+        QCOMPARE(station.filledCaptureSlots(), 8);
+        QCOMPARE(window.Capture_Lead(3)->picture().width(), 1280); // the red picture was replaced
+        QVERIFY(window.videoInFront());
+        QVERIFY(!window.Capture_Lead(0)->holdsPicture());
+    }
+
+    void noCameraOrLostCameraTakesNothing_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::newRow("no camera remembered") << false;
+        QTest::newRow("camera unplugged while live") << true;
+    }
+    void noCameraOrLostCameraTakesNothing()
+    {
+        QFETCH(bool, camera);
+        Station station(camera);
+        frmCaptureOnly& window = station.open();
+        if (camera) {
+            QSignalSpy lost(&window.ICImagingControl1(), &VideoControl::deviceLost);
+            station.devices.testCamera().unplug();
+            QVERIFY(lost.wait());
+        }
+        QTest::keyClick(&window, Qt::Key_F8);
+        window.Option2()->setChecked(true);
+        QTest::keyClick(&window, Qt::Key_F8);
+        QCOMPARE(station.filledCaptureSlots(), 0);
+        QVERIFY(station.asker.questions().isEmpty());
+    }
+
+    void captureButtonBringsTheVideoBackBeforeTakingAgain()
+    {
+        Station station;
+        frmCaptureOnly& window = station.open();
+        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::CaptureButton), Qt::LeftButton);
+        press(window.Capture_Lead(1), QPoint(10, 10));
+        QVERIFY(!window.videoInFront());
+        QCOMPARE(window.Capture_Lead(0)->picture().width(), 640);
+        QCOMPARE(station.workstation.capture.Pic_Sel[1], kTrue);
+
+        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::CaptureButton), Qt::LeftButton);
+        QVERIFY(window.videoInFront());
+        QCOMPARE(station.filledCaptureSlots(), 1);
+        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::CaptureButton), Qt::LeftButton);
+        QCOMPARE(station.filledCaptureSlots(), 2);
+    }
+
+    void openingModeAndTheCaptureButtonInEditMode_data()
+    {
+        QTest::addColumn<int>("openMode");
+        QTest::newRow("opened for capture") << 0;
+        QTest::newRow("opened for scanning") << 1;
+    }
+    void openingModeAndTheCaptureButtonInEditMode()
+    {
+        QFETCH(int, openMode);
+        test::SaneTestBackend sane;
+        Station station(true, openMode);
+        frmCaptureOnly& window = station.open();
+        const int scanned = openMode == 1 ? 1 : 0;
+        QCOMPARE(window.Work_Mode(), openMode);
+        QCOMPARE(station.filledCaptureSlots(), scanned); // scan mode scans at once
+        QVERIFY(window.MenuModeSel(0)->isChecked());     // the menu is not re-checked
+        QCOMPARE(window.videoInFront(), openMode == 0);
+
+        window.MenuModeSel_Click(frmCaptureOnly::EditMode);
+        QCOMPARE(window.Work_Mode(), 2);
+        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::CaptureButton), Qt::LeftButton);
+        QCOMPARE(window.Work_Mode(), openMode);
+        QCOMPARE(station.filledCaptureSlots(), 2 * scanned); // a new scan when opened for scanning
+        QCOMPARE(window.videoInFront(), openMode == 0);
+        QVERIFY(station.asker.questions().isEmpty());
+    }
+
+    void scanErrorIsReportedAndChangesNoSlot()
+    {
+        test::SaneTestBackend sane;
+        Station station(false);
+        frmCaptureOnly::Links links;
+        links.scan = [] {
+            SaneSession session;
+            return acquireScan(session, QStringLiteral("test:99"));
+        };
+        frmCaptureOnly& window = station.open(links);
+        station.fill(1, Qt::green);
+        window.MenuModeSel_Click(frmCaptureOnly::ScanMode);
+
+        QCOMPARE(station.asker.questions().size(), 1);
+        const QString text = station.asker.questions().first().text;
+        const int number = text.section(QLatin1Char('\''), 1).section(QLatin1Char(','), 0, 0).toInt();
+        QVERIFY2(number >= 20000, qPrintable(text));
+        QCOMPARE(text, QStringLiteral("Error '%1, %2' was generated.").arg(number).arg(DecodeError(number)));
+        QCOMPARE(station.filledCaptureSlots(), 1);
+        QVERIFY(!window.Capture_Lead(2)->holdsPicture());
+    }
+
+    void pictureSettingLoadsItsProfileAndTheNextLoadingProfileZero()
+    {
+        Station station;
+        {
+            VideoControl control(station.devices);
+            control.setDeviceName(TestCameraHardware::deviceName());
+            Module_W_IC module(station.folder.path(), station.deviceSettings, station.asker);
+            control.setWhiteBalanceAuto(false);
+            control.setWhiteBalanceValue(WhiteBalanceComponent::Red, 77);
+            QVERIFY(module.SavePropertyIni(control, 2));
+            control.setWhiteBalanceValue(WhiteBalanceComponent::Red, 11);
+            QVERIFY(module.SavePropertyIni(control, 0));
+        }
+        CaptureWindowHost host(station.workstation, station.devices, station.deviceSettings, station.links());
+        const auto red = [&] { return host.window()->ICImagingControl1().whiteBalanceValue(WhiteBalanceComponent::Red); };
+        QVERIFY(QTest::qWaitForWindowExposed(&host.show()));
+        QCOMPARE(red(), 11);
+
+        host.window()->Menu_BoardSet(2)->trigger();
+        QVERIFY(host.window()->Menu_BoardSet(2)->isChecked());
+        QVERIFY(!host.window()->Menu_BoardSet(0)->isChecked());
+        QCOMPARE(red(), 77);
+        QVERIFY(host.window()->ICImagingControl1().liveVideoRunning());
+
+        // Closing unloads the window; showing it again loads a new one with profile 0.
+        QPointer<frmCaptureOnly> first = host.window();
+        host.window()->close();
+        QTRY_VERIFY(!first);
+        QVERIFY(!host.window());
+        QCOMPARE(station.workstation.globals.CaptureWin_On, kFalse);
+        host.show();
+        QCOMPARE(station.workstation.globals.CaptureWin_On, kTrue);
+        QVERIFY(host.window()->Menu_BoardSet(0)->isChecked());
+        QCOMPARE(red(), 11);
+    }
+
+    void rightButtonHandsTheSelectionToTheViewer()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        press(window.Capture_Lead(12), QPoint(3, 3), Qt::RightButton);
+        QVERIFY(station.viewerCalls.isEmpty()); // nothing selected: nothing happens
+        for (int slot : {2, 11})
+            station.fill(slot, QColor(slot, 0, 0));
+        press(window.Capture_Lead(2), QPoint(3, 3));
+        press(window.Capture_Lead(11), QPoint(3, 3));
+        QVERIFY(window.Capture_Lead(2)->isSelected());
+        press(window.Capture_Lead(12), QPoint(3, 3), Qt::RightButton);
+        QCOMPARE(station.viewerCalls.size(), 1);
+        QCOMPARE(station.viewerCalls.first().size(), 2);
+        QCOMPARE(station.viewerCalls.first().at(1).image().pixelColor(0, 0), QColor(11, 0, 0));
+        QCOMPARE(station.workstation.globals.PicShow_Count, qint16(2));
+    }
+
+    void rightButtonOpensTheEnlargedViewerWithCopies()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        window.setLinks({}); // no stand-in: the real viewer
+        station.fill(6, QColor(0, 0, 200));
+        press(window.Capture_Lead(6), QPoint(3, 3));
+        int shownPictures = -1;
+        QColor shownColour;
+        // The viewer lets events run while it loads, so look until it is on the screen.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget* widget : windows) {
+                auto* viewer = qobject_cast<frmPicShow*>(widget);
+                if (!viewer || !viewer->isVisible())
+                    continue;
+                shownPictures = viewer->TempLead().count();
+                shownColour = viewer->Leadshow(0)->picture().image().pixelColor(1, 1);
+                viewer->hide();
+                closer.stop();
+            }
+        });
+        closer.start(10);
+        press(window.Capture_Lead(0), QPoint(30, 30), Qt::RightButton);
+        QCOMPARE(shownPictures, 1);
+        QCOMPARE(shownColour, QColor(0, 0, 200));
+        QCOMPARE(station.workstation.globals.PicShow_Count, qint16(1));
+    }
+
+    void rectangleToolShowsOneRubberShapeAndDrawsAtRelease_data()
+    {
+        QTest::addColumn<bool>("editModeAtRelease");
+        QTest::newRow("edit mode") << true;
+        QTest::newRow("switched to scan mode before release") << false;
+    }
+    void rectangleToolShowsOneRubberShapeAndDrawsAtRelease()
+    {
+        QFETCH(bool, editModeAtRelease);
+        Station station(false);
+        frmCaptureOnly::Links links;
+        links.scan = [] { return ScanResult{20090, {}}; }; // the scanner dialog cancelled
+        frmCaptureOnly& window = station.open(links);
+        station.editing(Qt::white);
+        window.MenuPointSel_Click(3); // rectangle
+        window.MenuColorSel_Click(4); // blue
+        PictureBox* large = station.large();
+        const Picture before = large->picture();
+
+        press(large, QPoint(100, 100));
+        for (int step = 1; step <= 6; ++step) {
+            dragTo(large, QPoint(100 + step * 20, 100 + step * 15));
+            QVERIFY(window.rubberOverlay().shape().has_value());
+            QVERIFY(window.rubberOverlay().isVisible());
+        }
+        QVERIFY(large->picture().samePictureAs(before));
+        if (!editModeAtRelease)
+            window.MenuModeSel_Click(frmCaptureOnly::ScanMode);
+        release(large, QPoint(220, 190));
+
+        QVERIFY(!window.rubberOverlay().isVisible());
+        QCOMPARE(!large->picture().samePictureAs(before), editModeAtRelease);
+        QCOMPARE(window.TempPage(), 1);
+        if (editModeAtRelease) {
+            const QPointF corner = large->viewMapping().boxToPicture(QPointF(160, 145));
+            QCOMPARE(large->picture().image().pixelColor(corner.toPoint()), QColor(Qt::white)); // inside stays
+            window.MenuUndo_Click();
+            QCOMPARE(large->picture().image(), before.image());
+            QCOMPARE(window.TempPage(), 0);
+        }
+    }
+
+    void freehandStrokesUndoOneByOne()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        station.editing(Qt::white);
+        window.MenuPointSel_Click(1);
+        PictureBox* large = station.large();
+        QList<QImage> history{large->picture().image()};
+        for (int stroke = 0; stroke < 3; ++stroke) {
+            const int y = 100 + stroke * 60;
+            press(large, QPoint(50, y));
+            dragTo(large, QPoint(150, y));
+            dragTo(large, QPoint(300, y + 10));
+            release(large, QPoint(300, y + 10));
+            QVERIFY(large->picture().image() != history.last());
+            history << large->picture().image();
+            // Once the stroke ends the view shows it from the picture itself.
+            QVERIFY(!window.rubberOverlay().isVisible());
+            const QColor shown = large->grab().toImage().pixelColor(100, y);
+            QVERIFY2(shown.red() > 150 && shown.green() < 100, qPrintable(shown.name()));
+        }
+        QCOMPARE(window.TempPage(), 3);
+        window.MenuUndo_Click();
+        QCOMPARE(large->picture().image(), history[2]);
+        window.MenuUndo_Click();
+        window.MenuUndo_Click();
+        QCOMPARE(large->picture().image(), history[0]);
+        window.MenuUndo_Click(); // an empty stack does nothing
+        QCOMPARE(large->picture().image(), history[0]);
+    }
+
+    void textToolDrawsOnEnterOnly_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("Enter draws") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape keeps the picture") << int(Qt::Key_Escape) << false;
+    }
+    void textToolDrawsOnEnterOnly()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, drawn);
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        station.editing(Qt::white);
+        window.MenuPointSel_Click(5);
+        PictureBox* large = station.large();
+        const Picture before = large->picture();
+
+        press(large, QPoint(80, 80));
+        QLineEdit* box = window.dTextBox();
+        QVERIFY(box->isVisible());
+        const int startWidth = box->width();
+        QTest::keyClicks(box, QStringLiteral("caries on 36 and 37"));
+        QVERIFY(box->width() > startWidth);
+        QTest::keyClick(box, Qt::Key(key));
+
+        QVERIFY(!box->isVisible());
+        QCOMPARE(!large->picture().samePictureAs(before), drawn);
+        QCOMPARE(box->text(), QStringLiteral("caries on 36 and 37")); // kept for the next use
+        QCOMPARE(station.filledCaptureSlots(), 1); // the key did not act as the capture button
+    }
+
+    void partialZoomAndMagnifier()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        station.editing(Qt::white);
+        PictureBox* large = station.large();
+        window.MenuPointSel_Click(6);
+        press(large, QPoint(100, 100));
+        dragTo(large, QPoint(200, 180));
+        release(large, QPoint(200, 180));
+        QVERIFY(large->isZoomed());
+        window.MenuPointSel_Click(7); // choosing again shows the whole picture
+        QVERIFY(!large->isZoomed());
+
+        window.MenuZoomPerSel_Click(5); // 400 %, read at the next set-up
+        window.MenuPointSel_Click(7);
+        QVERIFY(window.Zoom_Lead()->isVisible());
+        QCOMPARE(window.Zoom_Lead()->pos(), QPoint(0, 0));
+        // Shrinking the lens to ten pixels or less is refused.
+        const QSize lensSize = window.Zoom_Lead()->size();
+        press(window.Zoom_Lead(), QPoint(100, 100));
+        dragTo(window.Zoom_Lead(), QPoint(100 - lensSize.width() + 10, 100));
+        QCOMPARE(window.Zoom_Lead()->size(), lensSize);
+        dragTo(window.Zoom_Lead(), QPoint(120, 100));
+        QCOMPARE(window.Zoom_Lead()->size(), lensSize + QSize(20, 0));
+
+        window.Capture_Mode_Action(); // bringing the live video back ends the zoom
+        QVERIFY(!window.Zoom_Lead()->isVisible());
+        QVERIFY(!window.drawingSettings().Zoom_On);
+    }
+
+    void effectsChangeEverySelectedPicture()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        station.fill(2, QColor(200, 50, 50));
+        station.fill(14, QColor(50, 200, 50));
+        press(window.Capture_Lead(2), QPoint(3, 3));
+        press(window.Capture_Lead(14), QPoint(3, 3));
+        station.workstation.capture.Pic_Sel[5] = kTrue; // selected but empty: skipped
+        const Picture large = station.large()->picture();
+        const Picture untouched = window.Capture_Lead(2)->picture();
+
+        window.applyEffect(frmCaptureOnly::MenuNT);
+
+        QCOMPARE(window.Capture_Lead(2)->picture().image().pixelColor(5, 5), QColor(55, 205, 205));
+        QCOMPARE(window.Capture_Lead(14)->picture().image().pixelColor(5, 5), QColor(205, 55, 205));
+        QVERIFY(!window.Capture_Lead(5)->holdsPicture());
+        QVERIFY(station.large()->picture().samePictureAs(large));
+        QCOMPARE(untouched.image().pixelColor(5, 5), QColor(200, 50, 50)); // copies stay independent
+        QVERIFY(window.Capture_Lead(2)->isSelected());
+        window.applyEffect(frmCaptureOnly::MenuES);
+        QVERIFY(window.Capture_Lead(14)->picture().image().pixelColor(5, 5) != QColor(205, 55, 205));
+    }
+
+    void closingEmptiesSelectedSlotsAndShowsTheBoard()
+    {
+        Station station;
+        frmCaptureOnly& window = station.open();
+        for (int slot : {1, 2, 3})
+            station.fill(slot, Qt::gray);
+        press(window.Capture_Lead(1), QPoint(3, 3));
+        press(window.Capture_Lead(3), QPoint(3, 3));
+        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Close), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(station.boardShown, 1);
+        QCOMPARE(station.workstation.globals.CaptureWin_On, kFalse);
+        QCOMPARE(station.workstation.captureOptions.Live_On, kFalse);
+        QVERIFY(!window.ICImagingControl1().liveVideoRunning());
+        QCOMPARE(station.workstation.capture.Pic_In[1], kFalse);
+        QCOMPARE(station.workstation.capture.Pic_In[2], kTrue);
+        QCOMPARE(station.workstation.capture.Pic_In[3], kFalse);
+        QCOMPARE(station.workstation.globals.Sel_Order[1], qint16(0));
+    }
+
+    void slotAccessForTheFilingDialogs()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        CaptureSlotAccess& access = window;
+        access.setSlotPicture(4, plain(Qt::white));
+        QCOMPARE(access.slotPicture(4).width(), 320);
+        access.labelSlot(4, QStringLiteral("1234.202612131"));
+        QVERIFY(access.slotPicture(4).image() != plain(Qt::white).image());
+        station.workstation.capture.Cur_ChtNo = QStringLiteral("1234");
+        station.workstation.capture.Pic_In[4] = kTrue;
+        access.Form_Clear2();
+        QVERIFY(!access.slotPicture(4).holdsPicture());
+        QVERIFY(window.windowTitle().contains(QStringLiteral("[챠트번호 :    성명")));
+        QVERIFY(!access.slotPicture(21).holdsPicture());
+    }
+};
+
+QTEST_MAIN(CaptureWindowTest)
+#include "CaptureWindowTest.moc"
