@@ -5,6 +5,7 @@
 #include "app/WindowDirectory.h"
 #include "app/Workstation.h"
 #include "camera/DeviceSettingsStore.h"
+#include "camera/LiveVideoView.h"
 #include "viewer/ShowPicturesCommand.h"
 #include "platform/ask/ConsoleAsker.h"
 #include "widgets/MessageBoxAsker.h"
@@ -13,10 +14,12 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 
 namespace ortivue {
 
@@ -66,15 +69,27 @@ void reportStartFailure(Asker& asker, const QString& text, bool interactive)
     asker.tell(text);
 }
 
-// Saves the window once it has been shown and painted, then ends the program.
+// Saves the window once it has been shown and painted, then ends the program. A window
+// with live video is saved once its first frame is on screen (or after two seconds
+// without one), so the picture shows what a user would see.
 void saveScreenshotWhenPainted(QWidget* window, const QString& path)
 {
-    QTimer::singleShot(0, window, [window, path] {
+    auto* poll = new QTimer(window);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, window, [window, path, poll, started] {
+        poll->setInterval(20);
+        const LiveVideoView* video = window->findChild<LiveVideoView*>();
+        const bool videoPending = video && video->isVisible() && video->framesShown() == 0;
+        if (videoPending && started->elapsed() < 2000)
+            return;
+        poll->stop();
         const bool saved = window->grab().save(path, "PNG");
         if (!saved)
             std::fprintf(stderr, "ortivue: cannot write %s\n", qPrintable(path));
         QCoreApplication::exit(saved ? 0 : 1);
     });
+    poll->start(0);
 }
 
 } // namespace
@@ -119,6 +134,8 @@ int runWorkstation(int argc, char** argv)
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);
 
     WindowDirectory windows(workstation, DeviceSettingsStore::openUserSettings());
+    if (firstStart)
+        windows.chooseTestCameraWhenNoneStored();
     QWidget* first = windows.showFirstWindow(captureFirst);
     if (!options.screenshot.isEmpty())
         saveScreenshotWhenPainted(first, options.screenshot);

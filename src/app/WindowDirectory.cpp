@@ -3,9 +3,13 @@
 #include "app/MDI_Main.h"
 #include "app/Workstation.h"
 #include "camera/Module_W_IC.h"
+#include "capture/CaptureWindowHost.h"
+#include "capture/frmCaptureOnly.h"
 #include "camera/frmCaptureBoardSetup.h"
 #include "camera/frmImageSettings.h"
+#include "camera/DeviceSettingsStore.h"
 #include "platform/video/StandardDeviceRegistry.h"
+#include "platform/video/VideoControl.h"
 
 #include <QSettings>
 
@@ -18,7 +22,15 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     , cameraModule_(std::make_unique<Module_W_IC>(workstation.dataDir(), *deviceSettings_, workstation.asker()))
     , imageSettings_(std::make_unique<frmImageSettings>(*cameraModule_, workstation.asker()))
 {
+    // Closing the capture window brings back the settings frame until the comparison
+    // board is part of the program.
+    frmCaptureOnly::Links captureLinks;
+    captureLinks.showBoard = [this] { mainWindow_->showMaximized(); };
+    captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
+                                                         std::move(captureLinks));
+
     MDI_Main::Links links;
+    links.showCapture = [this] { captureWindow_->show(); };
     links.makeLivePreview = [this](QWidget* parent) { return makeLivePreview(parent); };
     links.runDeviceSettings = [](QWidget* preview) {
         static_cast<frmCaptureBoardSetup*>(preview)->DoDeviceSettings();
@@ -32,8 +44,18 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
 
 WindowDirectory::~WindowDirectory()
 {
-    // The frame hosts the live preview, which uses the camera module: it goes first.
+    // The windows use the camera module and the device list: they go first.
+    captureWindow_.reset();
     mainWindow_.reset();
+}
+
+void WindowDirectory::chooseTestCameraWhenNoneStored()
+{
+    if (!DeviceSettingsStore(*deviceSettings_).read(DeviceSettingsStore::kVideoSource).isEmpty())
+        return;
+    VideoControl control(*devices_);
+    if (control.setDeviceName(TestCameraHardware::deviceName()))
+        cameraModule_->SaveDeviceSettings(control);
 }
 
 MDI_Main& WindowDirectory::mainWindow()
@@ -50,10 +72,19 @@ QWidget* WindowDirectory::makeLivePreview(QWidget* parent)
     return preview;
 }
 
-QWidget* WindowDirectory::showFirstWindow(bool /*captureFirst*/)
+CaptureWindowHost& WindowDirectory::captureWindow()
 {
-    // The capture window and the comparison board join the program later; until then
-    // the settings frame is the first window and closing it ends the program.
+    return *captureWindow_;
+}
+
+QWidget* WindowDirectory::showFirstWindow(bool captureFirst)
+{
+    if (captureFirst) {
+        workstation_.globals.Open_Mode = 0;
+        return &captureWindow_->show();
+    }
+    // Without the comparison board in the program yet, the settings frame stands in
+    // as the home window, and closing it ends the program.
     mainWindow_->showMaximized();
     return mainWindow_.get();
 }

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace ortivue {
 
+class CaptureWindowHost;
 class MDI_Main;
 class Module_W_IC;
 class StandardDeviceRegistry;
@@ -26,7 +27,12 @@ public:
     // Opens the first window; `captureFirst` when the clinic starts in capture mode.
     QWidget* showFirstWindow(bool captureFirst);
 
+    // A user who never chose a camera starts on the built-in test-pattern camera, so
+    // the demo clinic shows live video at once.
+    void chooseTestCameraWhenNoneStored();
+
     MDI_Main& mainWindow();
+    CaptureWindowHost& captureWindow();
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
@@ -37,6 +43,7 @@ private:
     std::unique_ptr<Module_W_IC> cameraModule_;
     std::unique_ptr<frmImageSettings> imageSettings_;
     std::unique_ptr<MDI_Main> mainWindow_;
+    std::unique_ptr<CaptureWindowHost> captureWindow_;
 };
 
 } // namespace ortivue

@@ -5,7 +5,7 @@
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureCaption.h"
 #include "capture/LensGeometry.h"
-#include "capture/LiveVideoView.h"
+#include "camera/LiveVideoView.h"
 #include "capture/RubberShapeOverlay.h"
 #include "capture/TextBoxRule.h"
 #include "platform/picture/DecodeError.h"
@@ -177,7 +177,8 @@ void frmCaptureOnly::buildHolders()
     topRightPanel->setGeometry(twipsRect(8160, 0, 3795, 765));
     topRightPanel->lower();
 
-    videoView_ = new LiveVideoView(*video_, this);
+    videoView_ = new LiveVideoView(this);
+    videoView_->setControl(video_.get());
     videoView_->setGeometry(twipsRect(kLargeView));
     videoView_->hide();
 

@@ -2,7 +2,7 @@
 #include "camera/DeviceSettingsStore.h"
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureWindowHost.h"
-#include "capture/LiveVideoView.h"
+#include "camera/LiveVideoView.h"
 #include "capture/RubberShapeOverlay.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
