@@ -1,0 +1,240 @@
+#include "platform/picture/JpegCodec.h"
+
+#include "platform/picture/DecodeError.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace ortivue {
+
+namespace {
+
+// libjpeg's default error handler prints and calls exit(). Ours jumps back to the
+// caller, and remembers warnings that mean image data was lost.
+struct JpegErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    int messageCode = 0;
+    bool imageDataLost = false;
+};
+
+// Warnings after which the decoded rows are not the file's picture: the data ended or
+// was damaged, and libjpeg filled the gap with grey. Warnings about harmless extra bytes
+// or unknown marker versions let the picture load.
+bool warningLosesImageData(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void jumpOnError(j_common_ptr info)
+{
+    auto* trap = reinterpret_cast<JpegErrorTrap*>(info->err);
+    trap->messageCode = info->err->msg_code;
+    std::longjmp(trap->jump, 1);
+}
+
+void noteMessage(j_common_ptr info, int level)
+{
+    auto* trap = reinterpret_cast<JpegErrorTrap*>(info->err);
+    if (level < 0 && warningLosesImageData(info->err->msg_code))
+        trap->imageDataLost = true;
+}
+
+void stayQuiet(j_common_ptr) {}
+
+void installTrap(JpegErrorTrap& trap)
+{
+    jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = jumpOnError;
+    trap.manager.emit_message = noteMessage;
+    trap.manager.output_message = stayQuiet;
+}
+
+int readErrorNumber(int messageCode)
+{
+    switch (messageCode) {
+    case JERR_NO_SOI:
+    case JERR_SOI_DUPLICATE:
+        return PictureError::InvalidFileFormat;
+    case JERR_OUT_OF_MEMORY:
+        return PictureError::NotEnoughMemory;
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_EMPTY_IMAGE:
+        return PictureError::InvalidWidthHeight;
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOT_COMPILED:
+        return PictureError::UnknownCompression;
+    default:
+        return PictureError::ErrorReadingFile;
+    }
+}
+
+// Pictures above this many pixels are refused before allocation: a damaged header can
+// claim 65500 x 65500 pixels, far more than any clinic camera or scanner produces.
+constexpr qint64 kMaxPixels = qint64(1) << 28;
+
+// Everything the decoder changes lives here, outside the frame that calls setjmp, so a
+// longjmp cannot leave it in an undefined state.
+struct DecodeJob {
+    jpeg_decompress_struct info;
+    JpegErrorTrap trap;
+    QImage image;
+    int result = PictureError::None;
+};
+
+void runDecode(DecodeJob& job, std::FILE* file)
+{
+    if (setjmp(job.trap.jump)) {
+        job.result = readErrorNumber(job.trap.messageCode);
+        return;
+    }
+    jpeg_create_decompress(&job.info);
+    jpeg_stdio_src(&job.info, file);
+    jpeg_read_header(&job.info, TRUE);
+
+    QImage::Format format;
+    switch (job.info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        job.info.out_color_space = JCS_GRAYSCALE;
+        format = QImage::Format_Grayscale8;
+        break;
+    case JCS_YCbCr:
+    case JCS_RGB:
+        job.info.out_color_space = JCS_RGB;
+        format = QImage::Format_RGB888;
+        break;
+    default: // CMYK and YCCK print-shop files
+        job.result = PictureError::SubTypeNotSupported;
+        return;
+    }
+    if (qint64(job.info.image_width) * job.info.image_height > kMaxPixels) {
+        job.result = PictureError::InvalidWidthHeight;
+        return;
+    }
+    job.image = QImage(int(job.info.image_width), int(job.info.image_height), format);
+    if (job.image.isNull()) {
+        job.result = PictureError::NotEnoughMemory;
+        return;
+    }
+
+    jpeg_start_decompress(&job.info);
+    while (job.info.output_scanline < job.info.output_height) {
+        JSAMPROW row = job.image.scanLine(int(job.info.output_scanline));
+        jpeg_read_scanlines(&job.info, &row, 1);
+    }
+    jpeg_finish_decompress(&job.info);
+    if (job.trap.imageDataLost)
+        job.result = PictureError::ErrorReadingFile;
+}
+
+// At the top of the quality scale the colour channels keep every pixel (4:4:4) instead
+// of one per 2 x 2 block: fine coloured detail such as gum margins stays sharp.
+constexpr int kFullColourQuality = 90;
+
+void keepFullColourResolution(jpeg_compress_struct& info)
+{
+    for (int component = 0; component < info.num_components; ++component) {
+        info.comp_info[component].h_samp_factor = 1;
+        info.comp_info[component].v_samp_factor = 1;
+    }
+}
+
+struct EncodeJob {
+    jpeg_compress_struct info;
+    JpegErrorTrap trap;
+    std::vector<unsigned char> rowBuffer;
+    int result = PictureError::None;
+};
+
+void runEncode(EncodeJob& job, const QImage& image, std::FILE* file, int quality)
+{
+    if (setjmp(job.trap.jump)) {
+        job.result = job.trap.messageCode == JERR_OUT_OF_MEMORY ? PictureError::NotEnoughMemory
+                                                                 : PictureError::ErrorWritingFile;
+        return;
+    }
+    jpeg_create_compress(&job.info);
+    jpeg_stdio_dest(&job.info, file);
+    job.info.image_width = JDIMENSION(image.width());
+    job.info.image_height = JDIMENSION(image.height());
+    job.info.input_components = 3;
+    job.info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&job.info);
+    jpeg_set_quality(&job.info, quality, TRUE);
+    if (quality >= kFullColourQuality)
+        keepFullColourResolution(job.info);
+    jpeg_start_compress(&job.info, TRUE);
+
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    if (grey)
+        job.rowBuffer.resize(size_t(image.width()) * 3);
+    while (job.info.next_scanline < job.info.image_height) {
+        const uchar* source = image.constScanLine(int(job.info.next_scanline));
+        JSAMPROW row;
+        if (grey) {
+            // Written as colour: the file is 24 bits per pixel whatever the picture holds.
+            unsigned char* out = job.rowBuffer.data();
+            for (int x = 0; x < image.width(); ++x, out += 3)
+                out[0] = out[1] = out[2] = source[x];
+            row = job.rowBuffer.data();
+        } else {
+            row = const_cast<JSAMPROW>(source); // libjpeg only reads input rows
+        }
+        jpeg_write_scanlines(&job.info, &row, 1);
+    }
+    jpeg_finish_compress(&job.info);
+}
+
+} // namespace
+
+int decodeJpeg(std::FILE* file, QImage& out)
+{
+    out = QImage();
+    DecodeJob job;
+    std::memset(&job.info, 0, sizeof job.info);
+    installTrap(job.trap);
+    job.info.err = &job.trap.manager;
+    runDecode(job, file);
+    jpeg_destroy_decompress(&job.info);
+    if (job.result == PictureError::None)
+        out = std::move(job.image);
+    return job.result;
+}
+
+int encodeJpeg(const QImage& image, std::FILE* file, int quality)
+{
+    if (image.isNull())
+        return PictureError::InvalidBitmapHandle;
+    if (image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION)
+        return PictureError::InvalidWidthHeight;
+    const bool direct = image.format() == QImage::Format_RGB888
+                        || image.format() == QImage::Format_Grayscale8;
+    const QImage pixels = direct ? image : image.convertToFormat(QImage::Format_RGB888);
+    if (pixels.isNull())
+        return PictureError::NotEnoughMemory;
+
+    EncodeJob job;
+    std::memset(&job.info, 0, sizeof job.info);
+    installTrap(job.trap);
+    job.info.err = &job.trap.manager;
+    runEncode(job, pixels, file, quality);
+    jpeg_destroy_compress(&job.info);
+    return job.result;
+}
+
+} // namespace ortivue

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+#include <QString>
+
+namespace ortivue {
+
+// Loads a JPEG, BMP or PNG file into `out`. The kind of file is read from its first
+// bytes; a name that promises one kind (".jpg", ".bmp", ".png") while holding another
+// is refused. Picture names without a picture suffix are taken by their content.
+// Grey-level files load as 8-bit grey pictures, everything else as 24-bit colour; the
+// file's own bits per pixel are kept in the picture. Only the first image of a file is
+// read.
+// Returns 0, or an error number of DecodeError(). On failure `out` is empty: a damaged
+// or truncated file never comes back as a half-decoded picture.
+int loadPictureFile(const QString& path, Picture& out);
+
+// Writes the picture as a single-image JFIF file, 24 bits per pixel, with the quality
+// factor on the 2 (best, largest) to 255 (strongest compression) scale. The file is
+// written under a temporary name in the target's folder, synced to disk and renamed over
+// the target, so the old file stays whole until the new one is complete.
+// Returns 0, or an error number of DecodeError(); on failure the old file is untouched.
+int savePictureJpeg(const Picture& picture, const QString& path, int qualityFactor);
+
+// The libjpeg quality (1..100) used for a quality factor; out-of-range factors are
+// clamped to 2..255 first. Never increases as the factor grows.
+int jpegQualityFromFactor(int factor);
+
+} // namespace ortivue
