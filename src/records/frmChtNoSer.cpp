@@ -48,7 +48,7 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess& captureSlo
     setWindowTitle(QStringLiteral("아래에서 불러오고 싶은 날자를 선택하세요."));
     setAttribute(Qt::WA_DeleteOnClose, false);
     chartNoBox_->setObjectName(QStringLiteral("chartNoBox"));
-    chartNoBox_->setInputMask(QStringLiteral("&&&&&&-&&&&&&&"));
+    chartNoBox_->setInputMask(QStringLiteral("xxxxxx-xxxxxxx"));
     patientPanel_->setObjectName(QStringLiteral("patientPanel"));
     patientPanel_->setFrameShape(QFrame::Panel);
     dateGrid_->setObjectName(QStringLiteral("dateGrid"));

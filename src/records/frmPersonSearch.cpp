@@ -43,7 +43,7 @@ frmPersonSearch::frmPersonSearch(Workstation& workstation, QWidget* parent)
     setModal(true);
     nameBox_->setObjectName(QStringLiteral("nameBox"));
     chartNoBox_->setObjectName(QStringLiteral("chartNoBox"));
-    chartNoBox_->setInputMask(QStringLiteral("&&&&&&-&&&&&&&"));
+    chartNoBox_->setInputMask(QStringLiteral("xxxxxx-xxxxxxx"));
     similarCheck_->setObjectName(QStringLiteral("similarCheck"));
     closeButton_->setAutoDefault(false);
     gauge_->setRange(0, PersonSearch::kMaxRows);

@@ -53,7 +53,7 @@ private:
     QTableWidget* grid_;
 };
 
-// The text of a chart number typed into a box with the mask "&&&&&&-&&&&&&&".
+// The chart number typed into a box masked as six characters, a hyphen and seven characters.
 QString chartNoFromMaskedBox(const QLineEdit* box);
 
 } // namespace ortivue

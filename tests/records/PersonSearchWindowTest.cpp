@@ -37,7 +37,7 @@ private Q_SLOTS:
         QVERIFY(ws.program.Sel_ChtNo.isEmpty());
 
         dialog.similarCheck()->setChecked(true);
-        QTest::keyClicks(dialog.nameBox(), "홍길");
+        dialog.nameBox()->setText("홍길");
         QTest::keyClick(dialog.nameBox(), Qt::Key_Return);
         QTableWidget* grid = dialog.resultGrid();
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("홍길동"));
