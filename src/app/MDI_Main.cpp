@@ -29,7 +29,13 @@ MDI_Main::MDI_Main(Workstation& workstation, Links links, QWidget* parent)
     resize(1024, 768);
 }
 
-MDI_Main::~MDI_Main() = default;
+MDI_Main::~MDI_Main()
+{
+    // The preview frame dies with the frame's children, after this object is gone;
+    // its farewell must not reach back into it.
+    if (livePreviewFrame_)
+        livePreviewFrame_->disconnect(this);
+}
 
 QAction* MDI_Main::addEntry(QMenu* menu, const char* name, const QString& caption, void (MDI_Main::*handler)())
 {
@@ -102,6 +108,7 @@ void MDI_Main::closeLivePreview()
         QMdiSubWindow* frame = livePreviewFrame_;
         livePreviewFrame_ = nullptr;
         livePreview_ = nullptr;
+        frame->disconnect(this);
         frame->close();
     }
     workstation_.globals.BoardSetup_On = kFalse;
