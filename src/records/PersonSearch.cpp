@@ -18,6 +18,14 @@ QString cell(const QSqlQuery& query, int column)
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 
+bool hasLatinLetter(const QString& text)
+{
+    for (const QChar c : text)
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+            return true;
+    return false;
+}
+
 } // namespace
 
 PersonSearch::PersonSearch(DbEngine& engine, QString personLocation)
@@ -31,32 +39,45 @@ bool PersonSearch::byName(const QString& name, bool similar, QList<PersonRow>& r
 {
     const QString text = name.trimmed();
     if (similar)
-        return run(QStringLiteral("nm like ? escape '\\'"), DbEngine::likePrefix(text), QStringLiteral("nm asc, code asc"), rows,
-                   error, progress);
-    return run(QStringLiteral("nm = ?"), text, QStringLiteral("code asc"), rows, error, progress);
+        return run(QStringLiteral("nm"), Match::Prefix, text, QStringLiteral("nm asc, code asc"), rows, error, progress);
+    return run(QStringLiteral("nm"), Match::Exact, text, QStringLiteral("code asc"), rows, error, progress);
 }
 
 bool PersonSearch::byChartNo(const QString& text, QList<PersonRow>& rows, DbError& error, const Progress& progress)
 {
     const QString chartNo = text.trimmed();
-    if (chartNo.size() > 1)
-        return run(QStringLiteral("code like ? escape '\\'"), DbEngine::likePrefix(chartNo), QStringLiteral("code asc"),
-                   rows, error, progress);
-    return run(QStringLiteral("code = ?"), chartNo, QStringLiteral("code asc"), rows, error, progress);
+    return run(QStringLiteral("code"), chartNo.size() > 1 ? Match::Prefix : Match::Exact, chartNo,
+               QStringLiteral("code asc"), rows, error, progress);
 }
 
-bool PersonSearch::run(const QString& condition, const QString& value, const QString& order, QList<PersonRow>& rows,
-                       DbError& error, const Progress& progress)
+bool PersonSearch::run(const QString& column, Match match, const QString& text, const QString& order,
+                       QList<PersonRow>& rows, DbError& error, const Progress& progress)
 {
     rows.clear();
     auto connection = engine_.open(location_, DbAccess::ReadOnly, DbTables::Patients, error);
     if (!connection)
         return false;
+    QString condition = column + QStringLiteral(" = ?");
+    QVariantList values{text};
+    if (match == Match::Prefix) {
+        condition = column + QStringLiteral(" like ? escape '\\'");
+        values = {DbEngine::likePrefix(text)};
+        // SQLite compares texts by their UTF-8 bytes, so every text that begins with the prefix
+        // lies between the prefix and the prefix followed by the highest character: the range
+        // lets an index on the column find them without reading the whole table. Its LIKE
+        // ignores the case of Latin letters, which a byte range does not, so a prefix holding
+        // them is left to LIKE alone.
+        if (!connection->isPostgres() && !text.isEmpty() && !hasLatinLetter(text)) {
+            static const char32_t highest = 0x10FFFF;
+            condition += QStringLiteral(" and %1 >= ? and %1 < ?").arg(column);
+            values << text << text + QString::fromUcs4(&highest, 1);
+        }
+    }
     QSqlQuery query;
     const QString sql = QStringLiteral("select nm, code, id, pnm5, pid, tel from person where %1 order by %2 limit %3")
                             .arg(condition, order)
                             .arg(kMaxRows);
-    if (!connection->exec(query, sql, {value}, error))
+    if (!connection->exec(query, sql, values, error))
         return false;
     while (rows.size() < kMaxRows && query.next()) {
         rows.append(PersonRow{cell(query, 0), cell(query, 1), cell(query, 2), cell(query, 3), cell(query, 4),

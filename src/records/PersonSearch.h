@@ -39,7 +39,8 @@ public:
     bool byChartNo(const QString& text, QList<PersonRow>& rows, DbError& error, const Progress& progress = {});
 
 private:
-    bool run(const QString& condition, const QString& value, const QString& order, QList<PersonRow>& rows,
+    enum class Match { Exact, Prefix };
+    bool run(const QString& column, Match match, const QString& text, const QString& order, QList<PersonRow>& rows,
              DbError& error, const Progress& progress);
 
     DbEngine& engine_;

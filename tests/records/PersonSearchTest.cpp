@@ -58,6 +58,8 @@ private Q_SLOTS:
             QTest::newRow(test::rowTag(backend, "two characters are a prefix")) << backend << "chart" << "10" << QStringList{"10", "100"};
             QTest::newRow(test::rowTag(backend, "quote in chart prefix")) << backend << "chart" << "A'" << QStringList{"A'1"};
             QTest::newRow(test::rowTag(backend, "percent in chart prefix")) << backend << "chart" << "A%" << QStringList{"A%1"};
+            QTest::newRow(test::rowTag(backend, "hangul prefix ends at the prefix")) << backend << "similar" << "이영" << QStringList{"1"};
+            QTest::newRow(test::rowTag(backend, "digit prefix")) << backend << "similar" << "50" << QStringList{"12", "13"};
         }
     }
     void searches()
