@@ -1,4 +1,5 @@
 #include "capture/frmCaptureInset.h"
+#include "records/frmPersonSearch.h"
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"
 
@@ -8,7 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 using namespace ortivue;
 using test::Backend;
@@ -137,6 +140,33 @@ private Q_SLOTS:
         QCOMPARE(clinic.registerTable().value("select tt1 from capture where \"key\" = ?", {"20240315^O'B%^1"}).toString().trimmed(),
                  QStringLiteral("대분류"));
         QCOMPARE(clinic.personTable().value("select count(*) from person").toInt(), 1);
+    }
+
+    void nameIndexFillsChartNumberAndName()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        Workstation& ws = clinic.workstation();
+        QVERIFY(clinic.personTable().exec("insert into person (code, nm) values ('4321', '찾은환자')"));
+        test::MemorySlots captureSlots(ws.capture);
+        frmCaptureInset dialog(ws, captureSlots);
+        dialog.show();
+        bool searched = false;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* search = qobject_cast<frmPersonSearch*>(window); search && search->isVisible()) {
+                    search->nameBox()->setText("찾은환자");
+                    search->nameSearch();
+                    search->pick(0);
+                    searched = true;
+                }
+            }
+        });
+        QTest::mouseClick(dialog.SSCommand1, Qt::LeftButton);
+        QVERIFY(searched);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.MaskEdBox1->text(), QStringLiteral("4321"));
+        QCOMPARE(dialog.Text1->text(), QStringLiteral("찾은환자"));
     }
 
     void failedSlotKeepsTheDialogOpenAndTheCaptureWindowFull()

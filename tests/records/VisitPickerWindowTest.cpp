@@ -1,5 +1,6 @@
 #include "platform/picture/PictureFile.h"
 #include "records/frmChtNoSer.h"
+#include "records/frmPersonSearch.h"
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"
 
@@ -8,7 +9,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 using namespace ortivue;
 using test::Backend;
@@ -91,6 +94,35 @@ private Q_SLOTS:
         QCOMPARE(ws.capture.Pic_Ymd[1], QStringLiteral("20240102"));
         QCOMPARE(ws.capture.Pic_In[2], kTrue);
         QVERIFY(clinic.asker().questions().isEmpty());
+    }
+
+    void questionKeyPicksThePatientFromTheIndex()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        fillClinic(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        ws.program.Call_Mode = 9;
+        frmChtNoSer picker(ws, captureSlots);
+        picker.show();
+        bool searched = false;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* search = qobject_cast<frmPersonSearch*>(window); search && search->isVisible()) {
+                    search->chartNoBox()->setText("1234567");
+                    search->chartNoSearch();
+                    search->pick(0);
+                    searched = true;
+                }
+            }
+        });
+        QTest::mouseClick(picker.key("?"), Qt::LeftButton);
+        QVERIFY(searched);
+        QVERIFY(picker.isVisible());
+        QCOMPARE(ws.program.Call_Mode, qint16(9));
+        QCOMPARE(picker.chartNo(), QStringLiteral("1234567"));
+        QCOMPARE(picker.dateGrid()->rowCount(), 3);
     }
 
     void keypadIgnoresASixteenthDigit()
