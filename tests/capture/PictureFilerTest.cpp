@@ -281,6 +281,20 @@ private Q_SLOTS:
         QVERIFY(clinic.personTable().value("select count(*) from person").toInt() == 0);
     }
 
+    void unreachablePatientTableIsReportedAndAddsNoPatient()
+    {
+        ClinicFixture clinic(Backend::Sqlite, {{26, QStringLiteral("/nonexistent-folder/person")}});
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        clinic.asker().clear();
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        captureSlots.fill(1, Qt::red);
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"C4", "x", kYmd, {}, {}});
+        QVERIFY(outcome.everySlotFiled());
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        QVERIFY(clinic.asker().questions().first().text.contains("/nonexistent-folder/person"));
+        QCOMPARE(clinic.personTable().value("select count(*) from person").toInt(), 0);
+    }
+
     void twoWorkstationsFilingAtOnceNeverShareANumber_data() { test::addBackendRows(); }
     void twoWorkstationsFilingAtOnceNeverShareANumber()
     {
