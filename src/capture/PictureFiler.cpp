@@ -93,6 +93,16 @@ struct PictureFiler::SlotRows {
     QString linkKey() const { return chartNo + u'.' + pictureName; }
 };
 
+// A slot on its way into the register: its rows, its written file, and how it went.
+struct PictureFiler::PreparedSlot {
+    SlotRows rows;
+    bool kept = false;       // keeps its name and number; its file was replaced in place
+    bool ready = false;      // its file is written and its rows are still to be recorded
+    QByteArray temporaryFile; // a new picture's file until it gets its name
+    QByteArray claimedPath;   // the name it got in the transaction under way
+    SlotFiling filing;
+};
+
 bool FilingOutcome::everySlotFiled() const
 {
     if (status != Status::Filed)
@@ -148,11 +158,16 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
     state_.Cur_Name = input.name.trimmed();
     const QString ymd = input.ymd;
 
+    // First every picture becomes a whole file, outside any transaction: the encoding is the
+    // slow part, and other workstations need not wait for it.
+    QList<PreparedSlot> prepared;
     for (int slot = 1; slot <= kCaptureSlots; ++slot) {
         const Picture picture = slots_.slotPicture(slot);
         if (!picture.holdsPicture())
             continue;
-        SlotRows rows;
+        PreparedSlot entry;
+        entry.filing.slot = slot;
+        SlotRows& rows = entry.rows;
         rows.chartNo = chartNo;
         rows.ymd = ymd;
         rows.memo = state_.Pic_Mm[slot];
@@ -164,21 +179,26 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
         // A picture called back from the register for this patient and date keeps its name and
         // number; anything else is a new picture, so that no other visit's row is replaced.
         const QString keptName = state_.Pic_Nm[slot].trimmed();
-        const bool kept = samePatient && !keptName.isEmpty() && state_.Pic_Ymd[slot].trimmed() == ymd
-                          && state_.Pic_No[slot] >= 1 && state_.Pic_No[slot] <= kHighestNumber;
-        SlotFiling filing;
-        if (kept) {
+        entry.kept = samePatient && !keptName.isEmpty() && state_.Pic_Ymd[slot].trimmed() == ymd
+                     && state_.Pic_No[slot] >= 1 && state_.Pic_No[slot] <= kHighestNumber;
+        if (entry.kept) {
             rows.pictureName = keptName;
             rows.number = state_.Pic_No[slot];
-            filing = fileKept(*connection, slot, picture, rows);
-        } else {
-            filing = fileNew(*connection, slot, picture, rows);
         }
-        if (filing.filed)
-            slots_.labelSlot(slot, filing.pictureName);
-        outcome.slotResults.append(filing);
+        prepareFile(entry, picture);
+        prepared.append(entry);
     }
+
+    recordRows(*connection, prepared);
     connection.reset();
+
+    for (PreparedSlot& entry : prepared) {
+        if (!entry.temporaryFile.isEmpty())
+            ::unlink(entry.temporaryFile.constData());
+        if (entry.filing.filed)
+            slots_.labelSlot(entry.filing.slot, entry.filing.pictureName);
+        outcome.slotResults.append(entry.filing);
+    }
 
     addPatientWhenMissing(chartNo, input.name.trimmed());
 
@@ -193,128 +213,143 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
     return outcome;
 }
 
-SlotFiling PictureFiler::fileKept(DbConnection& connection, int slot, const Picture& picture, const SlotRows& rows)
+void PictureFiler::prepareFile(PreparedSlot& entry, const Picture& picture)
 {
-    SlotFiling filing{slot, false, rows.pictureName, rows.number, {}};
-    const QString path = pictureFilePath(places_.pictureFolder, rows.chartNo + u'.' + rows.pictureName);
-    if (path.isEmpty()) {
-        filing.problem = places_.pictureFolder.isEmpty()
-            ? QStringLiteral("화상 저장 위치가 설정되어 있지 않습니다.")
-            : QStringLiteral("화상 이름 '%1'을(를) 파일 이름으로 쓸 수 없습니다.").arg(rows.pictureName);
-        return filing;
-    }
-    // The picture replaces its own earlier file; the file is whole before its row is touched.
-    if (const int result = savePictureJpeg(picture, path, places_.qualityFactor); result != 0) {
-        filing.problem = QStringLiteral("'%1' 파일을 쓸 수 없습니다 (%2: %3).").arg(path).arg(result).arg(DecodeError(result));
-        return filing;
-    }
-    for (;;) {
-        DbError error;
-        if (connection.begin(error) && writeRows(connection, rows, true, error) && connection.commit(error)) {
-            filing.filed = true;
-            return filing;
-        }
-        connection.rollback();
-        if (!askRetry(error)) {
-            filing.problem = QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text);
-            return filing;
-        }
-    }
-}
-
-SlotFiling PictureFiler::fileNew(DbConnection& connection, int slot, const Picture& picture, SlotRows rows)
-{
-    SlotFiling filing{slot, false, {}, 0, {}};
+    SlotFiling& filing = entry.filing;
     if (places_.pictureFolder.isEmpty()) {
         filing.problem = QStringLiteral("화상 저장 위치가 설정되어 있지 않습니다.");
-        return filing;
+        return;
     }
-    const QString temporaryName =
-        QStringLiteral(".filing-%1.part").arg(QRandomGenerator::global()->generate64(), 0, 36);
-    const QString temporary = pictureFilePath(places_.pictureFolder, temporaryName);
+    if (entry.kept) {
+        const QString path = pictureFilePath(places_.pictureFolder, entry.rows.chartNo + u'.' + entry.rows.pictureName);
+        if (path.isEmpty()) {
+            filing.problem = QStringLiteral("화상 이름 '%1'을(를) 파일 이름으로 쓸 수 없습니다.").arg(entry.rows.pictureName);
+            return;
+        }
+        // The picture replaces its own earlier file; the file is whole before its row is touched.
+        if (const int result = savePictureJpeg(picture, path, places_.qualityFactor); result != 0) {
+            filing.problem =
+                QStringLiteral("'%1' 파일을 쓸 수 없습니다 (%2: %3).").arg(path).arg(result).arg(DecodeError(result));
+            return;
+        }
+        entry.ready = true;
+        return;
+    }
+    const QString temporary = pictureFilePath(
+        places_.pictureFolder, QStringLiteral(".filing-%1.part").arg(QRandomGenerator::global()->generate64(), 0, 36));
     if (const int result = savePictureJpeg(picture, temporary, places_.qualityFactor); result != 0) {
         filing.problem = QStringLiteral("'%1' 폴더에 파일을 쓸 수 없습니다 (%2: %3).")
                              .arg(places_.pictureFolder)
                              .arg(result)
                              .arg(DecodeError(result));
-        return filing;
+        return;
     }
-    const QByteArray temporaryFile = QFile::encodeName(temporary);
+    entry.temporaryFile = QFile::encodeName(temporary);
+    entry.ready = true;
+}
 
+bool PictureFiler::claimNumber(DbConnection& connection, PreparedSlot& entry, DbError& error)
+{
+    SlotRows& rows = entry.rows;
+    QSqlQuery query;
+    if (!connection.exec(query, QStringLiteral("select max(picno) from capture where tn1 = 0 and code = ? and ymd = ?"),
+                         {rows.chartNo, rows.ymd}, error)
+        || !query.next())
+        return false;
+    for (int number = query.value(0).toInt() + 1;; ++number) {
+        if (number > kHighestNumber) {
+            entry.ready = false;
+            entry.filing.problem =
+                QStringLiteral("이 날짜의 화상번호가 %1번에 이르러 더 저장할 수 없습니다.").arg(kHighestNumber);
+            return true;
+        }
+        rows.number = number;
+        rows.pictureName = filedPictureName(rows.ymd, number);
+        if (!connection.exec(query, QStringLiteral("select 1 from capture where \"key\" = ?"), {rows.key()}, error))
+            return false;
+        if (query.next())
+            continue;
+        const QString path = pictureFilePath(places_.pictureFolder, rows.chartNo + u'.' + rows.pictureName);
+        const Claim claim = path.isEmpty() ? Claim::Failed : claimFileName(entry.temporaryFile, QFile::encodeName(path));
+        const int claimError = errno;
+        if (claim == Claim::Taken)
+            continue;
+        if (claim == Claim::Failed) {
+            entry.ready = false;
+            entry.filing.problem = QStringLiteral("'%1' 파일을 만들 수 없습니다 (%2).")
+                                       .arg(path.isEmpty() ? rows.chartNo + u'.' + rows.pictureName : path,
+                                            QString::fromLocal8Bit(std::strerror(claimError)));
+            return true;
+        }
+        entry.claimedPath = QFile::encodeName(path);
+        return true;
+    }
+}
+
+void PictureFiler::recordRows(DbConnection& connection, QList<PreparedSlot>& prepared)
+{
     int clashes = 0;
     for (;;) {
+        bool anyReady = false;
+        for (const PreparedSlot& entry : std::as_const(prepared))
+            anyReady = anyReady || entry.ready;
+        if (!anyReady)
+            return;
+
+        // One transaction takes the numbers and writes the rows of every slot.
         DbError error;
-        QString claimedPath;
-        bool limitReached = false;
-        bool fileFailed = false;
         bool ok = connection.begin(error);
-        QSqlQuery query;
-        int number = 0;
-        if (ok) {
-            ok = connection.exec(query,
-                                 QStringLiteral("select max(picno) from capture where tn1 = 0 and code = ? and ymd = ?"),
-                                 {rows.chartNo, rows.ymd}, error)
-                 && query.next();
-            number = ok ? query.value(0).toInt() : 0;
-        }
-        while (ok) {
-            ++number;
-            if (number > kHighestNumber) {
-                limitReached = true;
+        bool claimed = false;
+        for (PreparedSlot& entry : prepared) {
+            if (!ok)
                 break;
-            }
-            rows.number = number;
-            rows.pictureName = filedPictureName(rows.ymd, number);
-            ok = connection.exec(query, QStringLiteral("select 1 from capture where \"key\" = ?"), {rows.key()}, error);
-            if (!ok || query.next())
+            if (!entry.ready)
                 continue;
-            const QString path = pictureFilePath(places_.pictureFolder, rows.chartNo + u'.' + rows.pictureName);
-            const Claim claim = path.isEmpty() ? Claim::Failed : claimFileName(temporaryFile, QFile::encodeName(path));
-            const int claimError = errno;
-            if (claim == Claim::Taken)
+            if (entry.kept) {
+                ok = writeRows(connection, entry.rows, true, error);
                 continue;
-            if (claim == Claim::Failed) {
-                fileFailed = true;
-                filing.problem = QStringLiteral("'%1' 파일을 만들 수 없습니다 (%2).")
-                                     .arg(path.isEmpty() ? rows.chartNo + u'.' + rows.pictureName : path,
-                                          QString::fromLocal8Bit(std::strerror(claimError)));
-            } else {
-                claimedPath = path;
             }
-            break;
+            ok = claimNumber(connection, entry, error);
+            if (ok && !entry.claimedPath.isEmpty()) {
+                claimed = true;
+                ok = writeRows(connection, entry.rows, false, error);
+            }
         }
-        query = QSqlQuery();
-        if (ok && !limitReached && !fileFailed) {
-            // The new name must survive a crash before the row that names it does.
-            syncFolder(places_.pictureFolder);
-            ok = writeRows(connection, rows, false, error) && connection.commit(error);
-            if (ok) {
-                filing.filed = true;
-                filing.number = rows.number;
-                filing.pictureName = rows.pictureName;
-                return filing;
+        if (ok && claimed)
+            syncFolder(places_.pictureFolder); // the new names survive a crash before the rows that name them
+        if (ok)
+            ok = connection.commit(error);
+        if (ok) {
+            for (PreparedSlot& entry : prepared) {
+                if (!entry.ready)
+                    continue;
+                entry.filing.filed = true;
+                entry.filing.number = entry.rows.number;
+                entry.filing.pictureName = entry.rows.pictureName;
+                entry.temporaryFile.clear();
             }
+            return;
         }
         connection.rollback();
-        // The name is given back: no row names it, and no other filer could have taken it.
-        if (!claimedPath.isEmpty())
-            ::rename(QFile::encodeName(claimedPath).constData(), temporaryFile.constData());
-        if (limitReached || fileFailed) {
-            if (limitReached)
-                filing.problem = QStringLiteral("이 날짜의 화상번호가 %1번에 이르러 더 저장할 수 없습니다.")
-                                     .arg(kHighestNumber);
-            break;
+        // The names are given back: no row names them, and no other filer could have taken them.
+        for (PreparedSlot& entry : prepared) {
+            if (!entry.claimedPath.isEmpty())
+                ::rename(entry.claimedPath.constData(), entry.temporaryFile.constData());
+            entry.claimedPath.clear();
         }
         // A key taken by another program between our look and our write: choose again.
-        if (!claimedPath.isEmpty() && ++clashes < kNumberingAttempts)
+        if (claimed && ++clashes < kNumberingAttempts)
             continue;
         if (!askRetry(error)) {
-            filing.problem = QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text);
-            break;
+            for (PreparedSlot& entry : prepared) {
+                if (!entry.ready)
+                    continue;
+                entry.ready = false;
+                entry.filing.problem = QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text);
+            }
+            return;
         }
     }
-    ::unlink(temporaryFile.constData());
-    return filing;
 }
 
 bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, bool replace, DbError& error)

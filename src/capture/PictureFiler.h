@@ -60,8 +60,8 @@ struct FilingOutcome {
 //
 // A new picture takes the lowest number above the visit's highest that is free both in the
 // register and in the folder. Its JPEG is written under a private temporary name first;
-// then, inside one register transaction, the number is chosen, the file is renamed to its
-// final name without ever replacing an existing file, and the rows are written. Another
+// then, inside one register transaction, its number is chosen, the file is renamed to its
+// final name without ever replacing an existing file, and its rows are written. Another
 // workstation filing the same patient and date at once therefore finds the name taken and
 // moves on, and never replaces this one's rows or files. A picture whose file cannot be
 // written gets no row, and its slot keeps the picture.
@@ -76,8 +76,12 @@ public:
 
 private:
     struct SlotRows;
-    SlotFiling fileKept(DbConnection& connection, int slot, const Picture& picture, const SlotRows& rows);
-    SlotFiling fileNew(DbConnection& connection, int slot, const Picture& picture, SlotRows rows);
+    struct PreparedSlot;
+    void prepareFile(PreparedSlot& entry, const Picture& picture);
+    void recordRows(DbConnection& connection, QList<PreparedSlot>& prepared);
+    // Chooses the number of a new picture and gives its file that name. False only for a
+    // register failure; a slot that cannot be numbered or named is marked with its problem.
+    bool claimNumber(DbConnection& connection, PreparedSlot& entry, DbError& error);
     bool writeRows(DbConnection& connection, const SlotRows& rows, bool replace, DbError& error);
     bool askRetry(const DbError& error);
     void addPatientWhenMissing(const QString& chartNo, const QString& name);
