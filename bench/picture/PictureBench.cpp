@@ -7,6 +7,8 @@
 //   effects       each effect on a 1920 x 1080 colour picture vs memcpy of its bytes.
 // File work is timed in wall-clock time (it waits for the disk); the in-memory effects and
 // memcpy in processor time, which other processes on a shared machine disturb less.
+// Files go to a temporary folder under TMPDIR: on a tmpfs the JPEG figures show the codec
+// work alone, on a disk they add the wait for the sync.
 // The counter s_per_MP is seconds per megapixel (shown with SI prefixes: 2m = 2 ms).
 #include "platform/picture/PictureEffects.h"
 #include "platform/picture/PictureFile.h"

@@ -2,8 +2,10 @@
 
 #include "app/DataFolder.h"
 #include "app/DemoClinic.h"
-#include "app/MDI_Main.h"
+#include "app/WindowDirectory.h"
 #include "app/Workstation.h"
+#include "camera/DeviceSettingsStore.h"
+#include "viewer/ShowPicturesCommand.h"
 #include "platform/ask/ConsoleAsker.h"
 #include "widgets/MessageBoxAsker.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 
 namespace ortivue {
@@ -22,6 +25,8 @@ namespace {
 struct Options {
     QString dataDir;
     QString screenshot;
+    QStringList pictures; // shown in the enlarged viewer instead of the first window
+    bool slideshow = false;
 };
 
 Options parseOptions(const QApplication& app)
@@ -35,9 +40,21 @@ Options parseOptions(const QApplication& app)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save the first window as PNG to FILE and exit."),
                                         QStringLiteral("FILE"));
-    parser.addOptions({dataDir, screenshot});
+    const QCommandLineOption showPictures(QStringLiteral("show-pictures"),
+                                          QStringLiteral("Show up to eight picture files in the enlarged viewer."));
+    const QCommandLineOption slideshow(QStringLiteral("slideshow"),
+                                       QStringLiteral("Show the picture files as a slideshow."));
+    parser.addOptions({dataDir, screenshot, showPictures, slideshow});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Picture files for --show-pictures or --slideshow."),
+                                 QStringLiteral("[FILE...]"));
     parser.process(app);
-    return {parser.value(dataDir), parser.value(screenshot)};
+    Options options{parser.value(dataDir), parser.value(screenshot), {}, parser.isSet(slideshow)};
+    if (parser.isSet(showPictures) || parser.isSet(slideshow)) {
+        options.pictures = parser.positionalArguments();
+        if (options.pictures.isEmpty())
+            parser.showHelp(2);
+    }
+    return options;
 }
 
 // Reports a start-up failure on the terminal too, where a script that started the
@@ -97,14 +114,14 @@ int runWorkstation(int argc, char** argv)
             return 2;
         }
     }
-    workstation.startUp();
+    const bool captureFirst = workstation.startUp();
+    if (!options.pictures.isEmpty())
+        return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);
 
-    // The capture window and the comparison board join the program later; until
-    // then the settings frame is the first window and closing it ends the program.
-    MDI_Main mainWindow(workstation, MDI_Main::Links{});
-    mainWindow.showMaximized();
+    WindowDirectory windows(workstation, DeviceSettingsStore::openUserSettings());
+    QWidget* first = windows.showFirstWindow(captureFirst);
     if (!options.screenshot.isEmpty())
-        saveScreenshotWhenPainted(&mainWindow, options.screenshot);
+        saveScreenshotWhenPainted(first, options.screenshot);
     return app.exec();
 }
 

@@ -28,6 +28,8 @@ class LauncherTest : public QObject {
         QProcess process;
         QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The camera's per-user settings go to this test's own folder.
+        env.insert("XDG_CONFIG_HOME", configHome_.path());
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(ORTIVUE_BINARY), arguments);
         if (!process.waitForFinished(60000)) {
@@ -36,6 +38,8 @@ class LauncherTest : public QObject {
         }
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
     }
+
+    test::TempFolder configHome_;
 
     static int count(DbEngine& engine, const QString& location, DbTables tables, const QString& sql,
                      const QVariantList& values = {})
@@ -115,12 +119,26 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(folder.file("shot.png")));
     }
 
+    void picturesOpenInTheViewer()
+    {
+        test::TempFolder folder;
+        QImage picture(64, 48, QImage::Format_RGB888);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(folder.file("a.jpg"), "JPG"));
+        const Run run = runProgram({"--data-dir", folder.file("clinic"), "--screenshot", folder.file("viewer.png"),
+                                    "--show-pictures", folder.file("a.jpg"), folder.file("a.jpg")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QImage(folder.file("viewer.png")).isNull());
+        QVERIFY(runProgram({"--data-dir", folder.file("clinic"), "--show-pictures"}).exitCode != 0);
+    }
+
     void secondCopyOnTheSameFolderIsRefused()
     {
         test::TempFolder folder;
         QProcess first;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", configHome_.path());
         first.setProcessEnvironment(env);
         first.start(QStringLiteral(ORTIVUE_BINARY), {"--data-dir", folder.path()});
         QVERIFY(first.waitForStarted());

@@ -39,8 +39,10 @@ std::optional<QString> ScriptedAsker::input(const InputRequest& request)
     inputRequests_.append(request);
     if (inputs_.empty())
         return std::nullopt;
-    auto text = inputs_.front();
+    const auto [typed, text] = inputs_.front();
     inputs_.pop_front();
+    if (!typed)
+        return std::nullopt;
     return text;
 }
 

@@ -17,7 +17,8 @@ public:
     std::optional<QString> input(const InputRequest& request) override;
 
     void queueAnswer(AskAnswer answer) { answers_.push_back(answer); }
-    void queueInput(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
+    // A text the user types, or nothing for a cancelled box.
+    void queueInput(std::optional<QString> text) { inputs_.push_back({text.has_value(), text.value_or(QString())}); }
 
     const QList<Question>& questions() const { return questions_; }
     const QList<InputRequest>& inputRequests() const { return inputRequests_; }
@@ -25,7 +26,7 @@ public:
 
 private:
     std::deque<AskAnswer> answers_;
-    std::deque<std::optional<QString>> inputs_;
+    std::deque<std::pair<bool, QString>> inputs_;
     QList<Question> questions_;
     QList<InputRequest> inputRequests_;
 };

@@ -1,6 +1,7 @@
 #include "platform/picture/PictureDrawing.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 
@@ -26,6 +27,14 @@ QPalette::ColorRole roleOfSystemColour(quint32 index)
 }
 
 } // namespace
+
+QPalette systemPalette()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::palette();
+    // QPalette() alone would be built from black and give white text.
+    return QPalette(Qt::black, Qt::white, Qt::white, Qt::black, Qt::gray, Qt::black, Qt::white, Qt::white, Qt::white);
+}
 
 QColor colourFromValue(quint32 value, const QPalette& palette)
 {

@@ -21,9 +21,13 @@ inline constexpr quint32 kSystemColourFlag = 0x80000000u;
 inline constexpr quint32 kWindowTextColour = kSystemColourFlag | 8u;
 inline constexpr quint32 kButtonTextColour = kSystemColourFlag | 18u;
 
-// The colour a value stands for; system colours are looked up in `palette` (the
-// application's palette by default). Unknown system indexes give the window-text colour.
-QColor colourFromValue(quint32 value, const QPalette& palette = QPalette());
+// The palette system colours are taken from: the application's, or, with no graphical
+// application running, black text on white.
+QPalette systemPalette();
+
+// The colour a value stands for; system colours are looked up in `palette`. Unknown
+// system indexes give the window-text colour.
+QColor colourFromValue(quint32 value, const QPalette& palette = systemPalette());
 
 // How drawn pixels combine with the picture. Invert replaces each covered pixel by its
 // inverse whatever the pen colour, so drawing the same shape twice restores the pixels:
@@ -72,12 +76,12 @@ public:
     QFont font() const;
 
     // Paints the shape with these settings; the painter's state is restored afterwards.
-    void paint(QPainter& painter, const DrawingShape& shape, const QPalette& palette = QPalette()) const;
+    void paint(QPainter& painter, const DrawingShape& shape, const QPalette& palette = systemPalette()) const;
 
     // Draws the shape into the picture's pixels (detached from other holders first). A
     // grey-level picture becomes a 24-bit colour one so the pen keeps its colour. Nothing
     // happens to an empty picture.
-    void drawInto(Picture& picture, const DrawingShape& shape, const QPalette& palette = QPalette()) const;
+    void drawInto(Picture& picture, const DrawingShape& shape, const QPalette& palette = systemPalette()) const;
 
 private:
     QRect reach(const DrawingShape& shape) const;

@@ -146,35 +146,70 @@ void embossRow(const uchar* __restrict lit, const uchar* __restrict shaded, ucha
     }
 }
 
-void mirrorColourRowPlain(const uchar* source, uchar* row, int width)
+void swapPixelsInward(uchar* row, int left, int right)
 {
-    for (int x = 0; x < width; ++x) {
-        const uchar* in = source + 3 * (width - 1 - x);
-        row[3 * x] = in[0];
-        row[3 * x + 1] = in[1];
-        row[3 * x + 2] = in[2];
+    for (; left < right; ++left, --right) {
+        uchar* a = row + 3 * left;
+        uchar* b = row + 3 * right;
+        std::swap(a[0], b[0]);
+        std::swap(a[1], b[1]);
+        std::swap(a[2], b[2]);
     }
 }
 
 #if ORTIVUE_HAS_SSSE3_PATH
-// Four pixels per step: one 16-byte load, one shuffle reversing the pixel order, one
-// store whose last four bytes the next step overwrites. `source` must stay readable 16
-// bytes past its pixels.
-__attribute__((target("ssse3"))) void mirrorColourRowShuffled(const uchar* source, uchar* row, int width,
-                                                              int rowBytes)
+// Shuffle masks that reverse the order of 16 colour pixels (48 bytes, three vectors):
+// lane b of output vector j takes lane mask[j][k][b] of input vector k, or nothing (-1).
+struct ReverseSixteenPixels {
+    alignas(16) signed char mask[3][3][16];
+};
+
+constexpr ReverseSixteenPixels makeReverseSixteenPixels()
 {
-    const __m128i reverseFour = _mm_setr_epi8(9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2, -1, -1, -1, -1);
+    ReverseSixteenPixels result{};
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+            for (int b = 0; b < 16; ++b) {
+                const int out = 16 * j + b;
+                const int in = 3 * (15 - out / 3) + out % 3;
+                result.mask[j][k][b] = static_cast<signed char>(in / 16 == k ? in % 16 : -1);
+            }
+    return result;
+}
+
+constexpr ReverseSixteenPixels kReverseSixteenPixels = makeReverseSixteenPixels();
+
+__attribute__((target("ssse3"))) void reverseSixteenPixels(const __m128i in[3], uchar* out)
+{
+    for (int j = 0; j < 3; ++j) {
+        __m128i gathered = _mm_setzero_si128();
+        for (int k = 0; k < 3; ++k) {
+            const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kReverseSixteenPixels.mask[j][k]));
+            gathered = _mm_or_si128(gathered, _mm_shuffle_epi8(in[k], mask));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * j), gathered);
+    }
+}
+
+// Works inwards from both ends, sixteen pixels from each per step. The blocks never
+// overlap and are read whole before either is written, so each byte is read and written
+// once, with no store feeding a later load.
+__attribute__((target("ssse3"))) void mirrorColourRowShuffled(uchar* row, int width)
+{
     int x = 0;
-    for (; x + 4 <= width && 3 * x + 16 <= rowBytes; x += 4) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * (width - 4 - x)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * x), _mm_shuffle_epi8(in, reverseFour));
+    for (; 2 * x + 32 <= width; x += 16) {
+        uchar* leftBlock = row + 3 * x;
+        uchar* rightBlock = row + 3 * (width - x - 16);
+        __m128i left[3];
+        __m128i right[3];
+        for (int k = 0; k < 3; ++k) {
+            left[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leftBlock + 16 * k));
+            right[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rightBlock + 16 * k));
+        }
+        reverseSixteenPixels(right, leftBlock);
+        reverseSixteenPixels(left, rightBlock);
     }
-    for (; x < width; ++x) {
-        const uchar* in = source + 3 * (width - 1 - x);
-        row[3 * x] = in[0];
-        row[3 * x + 1] = in[1];
-        row[3 * x + 2] = in[2];
-    }
+    swapPixelsInward(row, x, width - 1 - x);
 }
 #endif
 
@@ -204,9 +239,6 @@ void mirrorPicture(Picture& picture)
         return;
     QImage& image = picture.mutableImage();
     const int width = image.width();
-    const int rowBytes = width * channels;
-    // Each row is read from a copy, padded so the 16-byte loads stay inside it.
-    std::vector<uchar> source(size_t(rowBytes) + 16);
 #if ORTIVUE_HAS_SSSE3_PATH
     const bool shuffle = __builtin_cpu_supports("ssse3");
 #endif
@@ -216,14 +248,13 @@ void mirrorPicture(Picture& picture)
             std::reverse(row, row + width);
             continue;
         }
-        std::memcpy(source.data(), row, size_t(rowBytes));
 #if ORTIVUE_HAS_SSSE3_PATH
         if (shuffle) {
-            mirrorColourRowShuffled(source.data(), row, width, rowBytes);
+            mirrorColourRowShuffled(row, width);
             continue;
         }
 #endif
-        mirrorColourRowPlain(source.data(), row, width);
+        swapPixelsInward(row, 0, width - 1);
     }
 }
 

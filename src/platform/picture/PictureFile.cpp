@@ -318,10 +318,13 @@ int savePictureJpeg(const Picture& picture, const QString& path, int qualityFact
         return PictureError::InvalidBitmapHandle;
     if (path.isEmpty())
         return PictureError::InvalidFilename;
-    if (QFileInfo(path).isDir())
+    const QFileInfo target(path);
+    // A folder, or a picture someone made read-only, is not replaced: writing the file in
+    // place would be refused too, and the rename must not get round that.
+    if (target.isDir() || (target.exists() && !target.isWritable()))
         return PictureError::NotAbleToOpenFile;
 
-    PendingFile file(QFileInfo(path).absoluteFilePath());
+    PendingFile file(target.absoluteFilePath());
     if (!file.stream())
         return PictureError::NotAbleToOpenFile;
     const int result = encodeJpeg(picture.image(), file.stream(), jpegQualityFromFactor(qualityFactor));

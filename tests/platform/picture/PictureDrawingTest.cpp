@@ -1,5 +1,6 @@
 #include "platform/picture/PictureDrawing.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
 
@@ -43,6 +44,7 @@ class PictureDrawingTest : public QObject {
 private slots:
     void colourValues_data();
     void colourValues();
+    void blackFollowsApplicationWindowText();
     void copyModeDrawsPenColourIntoPixels();
     void invertModeUndoesItself_data();
     void invertModeUndoesItself();
@@ -74,6 +76,23 @@ void PictureDrawingTest::colourValues()
     palette.setColor(QPalette::WindowText, QColor(10, 20, 30));
     palette.setColor(QPalette::ButtonText, QColor(40, 50, 60));
     QCOMPARE(colourFromValue(value, palette), colour);
+}
+
+void PictureDrawingTest::blackFollowsApplicationWindowText()
+{
+    const QPalette saved = QGuiApplication::palette();
+    QPalette changed = saved;
+    changed.setColor(QPalette::WindowText, QColor(70, 0, 90));
+    QGuiApplication::setPalette(changed);
+    const QColor followed = colourFromValue(kWindowTextColour);
+    Picture picture = whitePicture();
+    PictureDrawing drawing;
+    drawing.penColour = kWindowTextColour;
+    drawing.penWidth = 3;
+    drawing.drawInto(picture, DrawingShape::line({0, 5}, {59, 5}));
+    QGuiApplication::setPalette(saved);
+    QCOMPARE(followed, QColor(70, 0, 90));
+    QCOMPARE(picture.image().pixelColor(30, 5), QColor(70, 0, 90));
 }
 
 void PictureDrawingTest::copyModeDrawsPenColourIntoPixels()

@@ -45,9 +45,40 @@ int channelAt(const Picture& picture, int x, int y, int channel = 0)
     return picture.image().constScanLine(y)[x * channels + channel];
 }
 
+// Noise, 101 pixels wide: long enough for every vector width, with a ragged tail.
+Picture noisePicture(QImage::Format format)
+{
+    QImage image(101, 7, format);
+    const int channels = format == QImage::Format_Grayscale8 ? 1 : 3;
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int i = 0; i < image.width() * channels; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            image.scanLine(y)[i] = uchar(seed >> 23);
+        }
+    return Picture(image);
+}
+
+// Channel c of the pixel at (x, y), with coordinates outside taken from the nearest edge.
+int sample(const QImage& image, int x, int y, int c)
+{
+    const int channels = image.format() == QImage::Format_Grayscale8 ? 1 : 3;
+    x = std::clamp(x, 0, image.width() - 1);
+    y = std::clamp(y, 0, image.height() - 1);
+    return image.constScanLine(y)[x * channels + c];
+}
+
+using Reference = std::function<int(const QImage&, int x, int y, int c)>;
+
+int floorDivide(int value, int divisor)
+{
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Effect)
+Q_DECLARE_METATYPE(Reference)
 
 class PictureEffectsTest : public QObject {
     Q_OBJECT
@@ -55,6 +86,8 @@ class PictureEffectsTest : public QObject {
 private slots:
     void moveAndInvertPixels_data();
     void moveAndInvertPixels();
+    void matchesReferenceOnWidePicture_data();
+    void matchesReferenceOnWidePicture();
     void greyLevelsUseLuminance_data();
     void greyLevelsUseLuminance();
     void sharpenRaisesEdgeContrast();
@@ -103,6 +136,60 @@ void PictureEffectsTest::moveAndInvertPixels()
     QCOMPARE(picture.image(), original.image());
 }
 
+void PictureEffectsTest::matchesReferenceOnWidePicture_data()
+{
+    QTest::addColumn<Effect>("effect");
+    QTest::addColumn<Reference>("reference");
+    QTest::addColumn<int>("format");
+    const Reference flipped = [](const QImage& in, int x, int y, int c) {
+        return sample(in, x, in.height() - 1 - y, c);
+    };
+    const Reference mirrored = [](const QImage& in, int x, int y, int c) {
+        return sample(in, in.width() - 1 - x, y, c);
+    };
+    const Reference inverted = [](const QImage& in, int x, int y, int c) { return 255 - sample(in, x, y, c); };
+    // Strength 100 adds a quarter of the difference to the four neighbours.
+    const Reference sharpened = [](const QImage& in, int x, int y, int c) {
+        const int p = sample(in, x, y, c);
+        const int edge = 4 * p - sample(in, x, y - 1, c) - sample(in, x, y + 1, c) - sample(in, x - 1, y, c)
+                         - sample(in, x + 1, y, c);
+        return std::clamp(p + floorDivide(edge, 4), 0, 255);
+    };
+    // Direction 1 and depth 500: twice the difference from south-west to north-east.
+    const Reference embossed = [](const QImage& in, int x, int y, int c) {
+        return std::clamp(128 + 2 * (sample(in, x + 1, y - 1, c) - sample(in, x - 1, y + 1, c)), 0, 255);
+    };
+    for (auto [format, name] : {std::pair{QImage::Format_RGB888, "colour"},
+                                std::pair{QImage::Format_Grayscale8, "grey"}}) {
+        QTest::addRow("flip, %s", name) << Effect(flipPicture) << flipped << int(format);
+        QTest::addRow("mirror, %s", name) << Effect(mirrorPicture) << mirrored << int(format);
+        QTest::addRow("invert, %s", name) << Effect(invertPicture) << inverted << int(format);
+        QTest::addRow("sharpen, %s", name) << Effect([](Picture& p) { sharpenPicture(p); }) << sharpened
+                                           << int(format);
+        QTest::addRow("emboss, %s", name) << Effect([](Picture& p) { embossPicture(p); }) << embossed
+                                          << int(format);
+    }
+}
+
+void PictureEffectsTest::matchesReferenceOnWidePicture()
+{
+    QFETCH(Effect, effect);
+    QFETCH(Reference, reference);
+    QFETCH(int, format);
+    const Picture original = noisePicture(QImage::Format(format));
+    Picture picture = original;
+    effect(picture);
+    const int channels = format == QImage::Format_Grayscale8 ? 1 : 3;
+    for (int y = 0; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x)
+            for (int c = 0; c < channels; ++c)
+                if (sample(picture.image(), x, y, c) != reference(original.image(), x, y, c))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 channel %3: %4 instead of %5")
+                                         .arg(x).arg(y).arg(c)
+                                         .arg(sample(picture.image(), x, y, c))
+                                         .arg(reference(original.image(), x, y, c))));
+}
+
 void PictureEffectsTest::greyLevelsUseLuminance_data()
 {
     QTest::addColumn<QColor>("colour");
@@ -118,12 +205,14 @@ void PictureEffectsTest::greyLevelsUseLuminance()
 {
     QFETCH(QColor, colour);
     QFETCH(int, level);
-    Picture picture = filledPicture(5, 3, colour);
+    Picture picture = filledPicture(101, 3, colour); // wide enough for the vector loop
     greyPicture(picture);
     QCOMPARE(picture.image().format(), QImage::Format_Grayscale8);
     QCOMPARE(picture.bitsPerPixel(), 8);
-    QCOMPARE(picture.image().size(), QSize(5, 3));
-    QCOMPARE(channelAt(picture, 4, 2), level);
+    QCOMPARE(picture.image().size(), QSize(101, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 101; ++x)
+            QCOMPARE(channelAt(picture, x, y), level);
 }
 
 void PictureEffectsTest::sharpenRaisesEdgeContrast()

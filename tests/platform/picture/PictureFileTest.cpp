@@ -232,8 +232,10 @@ void PictureFileTest::saveFailureKeepsOldFile_data()
     QTest::addColumn<int>("number");
     QTest::newRow("missing folder") << "missing folder" << 20014;
     QTest::newRow("read-only folder") << "read-only folder" << 20014;
+    QTest::newRow("read-only old file") << "read-only file" << 20014;
     QTest::newRow("disk full while writing") << "file size limit" << 20005;
     QTest::newRow("empty picture") << "empty picture" << 20002;
+    QTest::newRow("wider than JPEG allows") << "too wide" << 20011;
     QTest::newRow("target is a folder") << "target is a folder" << 20014;
 }
 
@@ -254,8 +256,16 @@ void PictureFileTest::saveFailureKeepsOldFile()
         if (::geteuid() == 0)
             QSKIP("permissions do not hold back the superuser");
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    } else if (fault == "read-only file") {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not hold back the superuser");
+        QFile::setPermissions(target, QFile::ReadOwner);
     } else if (fault == "empty picture") {
         picture = Picture();
+    } else if (fault == "too wide") {
+        QImage strip(65536, 1, QImage::Format_RGB888);
+        strip.fill(Qt::gray);
+        picture = Picture(strip);
     } else if (fault == "target is a folder") {
         QVERIFY(QDir(folder.path()).mkdir("taken"));
         savePath = folder.file("taken");

@@ -1,0 +1,77 @@
+// Painting a thumbnail-sized picture box that holds a full camera frame: the first paint
+// scales the picture, later paints only copy the cached view.
+#include "widgets/PictureBox.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace ortivue;
+
+namespace {
+
+Picture cameraFrame()
+{
+    QImage image(4000, 3000, QImage::Format_RGB888);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor(180, 120, 90));
+    painter.fillRect(1000, 700, 2000, 1600, QColor(240, 230, 220));
+    painter.end();
+    return Picture(image);
+}
+
+std::unique_ptr<PictureBox> thumbnail(const Picture& picture)
+{
+    auto box = std::make_unique<PictureBox>();
+    box->resize(150, 110);
+    box->setPicture(picture);
+    return box;
+}
+
+void BM_PictureBoxFirstPaint(benchmark::State& state)
+{
+    const Picture picture = cameraFrame();
+    QImage target(150, 110, QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto box = thumbnail(picture);
+        state.ResumeTiming();
+        box->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+        state.PauseTiming();
+        box.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PictureBoxFirstPaint)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureBoxCachedPaint(benchmark::State& state)
+{
+    const Picture picture = cameraFrame();
+    QImage target(150, 110, QImage::Format_RGB32);
+    auto box = thumbnail(picture);
+    box->render(&target);
+    const int builds = box->viewBuilds();
+    for (auto _ : state) {
+        box->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    if (box->viewBuilds() != builds)
+        state.SkipWithError("the cached view was rebuilt");
+}
+BENCHMARK(BM_PictureBoxCachedPaint)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "viewer/ShowPicturesCommand.h"
+
+#include "app/Workstation.h"
+#include "platform/ask/Asker.h"
+#include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureFile.h"
+#include "viewer/PicShowLayout.h"
+#include "viewer/frmPicShow.h"
+#include "widgets/PictureBox.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace ortivue {
+
+namespace {
+
+constexpr int kWaitLimitMs = 10000;
+
+// Runs events until `ready` holds or the limit has passed.
+bool waitUntil(const std::function<bool()>& ready)
+{
+    QTimer heartbeat; // wakes the event loop while nothing else happens
+    heartbeat.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready()) {
+        if (clock.elapsed() > kWaitLimitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+QString loadFailureText(const QString& file, int error)
+{
+    return DecodeError(error) + QLatin1Char('\n') + QFileInfo(file).fileName();
+}
+
+} // namespace
+
+int showPicturesCommand(Workstation& workstation, const QStringList& files, bool slideshow,
+                        const QString& screenshotPath)
+{
+    frmPicShow viewer(workstation);
+    qint16& handedOver = workstation.globals.PicShow_Count;
+    handedOver = 0;
+
+    QStringList failures;
+    for (const QString& file : files) {
+        if (!slideshow && handedOver >= PicShowLayout::kMaxPictures)
+            break;
+        Picture picture;
+        const int error = loadPictureFile(file, picture);
+        if (error != 0 && slideshow) {
+            workstation.asker().tell(file + QStringLiteral(": ") + DecodeError(error));
+            continue;
+        }
+        ++handedOver;
+        viewer.TempLead().insertCopy(handedOver - 1, picture);
+        failures << (error != 0 ? loadFailureText(file, error) : QString());
+    }
+    if (handedOver == 0)
+        return 1;
+
+    if (slideshow) {
+        viewer.Pic_Show();
+    } else {
+        viewer.Iq_Pic_In();
+        for (int k = 0; k < failures.size(); ++k)
+            viewer.Leadshow(k)->setEmptyText(failures[k]);
+        viewer.Show_Setting();
+    }
+
+    if (screenshotPath.isEmpty()) {
+        viewer.exec();
+        return 0;
+    }
+
+    viewer.show();
+    waitUntil([&viewer] { return viewer.windowHandle() && viewer.windowHandle()->isExposed(); });
+    if (slideshow)
+        waitUntil([&viewer] { return !viewer.ShowTemp()->isTransitionRunning(); });
+    viewer.Timer1()->stop();
+    const bool saved = viewer.grab().save(screenshotPath, "PNG");
+    viewer.hide();
+    return saved ? 0 : 1;
+}
+
+} // namespace ortivue

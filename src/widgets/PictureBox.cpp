@@ -1,0 +1,458 @@
+#include "widgets/PictureBox.h"
+
+#include "widgets/Transitions.h"
+#include "widgets/Twips.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QVariantAnimation>
+
+namespace ortivue {
+
+namespace {
+constexpr int kHighlightWidth = 3;
+const QColor kHighlightColour(255, 200, 0);
+
+// Samples per view pixel along each side kept when a large picture is first thinned out.
+constexpr int kSupersampling = 4;
+
+// The `part` of `image` scaled to `target` device pixels. A picture many times larger
+// than its view is first thinned to a few samples per view pixel, which the smooth
+// scaling then averages: the look of a full average at a fraction of its cost.
+QImage scaledView(const QImage& image, const QRect& part, QSize target)
+{
+    QImage source = part == image.rect() ? image : image.copy(part);
+    const QSize thinned = target * kSupersampling;
+    if (source.width() > thinned.width() && source.height() > thinned.height())
+        source = source.scaled(thinned, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+} // namespace
+
+const QString& PictureBox::dragMimeType()
+{
+    static const QString type = QStringLiteral("application/x-ortivue-picture-box");
+    return type;
+}
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+{
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+PictureBox::~PictureBox() = default;
+
+void PictureBox::setPicture(const Picture& picture)
+{
+    finishTransition();
+    if (zoomPart_ && picture.image().size() != picture_.image().size())
+        zoomPart_.reset();
+    picture_ = picture;
+    changed();
+}
+
+void PictureBox::clearPicture()
+{
+    finishTransition();
+    picture_.clear();
+    zoomPart_.reset();
+    changed();
+}
+
+void PictureBox::setEmptyText(const QString& text)
+{
+    emptyText_ = text;
+    changed();
+}
+
+void PictureBox::setFitMode(FitMode mode)
+{
+    fitMode_ = mode;
+    changed();
+}
+
+void PictureBox::setBackground(const QColor& colour)
+{
+    background_ = colour;
+    changed();
+}
+
+void PictureBox::setSelected(bool selected)
+{
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    update();
+}
+
+QPointF PictureBox::toUnits(QPointF boxPixels) const
+{
+    return unit_ == ScaleUnit::Twips ? boxPixels * kTwipsPerPixel : boxPixels;
+}
+
+QPointF PictureBox::fromUnits(QPointF units) const
+{
+    return unit_ == ScaleUnit::Twips ? units / kTwipsPerPixel : units;
+}
+
+QRectF PictureBox::toUnits(const QRectF& boxPixels) const
+{
+    return QRectF(toUnits(boxPixels.topLeft()), toUnits(boxPixels.bottomRight()));
+}
+
+QRectF PictureBox::fromUnits(const QRectF& units) const
+{
+    return QRectF(fromUnits(units.topLeft()), fromUnits(units.bottomRight()));
+}
+
+ViewMapping PictureBox::viewMapping() const
+{
+    if (!picture_.holdsPicture() || size().isEmpty())
+        return {};
+    ViewMapping mapping = zoomPart_ ? ViewMapping{*zoomPart_, QRectF(rect())}
+                                    : wholePictureView(picture_.image().size(), size(), fitMode_);
+    if (sourceRect_)
+        mapping.source = *sourceRect_;
+    if (destinationRect_)
+        mapping.destination = *destinationRect_;
+    return mapping;
+}
+
+void PictureBox::setRubberBandEnabled(bool enabled)
+{
+    rubberBandEnabled_ = enabled;
+    if (!enabled && rubberBand_) {
+        rubberBand_->hide();
+        bandOrigin_.reset();
+    }
+}
+
+void PictureBox::zoomTo(const QRectF& unitsRect)
+{
+    const ViewMapping current = viewMapping();
+    const ViewMapping zoomed = zoomedView(current, fromUnits(unitsRect), picture_.image().size(), size());
+    if (!zoomed.isValid() || zoomed.source == current.source)
+        return;
+    zoomPart_ = zoomed.source;
+    changed();
+}
+
+void PictureBox::showWholePicture()
+{
+    if (!zoomPart_)
+        return;
+    zoomPart_.reset();
+    changed();
+}
+
+void PictureBox::setSourceRect(const QRectF& picturePixels)
+{
+    sourceRect_ = picturePixels;
+    changed();
+}
+
+void PictureBox::setSourceClipRect(const QRectF& picturePixels)
+{
+    sourceClip_ = picturePixels;
+    changed();
+}
+
+void PictureBox::setDestinationRect(const QRectF& units)
+{
+    destinationRect_ = fromUnits(units);
+    changed();
+}
+
+void PictureBox::setDestinationClipRect(const QRectF& units)
+{
+    destinationClip_ = fromUnits(units);
+    changed();
+}
+
+void PictureBox::resetViewRects()
+{
+    sourceRect_.reset();
+    sourceClip_.reset();
+    destinationRect_.reset();
+    destinationClip_.reset();
+    changed();
+}
+
+void PictureBox::setAutoRepaint(bool on)
+{
+    autoRepaint_ = on;
+    if (on)
+        update();
+}
+
+void PictureBox::repaintView()
+{
+    ensureView();
+    update();
+}
+
+void PictureBox::changed()
+{
+    if (autoRepaint_)
+        update();
+}
+
+QSize PictureBox::deviceSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qRound(width() * ratio), qRound(height() * ratio));
+}
+
+PictureBox::ViewKey PictureBox::currentKey() const
+{
+    ViewKey key;
+    key.picture = picture_.holdsPicture() ? picture_.image().cacheKey() : 0;
+    key.deviceSize = deviceSize();
+    const ViewMapping mapping = viewMapping();
+    key.source = mapping.source;
+    key.destination = mapping.destination;
+    key.sourceClip = sourceClip_.value_or(QRectF());
+    key.destinationClip = destinationClip_.value_or(QRectF());
+    key.fit = fitMode_;
+    key.emptyText = picture_.holdsPicture() ? QString() : emptyText_;
+    key.background = background_.rgba();
+    return key;
+}
+
+void PictureBox::ensureView()
+{
+    const ViewKey key = currentKey();
+    if (!view_.isNull() && key == viewKey_)
+        return;
+    view_ = buildView();
+    viewKey_ = key;
+    ++viewBuilds_;
+}
+
+QPixmap PictureBox::buildView() const
+{
+    const qreal ratio = devicePixelRatioF();
+    QImage canvas(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(background_);
+    QPainter painter(&canvas);
+
+    const ViewMapping mapping = viewMapping();
+    if (picture_.holdsPicture() && mapping.isValid()) {
+        const QImage& image = picture_.image();
+        // Scale only the part that is shown, straight to device pixels: painting then copies.
+        const QRect part = mapping.source.toAlignedRect().intersected(image.rect());
+        if (!part.isEmpty()) {
+            const QRectF target = mapping.pictureToBox(QRectF(part));
+            const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
+            QImage scaled = scaledView(image, part, targetDevice);
+            scaled.setDevicePixelRatio(ratio);
+            if (sourceClip_)
+                painter.setClipRect(mapping.pictureToBox(*sourceClip_));
+            if (destinationClip_)
+                painter.setClipRect(*destinationClip_, sourceClip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+            painter.drawImage(target.topLeft(), scaled);
+        }
+    } else if (!picture_.holdsPicture() && !emptyText_.isEmpty()) {
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(rect()).adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+    }
+    painter.end();
+    return QPixmap::fromImage(std::move(canvas));
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    // With automatic repaint off the box keeps showing what it showed, unless it has no
+    // view of its present size at all.
+    if (autoRepaint_ || view_.isNull() || viewKey_.deviceSize != deviceSize())
+        ensureView();
+
+    QPainter painter(this);
+    if (transitionNumber_ != 0)
+        paintTransition(painter, rect(), transitionFrom_, view_, transitionNumber_, transitionProgress_);
+    else
+        painter.drawPixmap(rect(), view_, view_.rect());
+    if (selected_) {
+        QPen pen(kHighlightColour, kHighlightWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+}
+
+void PictureBox::repaintWithTransition(int number)
+{
+    finishTransition();
+    if (!isAnimatedTransition(number) || transitionDuration_ <= 0 || size().isEmpty()) {
+        repaintView();
+        emit transitionFinished();
+        return;
+    }
+    QPixmap from = view_;
+    if (from.isNull()) {
+        from = QPixmap(deviceSize().expandedTo(QSize(1, 1)));
+        from.setDevicePixelRatio(devicePixelRatioF());
+        from.fill(background_);
+    }
+    ensureView();
+    transitionFrom_ = from;
+    transitionNumber_ = number;
+    transitionProgress_ = 0;
+
+    if (!animation_) {
+        animation_ = new QVariantAnimation(this);
+        animation_->setStartValue(0.0);
+        animation_->setEndValue(1.0);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            transitionProgress_ = value.toReal();
+            update();
+        });
+        connect(animation_, &QVariantAnimation::finished, this, &PictureBox::finishTransition);
+    }
+    animation_->setDuration(transitionDuration_);
+    animation_->start();
+}
+
+void PictureBox::finishTransition()
+{
+    if (transitionNumber_ == 0)
+        return;
+    transitionNumber_ = 0;
+    transitionFrom_ = QPixmap();
+    if (animation_ && animation_->state() == QAbstractAnimation::Running) {
+        QSignalBlocker block(animation_);
+        animation_->stop();
+    }
+    update();
+    emit transitionFinished();
+}
+
+void PictureBox::drawShape(const PictureDrawing& drawing, const DrawingShape& shapeInUnits)
+{
+    const ViewMapping mapping = viewMapping();
+    if (!picture_.holdsPicture() || !mapping.isValid())
+        return;
+    finishTransition();
+    DrawingShape onPicture = shapeInUnits;
+    onPicture.from = mapping.boxToPicture(fromUnits(shapeInUnits.from));
+    onPicture.to = mapping.boxToPicture(fromUnits(shapeInUnits.to));
+    onPicture.box = mapping.boxToPicture(fromUnits(shapeInUnits.box));
+    drawing.drawInto(picture_, onPicture, palette());
+    changed();
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF position = event->position();
+    emit mouseDown(event->button(), event->modifiers(), toUnits(position));
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The handler of mouseDown may just have switched the rubber band on for this press.
+    if (rubberBandEnabled_) {
+        if (!rubberBand_)
+            rubberBand_ = new QRubberBand(QRubberBand::Rectangle, this);
+        bandOrigin_ = position.toPoint();
+        rubberBand_->setGeometry(QRect(*bandOrigin_, QSize()));
+        rubberBand_->show();
+    } else if (dragEnabled_ && holdsPicture()) {
+        dragStart_ = position.toPoint();
+    }
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint position = event->position().toPoint();
+    if (bandOrigin_ && rubberBand_) {
+        rubberBand_->setGeometry(QRect(*bandOrigin_, position).normalized());
+    } else if (dragStart_ && (event->buttons() & Qt::LeftButton) &&
+               (position - *dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+        dragStart_.reset();
+        startDrag();
+        return;
+    }
+    emit mouseMove(event->buttons(), event->modifiers(), toUnits(event->position()));
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragStart_.reset();
+    if (event->button() == Qt::LeftButton && bandOrigin_ && rubberBand_) {
+        const QRectF band = QRectF(QPointF(*bandOrigin_), event->position()).normalized();
+        bandOrigin_.reset();
+        rubberBand_->hide();
+        emit rubberBandEnded(toUnits(band));
+    }
+    emit mouseUp(event->button(), event->modifiers(), toUnits(event->position()));
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Qt has delivered the second press already; this only adds the double-click.
+    Q_UNUSED(event);
+    emit doubleClicked();
+}
+
+QMimeData* PictureBox::createDragData() const
+{
+    auto* data = new QMimeData;
+    data->setData(dragMimeType(), QByteArray::number(reinterpret_cast<quintptr>(this)));
+    return data;
+}
+
+void PictureBox::startDrag()
+{
+    auto* drag = new QDrag(this);
+    drag->setMimeData(createDragData());
+    if (!view_.isNull())
+        drag->setPixmap(view_.scaled(QSize(64, 64), Qt::KeepAspectRatio, Qt::FastTransformation));
+    drag->exec(Qt::CopyAction);
+}
+
+PictureBox* PictureBox::sourceOfDrop(const QDropEvent* event) const
+{
+    if (auto* box = qobject_cast<PictureBox*>(event->source()))
+        return box;
+    // A drag whose source object is not known to the event (synthetic or late events):
+    // the data names the box; only a box that still exists is taken.
+    if (!event->mimeData() || !event->mimeData()->hasFormat(dragMimeType()))
+        return nullptr;
+    const quintptr named = event->mimeData()->data(dragMimeType()).toULongLong();
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets)
+        if (reinterpret_cast<quintptr>(widget) == named)
+            return qobject_cast<PictureBox*>(widget);
+    return nullptr;
+}
+
+void PictureBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasFormat(dragMimeType()))
+        event->acceptProposedAction();
+}
+
+void PictureBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasFormat(dragMimeType()))
+        event->acceptProposedAction();
+}
+
+void PictureBox::dropEvent(QDropEvent* event)
+{
+    PictureBox* source = sourceOfDrop(event);
+    if (!source)
+        return;
+    event->acceptProposedAction();
+    emit pictureDropped(source);
+}
+
+} // namespace ortivue

@@ -1,0 +1,266 @@
+#include "widgets/PictureBox.h"
+#include "widgets/Transitions.h"
+
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ortivue;
+
+namespace {
+
+// A picture of four coloured quadrants: red, green / blue, white.
+Picture quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::white);
+    return Picture(image);
+}
+
+Picture plain(QColor colour, int width = 64, int height = 48)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(colour);
+    return Picture(image);
+}
+
+QColor shownAt(PictureBox& box, QPoint point)
+{
+    return box.grab().toImage().pixelColor(point);
+}
+
+void showBox(PictureBox& box, QSize size)
+{
+    box.resize(size);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+}
+
+} // namespace
+
+class PictureBoxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsThePictureScaledIntoTheBox_data()
+    {
+        QTest::addColumn<QSize>("pictureSize");
+        QTest::newRow("larger than the box") << QSize(4000, 3000);
+        QTest::newRow("smaller than the box") << QSize(20, 16);
+    }
+    void showsThePictureScaledIntoTheBox()
+    {
+        QFETCH(QSize, pictureSize);
+        PictureBox box;
+        box.setPicture(quadrants(pictureSize.width(), pictureSize.height()));
+        showBox(box, QSize(150, 110));
+        QCOMPARE(shownAt(box, QPoint(20, 20)), QColor(Qt::red));
+        QCOMPARE(shownAt(box, QPoint(130, 20)), QColor(Qt::green));
+        QCOMPARE(shownAt(box, QPoint(20, 90)), QColor(Qt::blue));
+        QCOMPARE(shownAt(box, QPoint(130, 90)), QColor(Qt::white));
+    }
+
+    void onePixelPictureFillsTheBoxAndEmptyBoxShowsItsText()
+    {
+        PictureBox box;
+        box.setPicture(plain(Qt::yellow, 1, 1));
+        showBox(box, QSize(150, 110));
+        QCOMPARE(shownAt(box, QPoint(0, 0)), QColor(Qt::yellow));
+        QCOMPARE(shownAt(box, QPoint(149, 109)), QColor(Qt::yellow));
+
+        box.clearPicture();
+        const QImage blank = box.grab().toImage();
+        box.setEmptyText(QStringLiteral("File not found"));
+        QVERIFY(box.grab().toImage() != blank);
+    }
+
+    void cachedViewIsNotRebuiltWithoutChange()
+    {
+        PictureBox box;
+        box.setPicture(quadrants(4000, 3000));
+        showBox(box, QSize(150, 110));
+        box.repaint();
+        const int built = box.viewBuilds();
+        QVERIFY(built >= 1);
+        for (int i = 0; i < 3; ++i)
+            box.repaint();
+        box.setSelected(true);
+        box.repaint();
+        QCOMPARE(box.viewBuilds(), built);
+
+        box.setPicture(quadrants(400, 300));
+        box.repaint();
+        QCOMPARE(box.viewBuilds(), built + 1);
+        box.resize(160, 120);
+        box.repaint();
+        QCOMPARE(box.viewBuilds(), built + 2);
+    }
+
+    void withoutAutomaticRepaintChangesWaitForAnExplicitRepaint()
+    {
+        PictureBox box;
+        box.setPicture(plain(Qt::red));
+        showBox(box, QSize(80, 60));
+        QCOMPARE(shownAt(box, QPoint(40, 30)), QColor(Qt::red));
+        box.setAutoRepaint(false);
+        box.setPicture(plain(Qt::blue));
+        QCOMPARE(shownAt(box, QPoint(40, 30)), QColor(Qt::red));
+        box.repaintView();
+        QCOMPARE(shownAt(box, QPoint(40, 30)), QColor(Qt::blue));
+    }
+
+    void mouseIsReportedInTheScaleUnit_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("twips") << int(PictureBox::ScaleUnit::Twips) << QPointF(150, 300);
+        QTest::newRow("pixels") << int(PictureBox::ScaleUnit::Pixels) << QPointF(10, 20);
+    }
+    void mouseIsReportedInTheScaleUnit()
+    {
+        QFETCH(int, unit);
+        QFETCH(QPointF, expected);
+        PictureBox box;
+        box.setScaleUnit(PictureBox::ScaleUnit(unit));
+        showBox(box, QSize(100, 80));
+        QSignalSpy downs(&box, &PictureBox::mouseDown);
+        QSignalSpy ups(&box, &PictureBox::mouseUp);
+        QSignalSpy doubles(&box, &PictureBox::doubleClicked);
+        QTest::mousePress(&box, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 20));
+        QTest::mouseRelease(&box, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 20));
+        QCOMPARE(downs.size(), 1);
+        QCOMPARE(downs[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(downs[0][1].value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+        QCOMPARE(downs[0][2].toPointF(), expected);
+        QCOMPARE(ups.size(), 1);
+
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(10, 20));
+        QTest::mouseDClick(&box, Qt::LeftButton, {}, QPoint(10, 20));
+        QCOMPARE(doubles.size(), 1);
+    }
+
+    void rubberBandReportsItsRectangle()
+    {
+        PictureBox box;
+        box.setPicture(quadrants(200, 160));
+        showBox(box, QSize(200, 160));
+        QSignalSpy ended(&box, &PictureBox::rubberBandEnded);
+        // The band is switched on by the handler of the very press that starts it.
+        connect(&box, &PictureBox::mouseDown, &box, [&box] { box.setRubberBandEnabled(true); });
+        QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(60, 40));
+        QTest::mouseMove(&box, QPoint(30, 90));
+        QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(10, 100));
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended[0][0].toRectF(), QRectF(150, 600, 750, 900));
+    }
+
+    void zoomShowsAPartAndComesBackToTheWholePicture()
+    {
+        PictureBox box;
+        box.setPicture(quadrants(400, 300));
+        showBox(box, QSize(200, 150));
+        box.zoomTo(QRectF(0, 0, 90 * 15, 60 * 15)); // inside the red quadrant
+        QVERIFY(box.isZoomed());
+        QCOMPARE(shownAt(box, QPoint(5, 5)), QColor(Qt::red));
+        QCOMPARE(shownAt(box, QPoint(195, 145)), QColor(Qt::red));
+
+        box.showWholePicture();
+        QVERIFY(!box.isZoomed());
+        QCOMPARE(shownAt(box, QPoint(195, 145)), QColor(Qt::white));
+    }
+
+    void sourceRectangleIsShownInTheDestinationRectangle()
+    {
+        PictureBox lens;
+        lens.setScaleUnit(PictureBox::ScaleUnit::Pixels);
+        lens.setPicture(quadrants(400, 300));
+        showBox(lens, QSize(100, 100));
+        lens.setSourceRect(QRectF(210, 160, 40, 40)); // white quadrant
+        lens.setSourceClipRect(QRectF(210, 160, 40, 40));
+        lens.setDestinationRect(QRectF(0, 0, 100, 100));
+        lens.setDestinationClipRect(QRectF(0, 0, 50, 100));
+        QCOMPARE(shownAt(lens, QPoint(10, 50)), QColor(Qt::white));
+        QCOMPARE(shownAt(lens, QPoint(90, 50)), QColor(Qt::black)); // outside the destination clip
+        lens.resetViewRects();
+        QCOMPARE(shownAt(lens, QPoint(10, 10)), QColor(Qt::red));
+    }
+
+    void dropReportsTheBoxItCameFrom()
+    {
+        PictureBox source;
+        PictureBox target;
+        source.setPicture(plain(Qt::red));
+        showBox(target, QSize(80, 60));
+        QSignalSpy dropped(&target, &PictureBox::pictureDropped);
+
+        std::unique_ptr<QMimeData> data(source.createDragData());
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&target, &drop);
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped[0][0].value<PictureBox*>(), &source);
+
+        // Something that is not a box is not taken.
+        QMimeData text;
+        text.setText(QStringLiteral("not a picture"));
+        QDragEnterEvent foreign(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&target, &foreign);
+        QVERIFY(!foreign.isAccepted());
+        QDropEvent foreignDrop(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&target, &foreignDrop);
+        QCOMPARE(dropped.size(), 1);
+    }
+
+    void everyTransitionRunsToTheNewPicture_data()
+    {
+        QTest::addColumn<int>("number");
+        for (int n = 0; n <= kTransitionCount; ++n)
+            QTest::addRow("%d", n) << n;
+    }
+    void everyTransitionRunsToTheNewPicture()
+    {
+        QFETCH(int, number);
+        PictureBox box;
+        box.setTransitionDuration(40);
+        box.setPicture(quadrants(160, 120));
+        showBox(box, QSize(96, 72));
+        box.repaint();
+
+        PictureBox reference;
+        reference.setPicture(plain(Qt::cyan, 160, 120));
+        reference.resize(box.size());
+
+        QSignalSpy finished(&box, &PictureBox::transitionFinished);
+        box.setAutoRepaint(false);
+        box.setPicture(plain(Qt::cyan, 160, 120));
+        box.repaintWithTransition(number);
+        QVERIFY(finished.size() == 1 || finished.wait(2000));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!box.isTransitionRunning());
+        QCOMPARE(box.grab().toImage(), reference.grab().toImage());
+    }
+
+    void aTransitionInProgressPaintsBetweenTheTwoViews()
+    {
+        PictureBox box;
+        box.setTransitionDuration(10000);
+        box.setPicture(plain(Qt::red));
+        showBox(box, QSize(96, 72));
+        box.repaint();
+        box.setPicture(plain(Qt::blue));
+        box.repaintWithTransition(1); // wipe to the right
+        QVERIFY(box.isTransitionRunning());
+        QCOMPARE(shownAt(box, QPoint(90, 36)), QColor(Qt::red));
+        box.finishTransition();
+        QCOMPARE(shownAt(box, QPoint(90, 36)), QColor(Qt::blue));
+    }
+};
+
+QTEST_MAIN(PictureBoxTest)
+#include "test_picture_box.moc"
