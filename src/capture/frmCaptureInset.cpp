@@ -9,6 +9,7 @@
 #include "records/CaptureModule.h"
 #include "records/Class_Person.h"
 #include "records/frmPersonSearch.h"
+#include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -29,14 +30,6 @@ namespace ortivue {
 
 namespace {
 
-// The dialog's places are kept in twips, converted at 15 twips per pixel.
-constexpr int kTwipsPerPixel = 15;
-
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
-}
-
 constexpr int kWaitingColumns = 8;
 
 } // namespace
@@ -48,7 +41,7 @@ frmCaptureInset::frmCaptureInset(Workstation& workstation, CaptureSlotAccess& ca
 {
     setWindowTitle(QStringLiteral("화상저장"));
     setModal(false);
-    setFixedSize(twips(0, 0, 5700, 7755).size());
+    setFixedSize(twipsRect(0, 0, 5700, 7755).size());
     buildControls();
     makeTopmostWithoutActivation(this);
 }
@@ -57,7 +50,7 @@ void frmCaptureInset::buildControls()
 {
     auto label = [this](const QString& text, int top, int height) {
         auto* caption = new QLabel(text, this);
-        caption->setGeometry(twips(90, top, 1440, height));
+        caption->setGeometry(twipsRect(90, top, 1440, height));
         caption->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     };
     auto button = [this](const QString& text, const QString& name, QRect place) {
@@ -70,42 +63,42 @@ void frmCaptureInset::buildControls()
 
     MaskEdBox1 = new QLineEdit(this);
     MaskEdBox1->setObjectName(QStringLiteral("MaskEdBox1"));
-    MaskEdBox1->setGeometry(twips(1590, 90, 2955, 375));
+    MaskEdBox1->setGeometry(twipsRect(1590, 90, 2955, 375));
     MaskEdBox1->installEventFilter(this);
     label(QStringLiteral("챠트번호"), 90, 375);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twips(1590, 540, 2955, 345));
+    Text1->setGeometry(twipsRect(1590, 540, 2955, 345));
     label(QStringLiteral("성    명"), 540, 345);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
-    Combo1->setGeometry(twips(1590, 930, 2955, 360));
+    Combo1->setGeometry(twipsRect(1590, 930, 2955, 360));
     label(QStringLiteral("대 분류명"), 930, 360);
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
-    Combo2->setGeometry(twips(1590, 1350, 2955, 360));
+    Combo2->setGeometry(twipsRect(1590, 1350, 2955, 360));
     label(QStringLiteral("소 분류명"), 1350, 360);
     SSDateCombo1 = new QDateEdit(this);
     SSDateCombo1->setObjectName(QStringLiteral("SSDateCombo1"));
-    SSDateCombo1->setGeometry(twips(1590, 1770, 2955, 375));
+    SSDateCombo1->setGeometry(twipsRect(1590, 1770, 2955, 375));
     SSDateCombo1->setCalendarPopup(true);
     SSDateCombo1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     SSDateCombo1->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     label(QStringLiteral("저장일자"), 1770, 375);
 
-    SSCommand1 = button(QStringLiteral("이름 색인"), QStringLiteral("SSCommand1"), twips(4620, 330, 990, 1545));
-    SSCommand2 = button(QStringLiteral("확 인"), QStringLiteral("SSCommand2"), twips(90, 2340, 1860, 615));
-    SSCommand4 = button(QStringLiteral("저장후 클리어"), QStringLiteral("SSCommand4"), twips(1980, 2340, 1890, 615));
-    SSCommand3 = button(QStringLiteral("취 소"), QStringLiteral("SSCommand3"), twips(3900, 2340, 1710, 615));
+    SSCommand1 = button(QStringLiteral("이름 색인"), QStringLiteral("SSCommand1"), twipsRect(4620, 330, 990, 1545));
+    SSCommand2 = button(QStringLiteral("확 인"), QStringLiteral("SSCommand2"), twipsRect(90, 2340, 1860, 615));
+    SSCommand4 = button(QStringLiteral("저장후 클리어"), QStringLiteral("SSCommand4"), twipsRect(1980, 2340, 1890, 615));
+    SSCommand3 = button(QStringLiteral("취 소"), QStringLiteral("SSCommand3"), twipsRect(3900, 2340, 1710, 615));
 
     SSPanel2 = new QLabel(QStringLiteral("대기자 List"), this);
     SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
-    SSPanel2->setGeometry(twips(60, 3090, 5565, 405));
+    SSPanel2->setGeometry(twipsRect(60, 3090, 5565, 405));
     SSPanel2->setAlignment(Qt::AlignCenter);
     SSPanel2->setFrameShape(QFrame::Panel);
-    DeGiCom = button(QString(), QStringLiteral("DeGiCom"), twips(60, 3510, 660, 615));
+    DeGiCom = button(QString(), QStringLiteral("DeGiCom"), twipsRect(60, 3510, 660, 615));
     DeGiCom->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     DeGiCom->setToolTip(QStringLiteral("대기자 다시 읽기"));
     const int filterLefts[3] = {750, 2730, 4230};
@@ -114,11 +107,11 @@ void frmCaptureInset::buildControls()
         DeGiComBo[i] = new QComboBox(this);
         DeGiComBo[i]->setObjectName(QStringLiteral("DeGiComBo%1").arg(i));
         DeGiComBo[i]->setEditable(false);
-        DeGiComBo[i]->setGeometry(twips(filterLefts[i], 3660, filterWidths[i], 360));
+        DeGiComBo[i]->setGeometry(twipsRect(filterLefts[i], 3660, filterWidths[i], 360));
     }
     DeGiSpread = new QTableWidget(0, kWaitingColumns, this);
     DeGiSpread->setObjectName(QStringLiteral("DeGiSpread"));
-    DeGiSpread->setGeometry(twips(90, 4140, 5505, 3510));
+    DeGiSpread->setGeometry(twipsRect(90, 4140, 5505, 3510));
     DeGiSpread->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("과"), QStringLiteral("진료실"),
                                            QStringLiteral("구분"), QStringLiteral("Time"), QStringLiteral("주민번호"),
                                            QStringLiteral("챠트번호"), QStringLiteral("DB")});
