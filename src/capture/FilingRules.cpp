@@ -1,0 +1,44 @@
+#include "capture/FilingRules.h"
+
+#include "app/TextWidth.h"
+#include "records/PictureFileName.h"
+
+#include <cmath>
+
+namespace ortivue {
+
+namespace {
+constexpr int kCodeWidth = 15;
+}
+
+int filingQualityFactor(const QString& setting)
+{
+    bool ok = false;
+    const double value = setting.trimmed().toDouble(&ok);
+    const double rounded = ok && std::isfinite(value) ? std::round(value) : 0.0;
+    if (rounded < 2)
+        return 2;
+    if (rounded > 255)
+        return 255;
+    return int(rounded);
+}
+
+QString chartNoFilingProblem(const QString& chartNo)
+{
+    // A trailing point would put ".." into the file name before the picture name.
+    const QString problem =
+        chartNo.endsWith(u'.') ? QStringLiteral("끝의 '.'") : fileComponentProblem(chartNo);
+    if (!problem.isEmpty())
+        return QStringLiteral("챠트번호 '%1'에는 파일 이름에 쓸 수 없는 %2이(가) 들어 있어 저장하지 않았습니다.")
+            .arg(chartNo, problem);
+    if (Str_ByteLen(chartNo) > kCodeWidth)
+        return QStringLiteral("챠트번호 '%1'이(가) %2바이트보다 길어 저장하지 않았습니다.").arg(chartNo).arg(kCodeWidth);
+    return {};
+}
+
+QString filedPictureName(const QString& ymd, int number)
+{
+    return ymd + QString::number(number);
+}
+
+} // namespace ortivue

@@ -1,0 +1,420 @@
+#include "capture/PictureFiler.h"
+
+#include "app/Class_Setup.h"
+#include "app/ProgramRecords.h"
+#include "app/TextWidth.h"
+#include "app/Workstation.h"
+#include "capture/CaptureSlotAccess.h"
+#include "capture/FilingRules.h"
+#include "platform/ask/Asker.h"
+#include "platform/db/DbEngine.h"
+#include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureFile.h"
+#include "records/Class_Person.h"
+#include "records/PictureFileName.h"
+#include "records/RecordStore.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ortivue {
+
+namespace {
+
+constexpr int kKeyWidth = 35;
+constexpr int kCodeWidth = 15;
+constexpr int kYmdWidth = 8;
+constexpr int kPicNmWidth = 10;
+constexpr int kTitleWidth = 10;
+// A unique-key clash means another program took the number between our look and our
+// write; the number is chosen again, but not for ever.
+constexpr int kNumberingAttempts = 10;
+
+const QString insertRow = QStringLiteral(
+    "insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, tt3) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+QString blankWhenEmpty(const QString& text)
+{
+    return storedText(text);
+}
+
+enum class Claim { Claimed, Taken, Failed };
+
+// Gives the written temporary file its final name unless a file of that name exists.
+Claim claimFileName(const QByteArray& temporary, const QByteArray& final)
+{
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE) == 0)
+        return Claim::Claimed;
+    if (errno == EEXIST)
+        return Claim::Taken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return Claim::Failed;
+    // File systems without that rename: a hard link is made only when the name is free.
+    if (::link(temporary.constData(), final.constData()) == 0) {
+        ::unlink(temporary.constData());
+        return Claim::Claimed;
+    }
+    return errno == EEXIST ? Claim::Taken : Claim::Failed;
+}
+
+void syncFolder(const QString& folder)
+{
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        ::fsync(handle);
+        ::close(handle);
+    }
+}
+
+} // namespace
+
+// The register rows of one slot: the picture row and, when the slot has a small title of its
+// own, the title link.
+struct PictureFiler::SlotRows {
+    QString chartNo;
+    QString ymd;
+    int number = 0;
+    QString pictureName;
+    QString memo;
+    QString largeTitle;
+    QString smallTitle;
+    QString patientName;
+    QString linkTitle; // empty: no title link
+
+    QString key() const { return ymd + u'^' + chartNo + u'^' + QString::number(number); }
+    QString linkKey() const { return chartNo + u'.' + pictureName; }
+};
+
+// A slot on its way into the register: its rows, its written file, and how it went.
+struct PictureFiler::PreparedSlot {
+    SlotRows rows;
+    bool kept = false;       // keeps its name and number; its file was replaced in place
+    bool ready = false;      // its file is written and its rows are still to be recorded
+    QByteArray temporaryFile; // a new picture's file until it gets its name
+    QByteArray claimedPath;   // the name it got in the transaction under way
+    SlotFiling filing;
+};
+
+bool FilingOutcome::everySlotFiled() const
+{
+    if (status != Status::Filed)
+        return false;
+    for (const SlotFiling& slot : slotResults)
+        if (!slot.filed)
+            return false;
+    return true;
+}
+
+FilingPlaces FilingPlaces::of(Workstation& workstation)
+{
+    Class_Setup& setup = workstation.currentSetup();
+    return FilingPlaces{setup.Path_ChartGrp(), setup.Path_Person(), setup.Setup(40),
+                        filingQualityFactor(setup.Setup(497))};
+}
+
+PictureFiler::PictureFiler(DbEngine& engine, Asker& asker, CaptureState& state, CaptureSlotAccess& captureSlots,
+                           FilingPlaces places)
+    : engine_(engine)
+    , asker_(asker)
+    , state_(state)
+    , slots_(captureSlots)
+    , places_(std::move(places))
+{
+}
+
+FilingOutcome PictureFiler::file(const FilingInput& input)
+{
+    FilingOutcome outcome;
+    const QString chartNo = input.chartNo.trimmed();
+    if (chartNo.isEmpty())
+        return outcome;
+    if (const QString problem = chartNoFilingProblem(chartNo); !problem.isEmpty()) {
+        asker_.tell(problem, QStringLiteral("화상저장"), AskIcon::Warning);
+        outcome.status = FilingOutcome::Status::ChartNoRefused;
+        return outcome;
+    }
+    // Without the register no number can be known; nothing is written and the capture
+    // window keeps its patient.
+    DbError error;
+    auto connection = engine_.open(places_.registerLocation, DbAccess::ReadWrite, DbTables::Register, error);
+    if (!connection) {
+        asker_.tell(QStringLiteral("화상정보 데이타를 열 수 없어 저장하지 않았습니다.\n") + error.text,
+                    QStringLiteral("화상저장"), AskIcon::Critical);
+        outcome.status = FilingOutcome::Status::RegisterUnavailable;
+        return outcome;
+    }
+    outcome.status = FilingOutcome::Status::Filed;
+
+    const bool samePatient = chartNo == state_.Cur_ChtNo.trimmed();
+    state_.Cur_ChtNo = chartNo;
+    state_.Cur_Name = input.name.trimmed();
+    const QString ymd = input.ymd;
+
+    // First every picture becomes a whole file, outside any transaction: the encoding is the
+    // slow part, and other workstations need not wait for it.
+    QList<PreparedSlot> prepared;
+    for (int slot = 1; slot <= kCaptureSlots; ++slot) {
+        const Picture picture = slots_.slotPicture(slot);
+        if (!picture.holdsPicture())
+            continue;
+        PreparedSlot entry;
+        entry.filing.slot = slot;
+        SlotRows& rows = entry.rows;
+        rows.chartNo = chartNo;
+        rows.ymd = ymd;
+        rows.memo = state_.Pic_Mm[slot];
+        rows.largeTitle = state_.Pic_Sub[slot].trimmed().isEmpty() ? input.largeTitle : state_.Pic_Sub[slot];
+        rows.smallTitle = state_.Pic_Title[slot].trimmed().isEmpty() ? input.smallTitle : state_.Pic_Title[slot];
+        rows.patientName = state_.Cur_Name;
+        rows.linkTitle = state_.Pic_Title[slot].trimmed();
+
+        // A picture called back from the register for this patient and date keeps its name and
+        // number; anything else is a new picture, so that no other visit's row is replaced.
+        const QString keptName = state_.Pic_Nm[slot].trimmed();
+        entry.kept = samePatient && !keptName.isEmpty() && state_.Pic_Ymd[slot].trimmed() == ymd
+                     && state_.Pic_No[slot] >= 1 && state_.Pic_No[slot] <= kHighestNumber;
+        if (entry.kept) {
+            rows.pictureName = keptName;
+            rows.number = state_.Pic_No[slot];
+        }
+        prepareFile(entry, picture);
+        prepared.append(entry);
+    }
+
+    recordRows(*connection, prepared);
+    connection.reset();
+
+    for (PreparedSlot& entry : prepared) {
+        if (!entry.temporaryFile.isEmpty())
+            ::unlink(entry.temporaryFile.constData());
+        if (entry.filing.filed)
+            slots_.labelSlot(entry.filing.slot, entry.filing.pictureName);
+        outcome.slotResults.append(entry.filing);
+    }
+
+    addPatientWhenMissing(chartNo, input.name.trimmed());
+
+    QStringList failures;
+    for (const SlotFiling& filing : std::as_const(outcome.slotResults))
+        if (!filing.filed)
+            failures << QStringLiteral("%1번 화상: %2").arg(filing.slot).arg(filing.problem);
+    if (!failures.isEmpty())
+        asker_.tell(QStringLiteral("다음 화상은 저장하지 못하였습니다. 화상은 그대로 남아 있습니다.\n")
+                        + failures.join(u'\n'),
+                    QStringLiteral("화상저장"), AskIcon::Warning);
+    return outcome;
+}
+
+void PictureFiler::prepareFile(PreparedSlot& entry, const Picture& picture)
+{
+    SlotFiling& filing = entry.filing;
+    if (places_.pictureFolder.isEmpty()) {
+        filing.problem = QStringLiteral("화상 저장 위치가 설정되어 있지 않습니다.");
+        return;
+    }
+    if (entry.kept) {
+        const QString path = pictureFilePath(places_.pictureFolder, entry.rows.chartNo + u'.' + entry.rows.pictureName);
+        if (path.isEmpty()) {
+            filing.problem = QStringLiteral("화상 이름 '%1'을(를) 파일 이름으로 쓸 수 없습니다.").arg(entry.rows.pictureName);
+            return;
+        }
+        // The picture replaces its own earlier file; the file is whole before its row is touched.
+        if (const int result = savePictureJpeg(picture, path, places_.qualityFactor); result != 0) {
+            filing.problem =
+                QStringLiteral("'%1' 파일을 쓸 수 없습니다 (%2: %3).").arg(path).arg(result).arg(DecodeError(result));
+            return;
+        }
+        entry.ready = true;
+        return;
+    }
+    const QString temporary = pictureFilePath(
+        places_.pictureFolder, QStringLiteral(".filing-%1.part").arg(QRandomGenerator::global()->generate64(), 0, 36));
+    if (const int result = savePictureJpeg(picture, temporary, places_.qualityFactor); result != 0) {
+        filing.problem = QStringLiteral("'%1' 폴더에 파일을 쓸 수 없습니다 (%2: %3).")
+                             .arg(places_.pictureFolder)
+                             .arg(result)
+                             .arg(DecodeError(result));
+        return;
+    }
+    entry.temporaryFile = QFile::encodeName(temporary);
+    entry.ready = true;
+}
+
+bool PictureFiler::claimNumber(DbConnection& connection, PreparedSlot& entry, DbError& error)
+{
+    SlotRows& rows = entry.rows;
+    QSqlQuery query;
+    if (!connection.exec(query, QStringLiteral("select max(picno) from capture where tn1 = 0 and code = ? and ymd = ?"),
+                         {rows.chartNo, rows.ymd}, error)
+        || !query.next())
+        return false;
+    for (int number = query.value(0).toInt() + 1;; ++number) {
+        if (number > kHighestNumber) {
+            entry.ready = false;
+            entry.filing.problem =
+                QStringLiteral("이 날짜의 화상번호가 %1번에 이르러 더 저장할 수 없습니다.").arg(kHighestNumber);
+            return true;
+        }
+        rows.number = number;
+        rows.pictureName = filedPictureName(rows.ymd, number);
+        if (!connection.exec(query, QStringLiteral("select 1 from capture where \"key\" = ?"), {rows.key()}, error))
+            return false;
+        if (query.next())
+            continue;
+        const QString path = pictureFilePath(places_.pictureFolder, rows.chartNo + u'.' + rows.pictureName);
+        const Claim claim = path.isEmpty() ? Claim::Failed : claimFileName(entry.temporaryFile, QFile::encodeName(path));
+        const int claimError = errno;
+        if (claim == Claim::Taken)
+            continue;
+        if (claim == Claim::Failed) {
+            entry.ready = false;
+            entry.filing.problem = QStringLiteral("'%1' 파일을 만들 수 없습니다 (%2).")
+                                       .arg(path.isEmpty() ? rows.chartNo + u'.' + rows.pictureName : path,
+                                            QString::fromLocal8Bit(std::strerror(claimError)));
+            return true;
+        }
+        entry.claimedPath = QFile::encodeName(path);
+        return true;
+    }
+}
+
+void PictureFiler::recordRows(DbConnection& connection, QList<PreparedSlot>& prepared)
+{
+    int clashes = 0;
+    for (;;) {
+        bool anyReady = false;
+        for (const PreparedSlot& entry : std::as_const(prepared))
+            anyReady = anyReady || entry.ready;
+        if (!anyReady)
+            return;
+
+        // One transaction takes the numbers and writes the rows of every slot.
+        DbError error;
+        bool ok = connection.begin(error);
+        bool claimed = false;
+        for (PreparedSlot& entry : prepared) {
+            if (!ok)
+                break;
+            if (!entry.ready)
+                continue;
+            if (entry.kept) {
+                ok = writeRows(connection, entry.rows, true, error);
+                continue;
+            }
+            ok = claimNumber(connection, entry, error);
+            if (ok && !entry.claimedPath.isEmpty()) {
+                claimed = true;
+                ok = writeRows(connection, entry.rows, false, error);
+            }
+        }
+        if (ok && claimed)
+            syncFolder(places_.pictureFolder); // the new names survive a crash before the rows that name them
+        if (ok)
+            ok = connection.commit(error);
+        if (ok) {
+            for (PreparedSlot& entry : prepared) {
+                if (!entry.ready)
+                    continue;
+                entry.filing.filed = true;
+                entry.filing.number = entry.rows.number;
+                entry.filing.pictureName = entry.rows.pictureName;
+                entry.temporaryFile.clear();
+            }
+            return;
+        }
+        connection.rollback();
+        // The names are given back: no row names them, and no other filer could have taken them.
+        for (PreparedSlot& entry : prepared) {
+            if (!entry.claimedPath.isEmpty())
+                ::rename(entry.claimedPath.constData(), entry.temporaryFile.constData());
+            entry.claimedPath.clear();
+        }
+        // A key taken by another program between our look and our write: choose again.
+        if (claimed && ++clashes < kNumberingAttempts)
+            continue;
+        if (!askRetry(error)) {
+            for (PreparedSlot& entry : prepared) {
+                if (!entry.ready)
+                    continue;
+                entry.ready = false;
+                entry.filing.problem = QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text);
+            }
+            return;
+        }
+    }
+}
+
+bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, bool replace, DbError& error)
+{
+    const QString key = Str_Cut(rows.key(), kKeyWidth);
+    if (replace && !connection.exec(QStringLiteral("delete from capture where \"key\" = ?"), {key}, error))
+        return false;
+    const QVariantList picture{key,
+                               Str_Cut(rows.chartNo, kCodeWidth),
+                               Str_Cut(rows.ymd, kYmdWidth),
+                               rows.number,
+                               Str_Cut(rows.pictureName, kPicNmWidth),
+                               blankWhenEmpty(rows.memo),
+                               0,
+                               0,
+                               9,
+                               Str_Cut(rows.largeTitle, kTitleWidth),
+                               Str_Cut(rows.smallTitle, kTitleWidth),
+                               Str_Cut(rows.patientName, kTitleWidth)};
+    if (!connection.exec(insertRow, picture, error))
+        return false;
+    if (rows.linkTitle.isEmpty())
+        return true;
+    const QString linkKey = Str_Cut(rows.linkKey(), kKeyWidth);
+    const QString blank = QStringLiteral(" ");
+    const QVariantList link{linkKey,
+                            Str_Cut(rows.linkTitle, kCodeWidth),
+                            Str_Cut(rows.ymd, kYmdWidth),
+                            0,
+                            Str_Cut(rows.pictureName, kPicNmWidth),
+                            blank,
+                            0,
+                            0,
+                            9,
+                            blank,
+                            blank,
+                            blank};
+    return connection.exec(QStringLiteral("delete from capture where \"key\" = ?"), {linkKey}, error)
+           && connection.exec(insertRow, link, error);
+}
+
+bool PictureFiler::askRetry(const DbError& error)
+{
+    const QString question = QStringLiteral("에러번호: ") + QString::number(error.number) + QStringLiteral(" 내용: ")
+                             + error.text + u'\n' + QStringLiteral(" 화상자료를 저장하지 못하였습니다. 다시 저장 할까요?");
+    return asker_.askYesNo(question, QStringLiteral("저장에러"), AskIcon::Warning);
+}
+
+void PictureFiler::addPatientWhenMissing(const QString& chartNo, const QString& name)
+{
+    Class_Person person(engine_, asker_);
+    person.setDbPath(places_.personLocation);
+    person.setTableName(QStringLiteral("person"));
+    person.setIndexName(QStringLiteral("code"));
+    person.setFindItem(chartNo);
+    person.Find();
+    // A patient table that cannot be read has been reported by Find; a row is added only
+    // when the table answered that the chart number is not there.
+    if (person.ErrCode() != 0 || person.Finded())
+        return;
+    person.Clear();
+    person.setFindItem(chartNo);
+    person.setRec_ChtNo(chartNo);
+    person.setRec_Name(name);
+    person.Insert();
+}
+
+} // namespace ortivue

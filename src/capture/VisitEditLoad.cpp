@@ -1,0 +1,50 @@
+#include "capture/VisitEditLoad.h"
+
+#include "app/Class_Setup.h"
+#include "app/Workstation.h"
+#include "capture/CaptureSlotAccess.h"
+#include "platform/ask/Asker.h"
+#include "platform/picture/PictureFile.h"
+#include "records/PictureFileName.h"
+#include "records/VisitRegister.h"
+
+namespace ortivue {
+
+namespace {
+constexpr int kLastSlot = 20;
+}
+
+void loadVisitForEditing(Workstation& workstation, CaptureSlotAccess& captureSlots, const QString& chartNo,
+                         const QString& name, const QString& ymd)
+{
+    captureSlots.Form_Clear2();
+    CaptureState& state = workstation.capture;
+    state.Cur_ChtNo = chartNo;
+    state.Cur_Name = name;
+    state.Cur_Ymd = ymd;
+
+    Class_Setup& setup = workstation.currentSetup();
+    VisitRegister visits(workstation.db(), setup.Path_ChartGrp());
+    QList<VisitPicture> pictures;
+    DbError error;
+    if (!visits.visitPictures(chartNo, ymd, kLastSlot, pictures, error))
+        workstation.asker().tell(error.text);
+    const QString folder = setup.Setup(40);
+    int slot = 0;
+    for (const VisitPicture& picture : std::as_const(pictures)) {
+        ++slot;
+        state.Pic_Mm[slot] = picture.memo;
+        state.Pic_Nm[slot] = picture.name;
+        state.Pic_In[slot] = kTrue;
+        state.Pic_Title[slot] = picture.largeTitle;
+        state.Pic_Ymd[slot] = picture.ymd;
+        state.Pic_No[slot] = picture.number;
+        // A stored name that would reach outside the picture folder is not followed.
+        const QString path = pictureFilePath(folder, picture.fileName);
+        Picture loaded;
+        if (!path.isEmpty() && loadPictureFile(path, loaded) == 0)
+            captureSlots.setSlotPicture(slot, loaded);
+    }
+}
+
+} // namespace ortivue

@@ -1,0 +1,304 @@
+#include "records/frmChtNoSer.h"
+
+#include "app/Class_Setup.h"
+#include "app/Workstation.h"
+#include "capture/VisitEditLoad.h"
+#include "platform/ask/Asker.h"
+#include "platform/picture/PictureFile.h"
+#include "records/Class_Person.h"
+#include "records/PictureFileName.h"
+#include "records/VisitRegister.h"
+#include "records/frmPersonSearch.h"
+#include "widgets/WindowPlacement.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace ortivue {
+
+namespace {
+
+constexpr int kDateRows = 500;
+constexpr int kMaxChartNoLength = 15;
+const QString kPatientCaption = QStringLiteral(" 챠트번호 선택");
+
+const QList<QStringList> keypadRows{
+    {"7", "8", "9", "/"}, {"4", "5", "6", "*"}, {"1", "2", "3", "-"}, {"0", ".", "<--", "+"}, {"Clear", "?", "Enter"}};
+
+} // namespace
+
+frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess& captureSlots, QWidget* parent)
+    : QDialog(parent)
+    , workstation_(workstation)
+    , captureSlots_(captureSlots)
+    , chartNoBox_(new QLineEdit(this))
+    , patientPanel_(new QLabel(kPatientCaption, this))
+    , dateGrid_(new QTableWidget(kDateRows, 1, this))
+    , pictureList_(new QListWidget(this))
+    , preview_(new QLabel(this))
+{
+    setWindowTitle(QStringLiteral("아래에서 불러오고 싶은 날자를 선택하세요."));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    chartNoBox_->setObjectName(QStringLiteral("chartNoBox"));
+    chartNoBox_->setInputMask(QStringLiteral("xxxxxx-xxxxxxx"));
+    patientPanel_->setObjectName(QStringLiteral("patientPanel"));
+    patientPanel_->setFrameShape(QFrame::Panel);
+    dateGrid_->setObjectName(QStringLiteral("dateGrid"));
+    dateGrid_->setHorizontalHeaderLabels({QStringLiteral(" 저장된 일자별 리스트")});
+    dateGrid_->horizontalHeader()->setStretchLastSection(true);
+    dateGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dateGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dateGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    pictureList_->setObjectName(QStringLiteral("pictureList"));
+    pictureList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    preview_->setObjectName(QStringLiteral("preview"));
+    preview_->setMinimumSize(240, 180);
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setFrameShape(QFrame::Panel);
+
+    auto* keypad = new QGridLayout;
+    for (int r = 0; r < keypadRows.size(); ++r) {
+        for (int c = 0; c < keypadRows[r].size(); ++c) {
+            const QString caption = keypadRows[r][c];
+            auto* button = new QPushButton(caption, this);
+            button->setAutoDefault(false);
+            button->setFocusPolicy(Qt::NoFocus);
+            keypad->addWidget(button, r, c);
+            keys_ << button;
+            connect(button, &QPushButton::clicked, this, [this, caption] { keyClicked(caption); });
+        }
+    }
+    auto makeButton = [this](const QString& caption, const QString& name) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        return button;
+    };
+    QPushButton* deleteVisitButton = makeButton(QStringLiteral("삭  제"), QStringLiteral("deleteVisitButton"));
+    QPushButton* deletePictureButton = makeButton(QStringLiteral("삭 제"), QStringLiteral("deletePictureButton"));
+    QPushButton* okButton = makeButton(QStringLiteral("확 인"), QStringLiteral("okButton"));
+    QPushButton* cancelButton = makeButton(QStringLiteral("취  소"), QStringLiteral("cancelButton"));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("챠트번호"), this), 0, 0);
+    layout->addWidget(chartNoBox_, 0, 1);
+    layout->addLayout(keypad, 1, 0, 1, 2);
+    layout->addWidget(patientPanel_, 2, 0, 1, 2);
+    layout->addWidget(dateGrid_, 0, 2, 3, 1);
+    layout->addWidget(deleteVisitButton, 3, 2);
+    layout->addWidget(new QLabel(QStringLiteral(" 타이틀내 사진 미리보기"), this), 0, 3);
+    layout->addWidget(preview_, 1, 3);
+    layout->addWidget(pictureList_, 2, 3);
+    layout->addWidget(deletePictureButton, 3, 3);
+    layout->addWidget(okButton, 4, 2);
+    layout->addWidget(cancelButton, 4, 3);
+    resize(820, 520);
+    centreOnScreen(this);
+    makeTopmostWithoutActivation(this);
+
+    connect(chartNoBox_, &QLineEdit::returnPressed, this, &frmChtNoSer::listDates);
+    chartNoBox_->installEventFilter(this);
+    connect(dateGrid_, &QTableWidget::currentCellChanged, this, [this](int row) { listPictures(row); });
+    connect(dateGrid_, &QTableWidget::cellClicked, this, [this](int row) { listPictures(row); });
+    connect(dateGrid_, &QTableWidget::cellDoubleClicked, this, [this] { handOver(); });
+    connect(pictureList_, &QListWidget::itemClicked, this, [this] { showPreview(); });
+    connect(deleteVisitButton, &QPushButton::clicked, this, &frmChtNoSer::deleteVisit);
+    connect(deletePictureButton, &QPushButton::clicked, this, &frmChtNoSer::deletePicture);
+    connect(okButton, &QPushButton::clicked, this, &frmChtNoSer::handOver);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+bool frmChtNoSer::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering the box selects its text, so a new number replaces the old one.
+    if (watched == chartNoBox_ && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, chartNoBox_, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
+}
+
+QPushButton* frmChtNoSer::key(const QString& caption) const
+{
+    for (QPushButton* button : keys_)
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+QString frmChtNoSer::chartNo() const
+{
+    return chartNoFromMaskedBox(chartNoBox_);
+}
+
+void frmChtNoSer::keyClicked(const QString& caption)
+{
+    const qint16 callMode = workstation_.program.Call_Mode;
+    const QString current = chartNo();
+    bool refocus = true;
+    if (caption.size() == 1 && caption.at(0).isDigit()) {
+        if (current.size() < kMaxChartNoLength)
+            chartNoBox_->setText(current + caption);
+    } else if (caption == u"<--") {
+        if (!current.isEmpty())
+            chartNoBox_->setText(current.left(current.size() - 1));
+    } else if (caption == u"Clear") {
+        chartNoBox_->clear();
+    } else if (caption == u"?") {
+        refocus = false;
+        workstation_.program.Sel_ChtNo.clear();
+        workstation_.program.Sel_Ymd.clear();
+        hide();
+        frmPersonSearch search(workstation_, parentWidget());
+        search.exec();
+        if (!workstation_.program.Sel_ChtNo.isEmpty()) {
+            chartNoBox_->setText(workstation_.program.Sel_ChtNo);
+            listDates();
+        }
+        show();
+    } else if (caption == u"Enter") {
+        refocus = false;
+        listDates();
+        dateGrid_->setFocus();
+    } else {
+        refocus = false;
+    }
+    if (refocus)
+        chartNoBox_->setFocus();
+    // The patient search empties the program state; the opener's mode stays.
+    workstation_.program.Call_Mode = callMode;
+}
+
+void frmChtNoSer::listDates()
+{
+    patientPanel_->setText(kPatientCaption);
+    pictureList_->clear();
+    preview_->clear();
+    const QSignalBlocker blocker(dateGrid_);
+    Grid_Clear(dateGrid_, 1, 1, 1, dateGrid_->rowCount(), 12, kDateRows, 1, 1);
+    dateGrid_->setItem(0, 0, new QTableWidgetItem(kAllDates));
+
+    const QString number = chartNo();
+    Class_Setup& setup = workstation_.currentSetup();
+    Class_Person person(workstation_.db(), workstation_.asker());
+    person.setDbPath(setup.Path_Person());
+    person.setFindItem(number);
+    person.Find();
+    if (person.Finded())
+        patientPanel_->setText(kPatientCaption + QStringLiteral(" -> ") + person.Rec_Name());
+
+    QList<VisitDate> visits;
+    DbError error;
+    const bool ok = VisitRegister(workstation_.db(), setup.Path_ChartGrp()).listDates(number, visits, error);
+    dateGrid_->setRowCount(int(visits.size()) + 1);
+    for (int i = 0; i < visits.size(); ++i)
+        dateGrid_->setItem(i + 1, 0, new QTableWidgetItem(visitDateRowText(visits.at(i))));
+    if (!ok)
+        workstation_.asker().tell(error.text);
+}
+
+QString frmChtNoSer::currentDateRow() const
+{
+    const QTableWidgetItem* item = dateGrid_->currentRow() >= 0 ? dateGrid_->item(dateGrid_->currentRow(), 0) : nullptr;
+    return item ? item->text().trimmed() : QString();
+}
+
+void frmChtNoSer::listPictures(int row)
+{
+    pictureList_->clear();
+    const QTableWidgetItem* item = row >= 0 ? dateGrid_->item(row, 0) : nullptr;
+    const QString rowText = item ? item->text().trimmed() : QString();
+    const QString number = chartNo();
+    const QString ymd = ymdOfDateRow(rowText);
+    if (number.isEmpty() || rowText.isEmpty() || ymd.isEmpty())
+        return;
+    QStringList files;
+    DbError error;
+    const bool ok =
+        VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp()).listPictures(number, ymd, files, error);
+    pictureList_->addItems(files);
+    if (!ok)
+        workstation_.asker().tell(error.text);
+}
+
+void frmChtNoSer::showPreview()
+{
+    const QListWidgetItem* item = pictureList_->currentItem();
+    preview_->clear();
+    if (!item)
+        return;
+    const QString path = pictureFilePath(workstation_.Setup(40), item->text());
+    Picture picture;
+    if (path.isEmpty() || loadPictureFile(path, picture) != 0)
+        return;
+    preview_->setPixmap(QPixmap::fromImage(picture.image()).scaled(preview_->size(), Qt::KeepAspectRatio,
+                                                                    Qt::SmoothTransformation));
+}
+
+void frmChtNoSer::deleteVisit()
+{
+    const QString ymd = ymdOfDateRow(currentDateRow());
+    const QString number = chartNo();
+    if (ymd.isEmpty() || ymd == kAllDates || number.isEmpty())
+        return;
+    const QString question = QStringLiteral("챠트번호 '") + number + QStringLiteral("'의 화상자료 일자가 '") + ymd
+                             + QStringLiteral("'인 것을 모두 삭제합니다.");
+    if (!workstation_.asker().askYesNo(question, QStringLiteral("화상자료 삭제"), AskIcon::Question, AskAnswer::No))
+        return;
+    DbError ignored; // a failed delete is rolled back and not reported
+    VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp()).deleteVisit(number, ymd, ignored);
+    listDates();
+}
+
+void frmChtNoSer::deletePicture()
+{
+    const QString ymd = ymdOfDateRow(currentDateRow());
+    const QString number = chartNo();
+    if (pictureList_->count() == 0 || ymd.isEmpty() || ymd == kAllDates || number.isEmpty())
+        return;
+    QListWidgetItem* chosen = pictureList_->selectedItems().isEmpty() ? pictureList_->currentItem()
+                                                                      : pictureList_->selectedItems().first();
+    if (!chosen)
+        chosen = pictureList_->item(0);
+    pictureList_->setCurrentItem(chosen);
+    const QString item = chosen->text();
+    const QString question = QStringLiteral("챠트번호 '") + number + QStringLiteral("'의 화상자료 일자가 '") + ymd
+                             + QStringLiteral("'인 것 중에 '") + item + QStringLiteral("'을(를) 삭제합니다.");
+    if (!workstation_.asker().askYesNo(question, QStringLiteral("화상자료 삭제"), AskIcon::Question, AskAnswer::No))
+        return;
+    const QString pictureName = pictureNameOfItem(number, item);
+    if (pictureName.isEmpty())
+        return;
+    DbError ignored;
+    VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp())
+        .deletePicture(number, ymd, pictureName, ignored);
+    listDates();
+}
+
+void frmChtNoSer::handOver()
+{
+    hide();
+    QCoreApplication::processEvents();
+    const QString rowText = currentDateRow();
+    const QString panel = patientPanel_->text();
+    const qsizetype arrow = panel.indexOf(u'>');
+    const QString name = arrow < 0 ? QString() : panel.mid(arrow + 1).trimmed();
+    const QString number = chartNo();
+    if (number.isEmpty() || rowText.isEmpty()) {
+        close();
+        return;
+    }
+    workstation_.program.Sel_ChtNo = number;
+    workstation_.program.Sel_Ymd = ymdOfDateRow(rowText);
+    // Until the bookmark window exists every hand-over is the edit load, so nothing is asked.
+    loadVisitForEditing(workstation_, captureSlots_, number, name, workstation_.program.Sel_Ymd);
+    close();
+}
+
+} // namespace ortivue

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace ortivue {
+
+class CaptureSlotAccess;
+class Workstation;
+
+// The visit picker: the user picks a patient by chart number and one of the dates on which
+// pictures were filed, previews and prunes them, and loads the visit into the capture window.
+// Shown without waiting, above the other windows.
+class frmChtNoSer : public QDialog {
+    Q_OBJECT
+public:
+    frmChtNoSer(Workstation& workstation, CaptureSlotAccess& captureSlots, QWidget* parent = nullptr);
+
+    QLineEdit* chartNoBox() const { return chartNoBox_; }
+    QLabel* patientPanel() const { return patientPanel_; }
+    QTableWidget* dateGrid() const { return dateGrid_; }
+    QListWidget* pictureList() const { return pictureList_; }
+    QLabel* preview() const { return preview_; }
+    // The keypad key with that caption.
+    QPushButton* key(const QString& caption) const;
+
+    QString chartNo() const;
+    void listDates();
+    void listPictures(int row);
+    void deleteVisit();
+    void deletePicture();
+    void handOver();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void keyClicked(const QString& caption);
+    void showPreview();
+    QString currentDateRow() const;
+
+    Workstation& workstation_;
+    CaptureSlotAccess& captureSlots_;
+    QLineEdit* chartNoBox_;
+    QLabel* patientPanel_;
+    QTableWidget* dateGrid_;
+    QListWidget* pictureList_;
+    QLabel* preview_;
+    QList<QPushButton*> keys_;
+};
+
+} // namespace ortivue

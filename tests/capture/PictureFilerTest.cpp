@@ -1,0 +1,332 @@
+#include "capture/FilingRules.h"
+#include "capture/PictureFiler.h"
+#include "capture/VisitEditLoad.h"
+#include "platform/picture/PictureFile.h"
+#include "support/ClinicFixture.h"
+#include "support/MemorySlots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace ortivue;
+using test::Backend;
+using test::ClinicFixture;
+using test::OtherProgram;
+
+namespace {
+
+const QString kYmd = QStringLiteral("20240315");
+
+// The colour a filed JPEG shows in its middle.
+QColor fileColour(const QString& path)
+{
+    Picture picture;
+    if (loadPictureFile(path, picture) != 0)
+        return {};
+    return picture.image().pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return a.isValid() && qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12
+           && qAbs(a.blue() - b.blue()) < 12;
+}
+
+} // namespace
+
+#define CLINIC(name, ...)                                                                         \
+    QFETCH(Backend, backend);                                                                      \
+    ORTIVUE_REQUIRE_BACKEND(backend);                                                              \
+    ClinicFixture name(backend __VA_OPT__(, ) __VA_ARGS__);                                        \
+    QVERIFY2(name.ok(), qPrintable(name.error()))
+
+class PictureFilerTest : public QObject {
+    Q_OBJECT
+
+    static FilingOutcome fileSlots(ClinicFixture& clinic, test::MemorySlots& captureSlots, const FilingInput& input)
+    {
+        Workstation& ws = clinic.workstation();
+        PictureFiler filer(ws.db(), ws.asker(), ws.capture, captureSlots, FilingPlaces::of(ws));
+        return filer.file(input);
+    }
+
+    static QStringList keysOf(ClinicFixture& clinic, const QString& chartNo)
+    {
+        QStringList keys;
+        const QVariantList column =
+            clinic.registerTable().column(QStringLiteral("select \"key\" from capture where code = ? order by picno"), {chartNo});
+        for (const QVariant& key : column)
+            keys << key.toString();
+        return keys;
+    }
+
+private Q_SLOTS:
+    void newPatientSlotsBecomeFilesRowsAndPatient_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("chartNo");
+        QTest::addColumn<QString>("name");
+        for (const Backend backend : test::allBackends()) {
+            QTest::newRow(test::rowTag(backend, "plain")) << backend << "12345" << "홍길동";
+            QTest::newRow(test::rowTag(backend, "quote and percent")) << backend << "O'B%_1" << "O'Neil%";
+        }
+    }
+    void newPatientSlotsBecomeFilesRowsAndPatient()
+    {
+        QFETCH(QString, chartNo);
+        QFETCH(QString, name);
+        CLINIC(clinic);
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        const QList<QPair<int, QColor>> filled{{1, Qt::red}, {3, Qt::green}, {5, Qt::blue}};
+        for (const auto& [slot, colour] : filled)
+            captureSlots.fill(slot, colour);
+
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {chartNo, name, kYmd, QStringLiteral("대"), QStringLiteral("소")});
+        QVERIFY(outcome.everySlotFiled());
+        QCOMPARE(outcome.slotResults.size(), 3);
+        QVERIFY(clinic.asker().questions().isEmpty());
+
+        QCOMPARE(keysOf(clinic, chartNo), (QStringList{kYmd + "^" + chartNo + "^1", kYmd + "^" + chartNo + "^2",
+                                                       kYmd + "^" + chartNo + "^3"}));
+        for (int i = 0; i < filled.size(); ++i) {
+            const QString pictureName = kYmd + QString::number(i + 1);
+            QCOMPARE(captureSlots.label(filled[i].first), pictureName);
+            QVERIFY(near(fileColour(QDir(clinic.pictureFolder()).filePath(chartNo + "." + pictureName)), filled[i].second));
+        }
+        OtherProgram& reg = clinic.registerTable();
+        const QString key2 = kYmd + "^" + chartNo + "^2";
+        QCOMPARE(reg.value("select picnm from capture where \"key\" = ?", {key2}).toString(), kYmd + "2");
+        QCOMPARE(reg.value("select tt1 from capture where \"key\" = ?", {key2}).toString().trimmed(), QStringLiteral("대"));
+        QCOMPARE(reg.value("select tt2 from capture where \"key\" = ?", {key2}).toString().trimmed(), QStringLiteral("소"));
+        QCOMPARE(reg.value("select tt3 from capture where \"key\" = ?", {key2}).toString().trimmed(), name);
+        QCOMPARE(reg.value("select tn3 from capture where \"key\" = ?", {key2}).toInt(), 9);
+        QCOMPARE(reg.value("select count(*) from capture where tn1 = 0 and code <> ?", {chartNo}).toInt(), 0);
+        QCOMPARE(clinic.personTable().value("select nm from person where code = ?", {chartNo}).toString().trimmed(), name);
+        QCOMPARE(clinic.workstation().capture.Cur_ChtNo, chartNo);
+        // Nothing but the three pictures is left in the folder.
+        QCOMPARE(QDir(clinic.pictureFolder()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+
+    void loadedSlotsKeepNamesOnlyForTheSamePatient_data() { test::addBackendRows(); }
+    void loadedSlotsKeepNamesOnlyForTheSamePatient()
+    {
+        CLINIC(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        for (int slot = 1; slot <= 3; ++slot)
+            captureSlots.fill(slot, Qt::red);
+        QVERIFY(fileSlots(clinic, captureSlots, {"777", "환자", kYmd, {}, {}}).everySlotFiled());
+
+        // Called back for editing and filed again: the same names and numbers, files replaced.
+        loadVisitForEditing(ws, captureSlots, "777", "환자", kYmd);
+        QCOMPARE(ws.capture.Pic_No[3], qint16(3));
+        captureSlots.fill(2, Qt::blue);
+        QVERIFY(fileSlots(clinic, captureSlots, {"777", "환자", kYmd, {}, {}}).everySlotFiled());
+        QCOMPARE(keysOf(clinic, "777").size(), 3);
+        QVERIFY(near(fileColour(QDir(clinic.pictureFolder()).filePath("777." + kYmd + "2")), Qt::blue));
+
+        // The same captureSlots under another chart number are new pictures of that patient.
+        loadVisitForEditing(ws, captureSlots, "777", "환자", kYmd);
+        const FilingOutcome other = fileSlots(clinic, captureSlots, {"888", "다른", kYmd, {}, {}});
+        QVERIFY(other.everySlotFiled());
+        QCOMPARE(keysOf(clinic, "888").size(), 3);
+        QCOMPARE(keysOf(clinic, "777").size(), 3);
+        QCOMPARE(other.slotResults.last().number, 3);
+
+        // Loaded pictures filed under another date are new pictures of that date as well.
+        loadVisitForEditing(ws, captureSlots, "777", "환자", kYmd);
+        QVERIFY(fileSlots(clinic, captureSlots, {"777", "환자", "20240316", {}, {}}).everySlotFiled());
+        QCOMPARE(keysOf(clinic, "777").size(), 6);
+    }
+
+    void newNumbersSkipNumbersTakenInRegisterOrOnDisk_data() { test::addBackendRows(); }
+    void newNumbersSkipNumbersTakenInRegisterOrOnDisk()
+    {
+        CLINIC(clinic);
+        OtherProgram& reg = clinic.registerTable();
+        // A title link whose code is the chart number never counts as a picture.
+        QVERIFY(reg.exec("insert into capture (\"key\", code, ymd, picno, picnm, tn1, tn3) values (?, ?, ?, ?, ?, ?, ?)",
+                         {kYmd + "^C1^3", "C1", kYmd, 3, kYmd + "3", 0, 9}));
+        QVERIFY(reg.exec("insert into capture (\"key\", code, ymd, picno, picnm, tn1, tn3) values (?, ?, ?, ?, ?, ?, ?)",
+                         {"+C1", "C1", kYmd, 50, "x", 1, 0}));
+        // A file of number 5 without a row (filed by a run that was cut off): never replaced.
+        const QString orphan = QDir(clinic.pictureFolder()).filePath("C1." + kYmd + "5");
+        {
+            QFile file(orphan);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not ours");
+        }
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        captureSlots.fill(1, Qt::red);
+        captureSlots.fill(2, Qt::green);
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"C1", "x", kYmd, {}, {}});
+        QVERIFY(outcome.everySlotFiled());
+        QCOMPARE(outcome.slotResults[0].number, 4);
+        QCOMPARE(outcome.slotResults[1].number, 6);
+        QFile file(orphan);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not ours"));
+    }
+
+    void numberNinetyNineIsTheLast_data() { test::addBackendRows(); }
+    void numberNinetyNineIsTheLast()
+    {
+        CLINIC(clinic);
+        QVERIFY(clinic.registerTable().exec(
+            "insert into capture (\"key\", code, ymd, picno, picnm, tn1, tn3) values (?, ?, ?, ?, ?, ?, ?)",
+            {kYmd + "^C9^98", "C9", kYmd, 98, kYmd + "98", 0, 9}));
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        for (int slot = 2; slot <= 4; ++slot)
+            captureSlots.fill(slot, Qt::red);
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"C9", "x", kYmd, {}, {}});
+        QCOMPARE(outcome.slotResults.size(), 3);
+        QVERIFY(outcome.slotResults[0].filed);
+        QCOMPARE(outcome.slotResults[0].number, 99);
+        QVERIFY(!outcome.slotResults[1].filed);
+        QVERIFY(!outcome.slotResults[2].filed);
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        const QString message = clinic.asker().questions().first().text;
+        QVERIFY2(message.contains("3번 화상") && message.contains("4번 화상") && message.contains("99"), qPrintable(message));
+        QVERIFY(!message.contains("2번 화상"));
+        QVERIFY(captureSlots.slotPicture(3).holdsPicture());
+        QCOMPARE(keysOf(clinic, "C9").size(), 2);
+        QCOMPARE(QDir(clinic.pictureFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void slotTitleMakesTitleLink_data() { test::addBackendRows(); }
+    void slotTitleMakesTitleLink()
+    {
+        CLINIC(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(1, Qt::red);
+        captureSlots.fill(2, Qt::red);
+        ws.capture.Pic_Title[2] = QStringLiteral("치주'%");
+        ws.capture.Pic_Mm[2] = QStringLiteral("소견");
+        QVERIFY(fileSlots(clinic, captureSlots, {"55", "x", kYmd, QStringLiteral("대"), QString()}).everySlotFiled());
+        OtherProgram& reg = clinic.registerTable();
+        QCOMPARE(reg.value("select tt2 from capture where \"key\" = ?", {kYmd + "^55^2"}).toString().trimmed(), QStringLiteral("치주'%"));
+        QCOMPARE(reg.value("select picmm from capture where \"key\" = ?", {kYmd + "^55^2"}).toString(), QStringLiteral("소견"));
+        QCOMPARE(reg.value("select code from capture where \"key\" = ?", {"55." + kYmd + "2"}).toString().trimmed(), QStringLiteral("치주'%"));
+        QCOMPARE(reg.value("select count(*) from capture where \"key\" like '55.%'").toInt(), 1);
+    }
+
+    void unsafeChartNumberIsRefusedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("chartNo");
+        const QList<QPair<const char*, QString>> numbers{
+            {"slash", "../x"}, {"backslash", "a\\b"}, {"dots", ".."}, {"tab", "a\tb"},
+            {"colon", "a:b"},  {"trailing point", "A."}, {"too wide", "1234567890123456"}};
+        for (const auto& [tag, number] : numbers)
+            QTest::newRow(test::rowTag(Backend::Sqlite, tag)) << Backend::Sqlite << number;
+    }
+    void unsafeChartNumberIsRefusedBeforeAnythingIsWritten()
+    {
+        QFETCH(QString, chartNo);
+        CLINIC(clinic);
+        Workstation& ws = clinic.workstation();
+        ws.capture.Cur_ChtNo = "before";
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(1, Qt::red);
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {chartNo, "x", kYmd, {}, {}});
+        QCOMPARE(outcome.status, FilingOutcome::Status::ChartNoRefused);
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        QVERIFY(clinic.asker().questions().first().text.contains(chartNo));
+        QCOMPARE(ws.capture.Cur_ChtNo, QStringLiteral("before"));
+        QCOMPARE(clinic.registerTable().value("select count(*) from capture").toInt(), 0);
+        QVERIFY(QDir(QDir(clinic.pictureFolder()).filePath("..")).entryList({"*" + kYmd + "*"}, QDir::Files).isEmpty());
+        QVERIFY(QDir(clinic.pictureFolder()).isEmpty(QDir::Files | QDir::Hidden));
+    }
+
+    void pictureThatCannotBeWrittenGetsNoRow_data() { test::addBackendRows(); }
+    void pictureThatCannotBeWrittenGetsNoRow()
+    {
+        CLINIC(clinic, {{40, QStringLiteral("/nonexistent-folder/pictures")}});
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(2, Qt::red);
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"C2", "x", kYmd, {}, {}});
+        QCOMPARE(outcome.status, FilingOutcome::Status::Filed);
+        QVERIFY(!outcome.everySlotFiled());
+        QCOMPARE(clinic.registerTable().value("select count(*) from capture").toInt(), 0);
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        QVERIFY(clinic.asker().questions().first().text.contains("2번 화상"));
+        QVERIFY(clinic.asker().questions().first().text.contains("/nonexistent-folder/pictures"));
+        QVERIFY(captureSlots.slotPicture(2).holdsPicture());
+        QVERIFY(captureSlots.label(2).isEmpty());
+    }
+
+    void unreachableRegisterNumbersNothing_data() { test::addBackendRows(); }
+    void unreachableRegisterNumbersNothing()
+    {
+        QFETCH(Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        const QString missing = backend == Backend::Sqlite
+            ? QStringLiteral("/nonexistent-folder/register")
+            : QStringLiteral("postgresql://postgres@127.0.0.1:1/none");
+        ClinicFixture clinic(backend, {{32, missing}});
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        clinic.asker().clear();
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(1, Qt::red);
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"C3", "x", kYmd, {}, {}});
+        QCOMPARE(outcome.status, FilingOutcome::Status::RegisterUnavailable);
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        QVERIFY(ws.capture.Cur_ChtNo.isEmpty());
+        QVERIFY(QDir(clinic.pictureFolder()).isEmpty(QDir::Files | QDir::Hidden));
+        QVERIFY(clinic.personTable().value("select count(*) from person").toInt() == 0);
+    }
+
+    void unreachablePatientTableIsReportedAndAddsNoPatient()
+    {
+        ClinicFixture clinic(Backend::Sqlite, {{26, QStringLiteral("/nonexistent-folder/person")}});
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        clinic.asker().clear();
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        captureSlots.fill(1, Qt::red);
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"C4", "x", kYmd, {}, {}});
+        QVERIFY(outcome.everySlotFiled());
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        QVERIFY(clinic.asker().questions().first().text.contains("/nonexistent-folder/person"));
+        QCOMPARE(clinic.personTable().value("select count(*) from person").toInt(), 0);
+    }
+
+    void twoWorkstationsFilingAtOnceNeverShareANumber_data() { test::addBackendRows(); }
+    void twoWorkstationsFilingAtOnceNeverShareANumber()
+    {
+        CLINIC(clinic);
+        constexpr int perProcess = 15;
+        const QList<QPair<QString, QString>> runs{{"first", "#ff0000"}, {"second", "#0000ff"}};
+        QList<QProcess*> processes;
+        for (const auto& [name, colour] : runs) {
+            auto* process = new QProcess(this);
+            process->start(FILING_HELPER, {clinic.registerLocation(), clinic.personLocation(), clinic.pictureFolder(),
+                                           "C7", kYmd, QString::number(perProcess), name, colour});
+            processes << process;
+        }
+        for (QProcess* process : std::as_const(processes)) {
+            QVERIFY(process->waitForFinished(120000));
+            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        }
+        QCOMPARE(keysOf(clinic, "C7").size(), 2 * perProcess);
+        OtherProgram& reg = clinic.registerTable();
+        QCOMPARE(reg.value("select count(distinct picno) from capture where code = 'C7'").toInt(), 2 * perProcess);
+        QCOMPARE(reg.value("select max(picno) from capture where code = 'C7'").toInt(), 2 * perProcess);
+        // Every row's file holds the picture of the process that wrote the row.
+        for (const auto& [name, colour] : runs) {
+            const QVariantList names = reg.column("select picnm from capture where code = 'C7' and tt3 = ?", {name});
+            QCOMPARE(names.size(), perProcess);
+            for (const QVariant& picture : names)
+                QVERIFY(near(fileColour(QDir(clinic.pictureFolder()).filePath("C7." + picture.toString().trimmed())),
+                             QColor(colour)));
+        }
+        QCOMPARE(QDir(clinic.pictureFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2 * perProcess);
+    }
+};
+
+QTEST_GUILESS_MAIN(PictureFilerTest)
+#include "PictureFilerTest.moc"

@@ -1,0 +1,177 @@
+#include "platform/picture/PictureFile.h"
+#include "records/frmChtNoSer.h"
+#include "records/frmPersonSearch.h"
+#include "support/ClinicFixture.h"
+#include "support/MemorySlots.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+using namespace ortivue;
+using test::Backend;
+using test::ClinicFixture;
+using test::OtherProgram;
+
+class VisitPickerWindowTest : public QObject {
+    Q_OBJECT
+
+    // Two visits of patient 1234567 with files in the picture folder; a person row for the name.
+    static void fillClinic(ClinicFixture& clinic)
+    {
+        OtherProgram& reg = clinic.registerTable();
+        const QList<QPair<QString, int>> pictures{{"20240102", 1}, {"20240102", 2}, {"20231231", 1}};
+        for (const auto& [ymd, number] : pictures) {
+            const QString name = ymd + QString::number(number);
+            QVERIFY(reg.exec("insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, tt3) "
+                             "values (?, '1234567', ?, ?, ?, ?, 0, 0, 9, ?, 'b', ' ')",
+                             {ymd + "^1234567^" + QString::number(number), ymd, number, name, "memo" + name, "t" + name}));
+            QImage image(40, 30, QImage::Format_RGB888);
+            image.fill(Qt::green);
+            QCOMPARE(savePictureJpeg(Picture(image), clinic.pictureFolder() + "/1234567." + name, 2), 0);
+        }
+        QVERIFY(clinic.personTable().exec("insert into person (code, nm) values ('1234567', '김환자')"));
+    }
+
+    static QStringList dateRows(frmChtNoSer& picker)
+    {
+        QStringList rows;
+        for (int row = 0; row < picker.dateGrid()->rowCount(); ++row)
+            rows << (picker.dateGrid()->item(row, 0) ? picker.dateGrid()->item(row, 0)->text() : QString());
+        return rows;
+    }
+
+private Q_SLOTS:
+    void keypadListsDatesAndPicturesAndEditLoadFillsSlots()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        fillClinic(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(4, Qt::red);
+        ws.program.Call_Mode = 9;
+        frmChtNoSer picker(ws, captureSlots);
+        picker.show();
+
+        for (const char* key : {"1", "2", "3", "4", "5", "6", "9", "<--", "7"})
+            QTest::mouseClick(picker.key(key), Qt::LeftButton);
+        QCOMPARE(picker.chartNo(), QStringLiteral("1234567"));
+        QTest::mouseClick(picker.key("Enter"), Qt::LeftButton);
+        QCOMPARE(ws.program.Call_Mode, qint16(9));
+        QCOMPARE(picker.patientPanel()->text(), QStringLiteral(" 챠트번호 선택 -> 김환자"));
+        QCOMPARE(dateRows(picker), (QStringList{"[전체]", "2024-01-02 : t202401021,b", "2023-12-31 : t202312311,b"}));
+
+        picker.dateGrid()->setCurrentCell(1, 0);
+        QCOMPARE(picker.pictureList()->count(), 2);
+        QCOMPARE(picker.pictureList()->item(1)->text(), QStringLiteral("1234567.202401022"));
+        QTest::mouseClick(picker.pictureList()->viewport(), Qt::LeftButton, {},
+                          picker.pictureList()->visualItemRect(picker.pictureList()->item(0)).center());
+        QVERIFY(!picker.preview()->pixmap().isNull());
+        picker.dateGrid()->setCurrentCell(0, 0);
+        QCOMPARE(picker.pictureList()->count(), 3);
+
+        picker.dateGrid()->setCurrentCell(1, 0);
+        QTest::mouseClick(picker.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(ws.program.Sel_ChtNo, QStringLiteral("1234567"));
+        QCOMPARE(ws.program.Sel_Ymd, QStringLiteral("20240102"));
+        QCOMPARE(ws.capture.Cur_ChtNo, QStringLiteral("1234567"));
+        QCOMPARE(ws.capture.Cur_Name, QStringLiteral("김환자"));
+        QCOMPARE(captureSlots.clearCount(), 1);
+        QVERIFY(!captureSlots.slotPicture(4).holdsPicture());
+        QVERIFY(captureSlots.slotPicture(1).holdsPicture());
+        QVERIFY(captureSlots.slotPicture(2).holdsPicture());
+        QCOMPARE(ws.capture.Pic_No[2], qint16(2));
+        QCOMPARE(ws.capture.Pic_Nm[2], QStringLiteral("202401022"));
+        QCOMPARE(ws.capture.Pic_Mm[1], QStringLiteral("memo202401021"));
+        QCOMPARE(ws.capture.Pic_Title[1], QStringLiteral("t202401021"));
+        QCOMPARE(ws.capture.Pic_Ymd[1], QStringLiteral("20240102"));
+        QCOMPARE(ws.capture.Pic_In[2], kTrue);
+        QVERIFY(clinic.asker().questions().isEmpty());
+    }
+
+    void questionKeyPicksThePatientFromTheIndex()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        fillClinic(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        ws.program.Call_Mode = 9;
+        frmChtNoSer picker(ws, captureSlots);
+        picker.show();
+        bool searched = false;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* search = qobject_cast<frmPersonSearch*>(window); search && search->isVisible()) {
+                    search->chartNoBox()->setText("1234567");
+                    search->chartNoSearch();
+                    search->pick(0);
+                    searched = true;
+                }
+            }
+        });
+        QTest::mouseClick(picker.key("?"), Qt::LeftButton);
+        QVERIFY(searched);
+        QVERIFY(picker.isVisible());
+        QCOMPARE(ws.program.Call_Mode, qint16(9));
+        QCOMPARE(picker.chartNo(), QStringLiteral("1234567"));
+        QCOMPARE(picker.dateGrid()->rowCount(), 3);
+    }
+
+    void keypadIgnoresASixteenthDigit()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        frmChtNoSer picker(clinic.workstation(), captureSlots);
+        for (int i = 0; i < 16; ++i)
+            QTest::mouseClick(picker.key(QString::number(i % 10)), Qt::LeftButton);
+        QCOMPARE(picker.chartNo().size(), 13);
+        QTest::mouseClick(picker.key("Clear"), Qt::LeftButton);
+        QVERIFY(picker.chartNo().isEmpty());
+        QTest::mouseClick(picker.key("/"), Qt::LeftButton);
+        QVERIFY(picker.chartNo().isEmpty());
+    }
+
+    void deletesAskWithNoPreselectedAndRemoveOnlyRows()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        fillClinic(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        frmChtNoSer picker(ws, captureSlots);
+        picker.chartNoBox()->setText("1234567");
+        picker.listDates();
+        picker.dateGrid()->setCurrentCell(1, 0);
+        picker.pictureList()->item(1)->setSelected(true);
+
+        clinic.asker().queueAnswer(AskAnswer::No);
+        picker.deletePicture();
+        QCOMPARE(clinic.asker().questions().last().text,
+                 QStringLiteral("챠트번호 '1234567'의 화상자료 일자가 '20240102'인 것 중에 '1234567.202401022'을(를) 삭제합니다."));
+        QCOMPARE(clinic.asker().questions().last().defaultAnswer, std::optional<AskAnswer>(AskAnswer::No));
+        QCOMPARE(clinic.registerTable().value("select count(*) from capture").toInt(), 3);
+
+        clinic.asker().queueAnswer(AskAnswer::Yes);
+        picker.deletePicture();
+        QCOMPARE(clinic.registerTable().value("select count(*) from capture").toInt(), 2);
+
+        picker.dateGrid()->setCurrentCell(1, 0);
+        clinic.asker().queueAnswer(AskAnswer::Yes);
+        picker.deleteVisit();
+        QCOMPARE(clinic.asker().questions().last().title, QStringLiteral("화상자료 삭제"));
+        QCOMPARE(dateRows(picker), (QStringList{"[전체]", "2023-12-31 : t202312311,b"}));
+        QVERIFY(QFile::exists(clinic.pictureFolder() + "/1234567.202401021"));
+    }
+};
+
+QTEST_MAIN(VisitPickerWindowTest)
+#include "VisitPickerWindowTest.moc"
