@@ -4,7 +4,9 @@
 #include "app/Workstation.h"
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureWindowHost.h"
+#include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
+#include "records/frmChtNoSer.h"
 #include "camera/frmCaptureBoardSetup.h"
 #include "camera/frmImageSettings.h"
 #include "camera/DeviceSettingsStore.h"
@@ -26,6 +28,8 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     // board is part of the program.
     frmCaptureOnly::Links captureLinks;
     captureLinks.showBoard = [this] { mainWindow_->showMaximized(); };
+    captureLinks.showSaveDialog = [this] { showCaptureDialog<frmCaptureInset>(); };
+    captureLinks.showVisitPicker = [this] { showCaptureDialog<frmChtNoSer>(); };
     captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
                                                          std::move(captureLinks));
 
@@ -70,6 +74,18 @@ QWidget* WindowDirectory::makeLivePreview(QWidget* parent)
     QObject::connect(preview, &frmCaptureBoardSetup::liveOnChanged, preview,
                      [this](bool on) { workstation_.captureOptions.Live_On = truth(on); });
     return preview;
+}
+
+// The capture window's dialogs are shown without waiting, belong to the window (they
+// close with it) and are unloaded when closed.
+template <typename Dialog> void WindowDirectory::showCaptureDialog()
+{
+    frmCaptureOnly* window = captureWindow_->window();
+    if (!window)
+        return;
+    auto* dialog = new Dialog(workstation_, *window, window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 CaptureWindowHost& WindowDirectory::captureWindow()

@@ -36,6 +36,7 @@ public:
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
+    template <typename Dialog> void showCaptureDialog();
 
     Workstation& workstation_;
     std::unique_ptr<QSettings> deviceSettings_;
