@@ -61,7 +61,9 @@ QList<QStringList> history(DbTables tables)
     case DbTables::Register:
         return {registerV1, registerV2};
     case DbTables::Patients:
-        return {{personTable(), QStringLiteral("create index if not exists \"code\" on person (code)")}};
+        // Version 2: the patient search looks names up by equality and by prefix.
+        return {{personTable(), QStringLiteral("create index if not exists \"code\" on person (code)")},
+                {QStringLiteral("create index if not exists person_nm on person (nm)")}};
     case DbTables::WaitingList:
         return {waitingListV1};
     }

@@ -213,7 +213,7 @@ void TestDbEngine::createMakesTablesAndIndexes_data()
             << backend << DbTables::Register << "capture"
             << QStringList{"key", "capture_code_ymd_picno", "capture_tn1"};
         QTest::newRow(test::rowTag(backend, "patients")) << backend << DbTables::Patients << "person"
-                                                         << QStringList{"code"};
+                                                         << QStringList{"code", "person_nm"};
         QTest::newRow(test::rowTag(backend, "waiting list"))
             << backend << DbTables::WaitingList << "list" << QStringList{"list_ymd"};
     }
