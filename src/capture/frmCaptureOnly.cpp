@@ -19,6 +19,7 @@
 #include "widgets/Twips.h"
 
 #include <QActionGroup>
+#include <functional>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -100,6 +101,22 @@ const QStyle::StandardPixmap kButtonPictures[13] = {
     QStyle::SP_MediaPlay, QStyle::SP_ArrowBack, QStyle::SP_FileDialogNewFolder, QStyle::SP_FileIcon,
     QStyle::SP_DesktopIcon, QStyle::SP_TitleBarMenuButton,
 };
+
+// One checkable entry per caption in an exclusive group, the first one checked: the
+// popup's modes, tools, widths, zoom factors and colours all choose one of several.
+template <std::size_t N>
+void addChoiceEntries(QObject* owner, QMenu* menu, const QStringList& captions, std::array<QAction*, N>& actions,
+                      const std::function<void(int)>& choose)
+{
+    auto* group = new QActionGroup(owner);
+    group->setExclusive(true);
+    for (int i = 0; i < int(N); ++i) {
+        actions[i] = menu->addAction(captions.value(i), owner, [choose, i] { choose(i); });
+        actions[i]->setCheckable(true);
+        group->addAction(actions[i]);
+    }
+    actions[0]->setChecked(true);
+}
 
 } // namespace
 
@@ -276,51 +293,19 @@ void frmCaptureOnly::buildMenus()
         eventMenu_->addAction(QString::fromUtf8(effectCaptions[i]), this, [this, i] { applyEffect(Effect(i)); });
 
     menuMode_ = new QMenu(QStringLiteral("모드선택"), this);
-    const auto exclusiveGroup = [this] {
-        auto* group = new QActionGroup(this);
-        group->setExclusive(true);
-        return group;
-    };
-    auto* modeGroup = exclusiveGroup();
-    const QStringList modeCaptions{QStringLiteral("켑쳐 모드"), QStringLiteral("스켄 모드"), QStringLiteral("수정 모드")};
-    for (int i = 0; i < 3; ++i) {
-        modeActions_[i] = menuMode_->addAction(modeCaptions[i], this, [this, i] { MenuModeSel_Click(i); });
-        modeActions_[i]->setCheckable(true);
-        modeGroup->addAction(modeActions_[i]);
-    }
-    modeActions_[0]->setChecked(true);
+    addChoiceEntries(this, menuMode_,
+                     {QStringLiteral("켑쳐 모드"), QStringLiteral("스켄 모드"), QStringLiteral("수정 모드")},
+                     modeActions_, [this](int i) { MenuModeSel_Click(i); });
     menuMode_->addSeparator();
 
-    auto* toolGroup = exclusiveGroup();
-    const QStringList toolCaptions = ToolMenu::captions();
-    for (int i = 0; i < ToolMenu::EntryCount; ++i) {
-        toolActions_[i] = menuMode_->addAction(toolCaptions[i], this, [this, i] { MenuPointSel_Click(i); });
-        toolActions_[i]->setCheckable(true);
-        toolGroup->addAction(toolActions_[i]);
-    }
-    toolActions_[0]->setChecked(true);
+    addChoiceEntries(this, menuMode_, ToolMenu::captions(), toolActions_, [this](int i) { MenuPointSel_Click(i); });
     menuMode_->addSeparator();
     menuMode_->addAction(QStringLiteral("그린것 취소"), this, &frmCaptureOnly::MenuUndo_Click);
 
-    QMenu* widthMenu = menuMode_->addMenu(QStringLiteral("선    굵기"));
-    auto* widthGroup = exclusiveGroup();
-    const QStringList widthCaptions = DrawingSettings::lineWidthCaptions();
-    for (int i = 0; i < 3; ++i) {
-        widthActions_[i] = widthMenu->addAction(widthCaptions[i], this, [this, i] { MenuLineWidthSel_Click(i); });
-        widthActions_[i]->setCheckable(true);
-        widthGroup->addAction(widthActions_[i]);
-    }
-    widthActions_[0]->setChecked(true);
-
-    QMenu* zoomMenu = menuMode_->addMenu(QStringLiteral("확대 비율"));
-    auto* zoomGroup = exclusiveGroup();
-    const QStringList zoomCaptions = DrawingSettings::zoomCaptions();
-    for (int i = 0; i < 6; ++i) {
-        zoomActions_[i] = zoomMenu->addAction(zoomCaptions[i], this, [this, i] { MenuZoomPerSel_Click(i); });
-        zoomActions_[i]->setCheckable(true);
-        zoomGroup->addAction(zoomActions_[i]);
-    }
-    zoomActions_[0]->setChecked(true);
+    addChoiceEntries(this, menuMode_->addMenu(QStringLiteral("선    굵기")), DrawingSettings::lineWidthCaptions(),
+                     widthActions_, [this](int i) { MenuLineWidthSel_Click(i); });
+    addChoiceEntries(this, menuMode_->addMenu(QStringLiteral("확대 비율")), DrawingSettings::zoomCaptions(),
+                     zoomActions_, [this](int i) { MenuZoomPerSel_Click(i); });
 
     QMenu* fontMenu = menuMode_->addMenu(QStringLiteral("글자 크기"));
     std::array<QAction*, 6> fontInfo{};
@@ -356,14 +341,10 @@ void frmCaptureOnly::buildMenus()
     });
 
     QMenu* colourMenu = menuMode_->addMenu(QStringLiteral("색    상"));
-    auto* colourGroup = exclusiveGroup();
-    for (int i = 0; i < 10; ++i) {
-        colourActions_[i] = colourMenu->addAction(QString::fromUtf8(DrawingSettings::colours()[i].caption), this,
-                                                  [this, i] { MenuColorSel_Click(i); });
-        colourActions_[i]->setCheckable(true);
-        colourGroup->addAction(colourActions_[i]);
-    }
-    colourActions_[0]->setChecked(true);
+    QStringList colourCaptions;
+    for (const auto& colour : DrawingSettings::colours())
+        colourCaptions << QString::fromUtf8(colour.caption);
+    addChoiceEntries(this, colourMenu, colourCaptions, colourActions_, [this](int i) { MenuColorSel_Click(i); });
     menuMode_->addSeparator();
 
     patientPhotoAction_ = menuMode_->addAction(QStringLiteral("환자사진 만들기"), this, [this] {
@@ -373,14 +354,9 @@ void frmCaptureOnly::buildMenus()
     orbScanAction_ = menuMode_->addAction(QStringLiteral("ORBScan 가져오기"), this, &frmCaptureOnly::Menu_ORBScan_Click);
     menuMode_->addSeparator();
 
-    auto* boardGroup = exclusiveGroup();
-    for (int i = 0; i < 3; ++i) {
-        boardSetActions_[i] =
-            menuMode_->addAction(QStringLiteral("영상설정(%1)").arg(i), this, [this, i] { Menu_BoardSet_Click(i); });
-        boardSetActions_[i]->setCheckable(true);
-        boardGroup->addAction(boardSetActions_[i]);
-    }
-    boardSetActions_[0]->setChecked(true);
+    addChoiceEntries(this, menuMode_,
+                     {QStringLiteral("영상설정(0)"), QStringLiteral("영상설정(1)"), QStringLiteral("영상설정(2)")},
+                     boardSetActions_, [this](int i) { Menu_BoardSet_Click(i); });
 }
 
 void frmCaptureOnly::updateLinkedButtons()
