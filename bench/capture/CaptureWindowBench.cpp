@@ -1,6 +1,6 @@
 // Hot paths of the capture window, each beside a baseline measured in the same run:
 // snapping a frame without the window, copying a picture of the same size.
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "camera/Module_W_IC.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"

@@ -2,7 +2,7 @@
 // the eight JPEG files written alone, the eight bare encodes into memory, and the register
 // and patient-table writes alone. All on files in one temporary folder of the same disk.
 
-#include "app/ProgramRecords.h"
+#include "workstation/ProgramRecords.h"
 #include "capture/CaptureSlotAccess.h"
 #include "capture/PictureFiler.h"
 #include "platform/ask/ScriptedAsker.h"

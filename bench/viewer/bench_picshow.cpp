@@ -1,6 +1,6 @@
 // The enlarged viewer laying out eight full camera frames: from the hand-over to the
 // last box painted on screen.
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"

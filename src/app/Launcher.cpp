@@ -1,9 +1,9 @@
 #include "app/Launcher.h"
 
-#include "app/DataFolder.h"
-#include "app/DemoClinic.h"
+#include "workstation/DataFolder.h"
+#include "workstation/DemoClinic.h"
 #include "app/WindowDirectory.h"
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "camera/DeviceSettingsStore.h"
 #include "camera/LiveVideoView.h"
 #include "viewer/ShowPicturesCommand.h"

@@ -1,9 +1,9 @@
 #include "app/MDI_Main.h"
 
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "app/frmCaptureSetup.h"
 #include "app/frmMainPic.h"
-#include "app/SkinFiles.h"
+#include "workstation/SkinFiles.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

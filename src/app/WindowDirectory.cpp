@@ -1,7 +1,7 @@
 #include "app/WindowDirectory.h"
 
 #include "app/MDI_Main.h"
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureWindowHost.h"
 #include "capture/frmCaptureInset.h"

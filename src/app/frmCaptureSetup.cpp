@@ -1,9 +1,9 @@
 #include "app/frmCaptureSetup.h"
 
-#include "app/Class_Setup.h"
-#include "app/DepartmentLists.h"
-#include "app/SetupSaver.h"
-#include "app/Workstation.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/DepartmentLists.h"
+#include "workstation/SetupSaver.h"
+#include "workstation/Workstation.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "capture/CaptureCaption.h"
 
-#include "app/ProgramRecords.h"
+#include "workstation/ProgramRecords.h"
 
 namespace ortivue {
 

@@ -1,7 +1,7 @@
 #include "capture/CaptureSlots.h"
 
-#include "app/Class_Setup.h"
-#include "app/Workstation.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "records/Class_Capture.h"
 

@@ -1,6 +1,6 @@
 #include "capture/FilingRules.h"
 
-#include "app/TextWidth.h"
+#include "workstation/TextWidth.h"
 #include "records/PictureFileName.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "capture/HandOffFile.h"
 
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,9 +1,9 @@
 #include "capture/PictureFiler.h"
 
-#include "app/Class_Setup.h"
-#include "app/ProgramRecords.h"
-#include "app/TextWidth.h"
-#include "app/Workstation.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/ProgramRecords.h"
+#include "workstation/TextWidth.h"
+#include "workstation/Workstation.h"
 #include "capture/CaptureSlotAccess.h"
 #include "capture/FilingRules.h"
 #include "platform/ask/Asker.h"

@@ -1,8 +1,8 @@
 #include "capture/WaitingList.h"
 
-#include "app/Class_Setup.h"
-#include "app/DepartmentLists.h"
-#include "app/Workstation.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/DepartmentLists.h"
+#include "workstation/Workstation.h"
 #include "platform/db/DbEngine.h"
 
 #include <QSqlQuery>

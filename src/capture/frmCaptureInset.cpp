@@ -1,7 +1,7 @@
 #include "capture/frmCaptureInset.h"
 
-#include "app/Class_Setup.h"
-#include "app/Workstation.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/Workstation.h"
 #include "capture/CaptureSlotAccess.h"
 #include "capture/HandOffFile.h"
 #include "capture/WaitingList.h"

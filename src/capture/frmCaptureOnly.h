@@ -41,15 +41,15 @@ class frmCaptureOnly : public QWidget, public CaptureSlotAccess, private SlotHol
 public:
     // The windows this one opens. An unset link leaves its button or entry disabled.
     struct Links {
-        std::function<void()> showBoard;            // on closing
-        std::function<void()> showTitleLibrary;     // Call_Mode is 9 already
-        std::function<void()> showVisitPicker;      // ProgramState cleared, Call_Mode 9
+        std::function<void()> showBoard;        // on closing
+        std::function<void()> showTitleLibrary; // Call_Mode is 9 already
+        std::function<void()> showVisitPicker;  // ProgramState cleared, Call_Mode 9
         std::function<void()> addToBookmarks;
         std::function<void()> printSelection;
         std::function<void()> showSaveDialog;
-        std::function<void()> showFolderDialog;     // modal
-        std::function<void()> showReport;           // modal
-        std::function<void()> openMemo;             // modal, for Cur_Slot
+        std::function<void()> showFolderDialog; // modal
+        std::function<void()> showReport;       // modal
+        std::function<void()> openMemo;         // modal, for Cur_Slot
         std::function<void()> makePatientPhoto;
         // In place of the enlarged viewer frmPicShow, which is shown modally when unset.
         std::function<void(const QList<Picture>&)> showViewer;
@@ -63,13 +63,25 @@ public:
         std::function<ScanResult()> scan;
     };
 
-    enum Button { Bookmark = 0, Report = 1, Save = 2, TitleLibrary = 3, Delete = 5, FolderDialog = 6,
-                  CaptureButton = 7, Close = 8, AddBookmarks = 9, Print = 10, Effects = 11, Extra = 12 };
+    enum Button {
+        Bookmark = 0,
+        Report = 1,
+        Save = 2,
+        TitleLibrary = 3,
+        Delete = 5,
+        FolderDialog = 6,
+        CaptureButton = 7,
+        Close = 8,
+        AddBookmarks = 9,
+        Print = 10,
+        Effects = 11,
+        Extra = 12
+    };
     enum WorkMode { CaptureMode = 0, ScanMode = 1, EditMode = 2 };
     enum Effect { MenuUD, MenuLR, MenuBW, MenuNT, MenuSP, MenuES };
 
-    frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& devices, QSettings& deviceSettings,
-                   Links links, QWidget* parent = nullptr);
+    frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& devices, QSettings& deviceSettings, Links links,
+                   QWidget* parent = nullptr);
     ~frmCaptureOnly() override;
 
     void setLinks(Links links);
@@ -124,6 +136,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Today's date as the register writes it (yyyyMMdd).
+    static QString today();
     // SlotHolders
     Picture picture(int slot) const override;
     void setPicture(int slot, const Picture& picture) override;

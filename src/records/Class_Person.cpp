@@ -1,6 +1,6 @@
 #include "records/Class_Person.h"
 
-#include "app/TextWidth.h"
+#include "workstation/TextWidth.h"
 
 namespace ortivue {
 

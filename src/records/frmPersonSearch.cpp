@@ -1,7 +1,7 @@
 #include "records/frmPersonSearch.h"
 
-#include "app/Class_Setup.h"
-#include "app/Workstation.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "records/PersonSearch.h"
 #include "widgets/WindowPlacement.h"

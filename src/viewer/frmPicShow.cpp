@@ -1,6 +1,6 @@
 #include "viewer/frmPicShow.h"
 
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureDrawing.h"

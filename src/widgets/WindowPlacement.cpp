@@ -1,6 +1,6 @@
 #include "widgets/WindowPlacement.h"
 
-#include "app/SkinFiles.h"
+#include "workstation/SkinFiles.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

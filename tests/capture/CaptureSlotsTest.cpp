@@ -1,7 +1,7 @@
 #include "MemorySlotHolders.h"
 
-#include "app/Class_Setup.h"
-#include "app/Workstation.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/Workstation.h"
 #include "capture/CaptureSlots.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"

@@ -1,4 +1,4 @@
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "camera/DeviceSettingsStore.h"
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureWindowHost.h"

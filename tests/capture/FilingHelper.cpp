@@ -3,7 +3,7 @@
 //   filing_helper REGISTER PERSON FOLDER CHARTNO YMD COUNT NAME COLOUR
 // Prints one line per picture: the number it got. Exits 1 when any picture was not filed or
 // the user would have been asked anything.
-#include "app/ProgramRecords.h"
+#include "workstation/ProgramRecords.h"
 #include "capture/PictureFiler.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"

@@ -1,4 +1,4 @@
-#include "app/Class_Setup.h"
+#include "workstation/Class_Setup.h"
 #include "capture/FilingRules.h"
 #include "capture/HandOffFile.h"
 #include "capture/WaitingList.h"

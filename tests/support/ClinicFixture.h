@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"

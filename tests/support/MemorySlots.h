@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramRecords.h"
+#include "workstation/ProgramRecords.h"
 #include "capture/CaptureSlotAccess.h"
 
 #include <QMap>

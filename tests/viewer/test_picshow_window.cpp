@@ -1,4 +1,4 @@
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureFile.h"

@@ -1,7 +1,7 @@
-#include "app/SetupSaver.h"
+#include "workstation/SetupSaver.h"
 
-#include "app/TextWidth.h"
-#include "app/Workstation.h"
+#include "workstation/TextWidth.h"
+#include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
 

@@ -1,6 +1,6 @@
-#include "app/Workstation.h"
+#include "workstation/Workstation.h"
 
-#include "app/Class_Setup.h"
+#include "workstation/Class_Setup.h"
 #include "platform/db/DbEngine.h"
 #include "records/Class_Capture.h"
 

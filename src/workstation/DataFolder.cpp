@@ -1,4 +1,4 @@
-#include "app/DataFolder.h"
+#include "workstation/DataFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "app/Class_Setup.h"
+#include "workstation/Class_Setup.h"
 
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"

@@ -1,4 +1,4 @@
-#include "app/TextWidth.h"
+#include "workstation/TextWidth.h"
 
 #include <QTest>
 

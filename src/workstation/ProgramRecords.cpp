@@ -1,4 +1,4 @@
-#include "app/ProgramRecords.h"
+#include "workstation/ProgramRecords.h"
 
 #include "records/Class_Capture.h"
 

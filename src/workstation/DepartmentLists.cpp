@@ -1,4 +1,4 @@
-#include "app/DepartmentLists.h"
+#include "workstation/DepartmentLists.h"
 
 namespace ortivue {
 

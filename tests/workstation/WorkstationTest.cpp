@@ -1,5 +1,5 @@
-#include "app/Class_Setup.h"
-#include "app/Workstation.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/Workstation.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"
 #include "support/SetupFixture.h"

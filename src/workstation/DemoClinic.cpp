@@ -1,4 +1,4 @@
-#include "app/DemoClinic.h"
+#include "workstation/DemoClinic.h"
 
 #include "platform/db/DbEngine.h"
 

@@ -1,4 +1,4 @@
-#include "app/SkinFiles.h"
+#include "workstation/SkinFiles.h"
 
 #include <QDir>
 #include <QImageReader>
