@@ -56,16 +56,25 @@ void drawTextInRuns(QPainter& painter, const QRectF& rect, Qt::Alignment alignme
     }
 }
 
-// A left-aligned text runs on into the empty cells to its right, as far as the page goes.
-QRectF overflowRect(const Sheet& sheet, const SheetLayout& layout, const SheetPage& page, int row, int col,
-                    const SheetCell& cell)
+// A text runs on into empty neighbouring cells, as far as the page goes: a left-aligned
+// one to the right, a right-aligned one to the left, a centred one equally both ways.
+QRectF overflowRect(const Sheet& sheet, const SheetPage& page, int row, int col, const SheetCell& cell, QRectF rect)
 {
-    QRectF rect = layout.cellRect(page, row, col);
-    if (cell.alignment & (Qt::AlignHCenter | Qt::AlignRight))
-        return rect;
-    for (int next = col + 1; next <= page.lastCol && !sheet.cell(row, next).holdsData(); ++next)
-        rect.setRight(rect.right() + sheet.colWidthPoints(next));
-    return rect;
+    const auto emptyWidth = [&](int from, int step, int limit) {
+        double width = 0;
+        for (int c = from; c != limit + step && !sheet.cell(row, c).holdsData(); c += step)
+            width += sheet.colWidthPoints(c);
+        return width;
+    };
+    const double right = col < page.lastCol ? emptyWidth(col + 1, 1, page.lastCol) : 0;
+    const double left = col > page.firstCol ? emptyWidth(col - 1, -1, page.firstCol) : 0;
+    if (cell.alignment & Qt::AlignHCenter) {
+        const double both = qMin(left, right);
+        return rect.adjusted(-both, 0, both, 0);
+    }
+    if (cell.alignment & Qt::AlignRight)
+        return rect.adjusted(-left, 0, 0, 0);
+    return rect.adjusted(0, 0, right, 0);
 }
 
 void paintHeaderCell(QPainter& painter, const QRectF& rect, const QString& text, bool shadow)
@@ -151,7 +160,7 @@ void paintSheetPage(QPainter& painter, const Sheet& sheet, const SheetLayout& la
                 continue;
             painter.setFont(sheetFont(painter, cell.fontName.isEmpty() ? sheet.defaultFontName() : cell.fontName,
                                       cell.fontSize > 0 ? cell.fontSize : sheet.defaultFontSize(), cell.bold));
-            const QRectF textRect = overflowRect(sheet, layout, page, row, col, cell);
+            const QRectF textRect = overflowRect(sheet, page, row, col, cell, layout.cellRect(page, row, col));
             painter.save();
             painter.setClipRect(textRect);
             drawTextInRuns(painter, textRect.adjusted(kTextPadding, 0, -kTextPadding, 0), cell.alignment, cell.text);

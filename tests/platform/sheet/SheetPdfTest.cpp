@@ -1,9 +1,11 @@
+#include "platform/sheet/SheetPainter.h"
 #include "platform/sheet/SheetPrinting.h"
 #include "report/SampleSheet.h"
 #include "support/PdfProbe.h"
 #include "support/TempFolder.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QTest>
 
 using namespace ortivue;
@@ -81,6 +83,46 @@ private slots:
         QCOMPARE(writeSheetPdf(sheet, pdf), QString());
         QCOMPARE(PdfProbe::pageCount(pdf), pages);
         QVERIFY(PdfProbe::text(pdf).trimmed().startsWith(firstText));
+    }
+
+    void textsRunOnIntoEmptyNeighbours_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("inkLeft");
+        QTest::addColumn<bool>("inkRight");
+        QTest::newRow("left") << int(Qt::AlignLeft | Qt::AlignVCenter) << false << true;
+        QTest::newRow("centre") << int(Qt::AlignCenter) << true << true;
+        QTest::newRow("right") << int(Qt::AlignRight | Qt::AlignVCenter) << true << false;
+    }
+
+    void textsRunOnIntoEmptyNeighbours()
+    {
+        QFETCH(int, alignment);
+        QFETCH(bool, inkLeft);
+        QFETCH(bool, inkRight);
+        Sheet sheet(3, 1);
+        for (int c = 1; c <= 3; ++c)
+            sheet.setColWidth(c, 10);
+        SheetCell& cell = sheet.cellAt(1, 2);
+        cell.text = QStringLiteral("ULTRASONOGRAPH ULTRASONOGRAPH");
+        cell.alignment = Qt::Alignment(alignment);
+        const SheetLayout layout(sheet, kA4Points);
+        QImage page(qCeil(kA4Points.width()), qCeil(kA4Points.height()), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        paintSheetPage(painter, sheet, layout, 0, 1);
+        painter.end();
+        const auto inked = [&](const QRectF& area) {
+            for (int y = qCeil(area.top()); y < area.bottom(); ++y)
+                for (int x = qCeil(area.left()); x < area.right(); ++x)
+                    if (qGray(page.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        const SheetPage& first = layout.pages().first();
+        QVERIFY(inked(layout.cellRect(first, 1, 2)));
+        QCOMPARE(inked(layout.cellRect(first, 1, 1)), inkLeft);
+        QCOMPARE(inked(layout.cellRect(first, 1, 3)), inkRight);
     }
 
     void landscapeTurnsThePaper()
