@@ -100,4 +100,13 @@ QList<int> pagesToPrint(const SheetPrintSettings& print, int pageCount, int curr
     return pages;
 }
 
+int printedPageCount(const Sheet& sheet, QSizeF paper, int currentPage)
+{
+    const SheetLayout layout(sheet, paper);
+    if (!layout.error().isEmpty())
+        return 0;
+    QString error;
+    return int(pagesToPrint(sheet.print, layout.pageCount(), currentPage, error).size());
+}
+
 } // namespace ortivue

@@ -59,4 +59,8 @@ SheetBlock printedCells(const Sheet& sheet);
 // `error` set when the range names no page of the layout.
 QList<int> pagesToPrint(const SheetPrintSettings& print, int pageCount, int currentPage, QString& error);
 
+// The number of pages a print of the sheet gives on `paper` with its current range
+// (0 when the margins leave no room or the range names no page).
+int printedPageCount(const Sheet& sheet, QSizeF paper = kA4Points, int currentPage = 1);
+
 } // namespace ortivue

@@ -127,6 +127,14 @@ private slots:
         QString error;
         QCOMPARE(ortivue::pagesToPrint(print, 4, current, error), pages);
         QCOMPARE(error.isEmpty(), !pages.isEmpty());
+
+        // The same through a sheet of four pages.
+        Sheet sheet(1, 4);
+        for (int r = 1; r <= 4; ++r)
+            sheet.setRowHeight(r, 700);
+        sheet.print = print;
+        sheet.setBlock({1, 1, 1, 4});
+        QCOMPARE(printedPageCount(sheet, kA4Points, current), int(pages.size()));
     }
 };
 
