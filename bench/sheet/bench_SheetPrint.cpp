@@ -7,6 +7,9 @@
 #include "platform/sheet/SheetPrinting.h"
 #include "report/SampleSheet.h"
 #include "report/frmSpreadPreview.h"
+#include "support/BenchMain.h"
+#include "support/ExposedWindow.h"
+#include "support/GeneratedPictures.h"
 #include "widgets/SheetPreviewView.h"
 #include "workstation/Workstation.h"
 
@@ -28,7 +31,7 @@ const Sheet& bigSheet()
     static const Sheet sheet = [] {
         QList<Picture> pictures;
         for (int i = 0; i < 4; ++i)
-            pictures.append(sampleCameraPicture({4000, 3000}, i));
+            pictures.append(bench::cameraFrame(4000, 3000, i));
         return sampleReportSheet(pictures);
     }();
     return sheet;
@@ -83,7 +86,8 @@ void BM_PreviewFirstPage(benchmark::State& state)
         frmSpreadPreview preview(workstation);
         preview.SourceSpread = &sheet;
         preview.resize(1280, 960);
-        preview.show();
+        if (!bench::showExposed(preview))
+            state.SkipWithError("the preview was not shown");
         const QImage shown = preview.preview()->viewport()->grab().toImage();
         if (preview.preview()->paintedPageCount() != 1 || shown.isNull())
             state.SkipWithError("the page was not painted");
@@ -96,10 +100,5 @@ BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Me
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }
