@@ -95,7 +95,8 @@ void frmSpreadPreview::SetupToolbar()
     palette.setColor(QPalette::ToolTipText, Qt::black);
     fpSpread1->setPalette(palette);
     fpSpread1->setFont(mappedFont(QStringLiteral("MS Sans Serif"), 8));
-    fpSpread1->setStyleSheet(QStringLiteral("QToolTip { background-color: #FFFFC0; color: black; }"));
+    fpSpread1->setStyleSheet(QStringLiteral("QToolTip { background-color: #FFFFC0; color: black; font: 8pt \"%1\"; }")
+                                 .arg(mappedFontFamily(QStringLiteral("MS Sans Serif"))));
 
     auto* row = new QHBoxLayout(fpSpread1);
     row->setContentsMargins(0, 0, 0, 0);
@@ -112,19 +113,19 @@ void frmSpreadPreview::SetupToolbar()
             row->addWidget(pageCount_);
             continue;
         }
-        const auto* spec = std::find_if(std::begin(kButtons), std::end(kButtons),
-                                        [col](const ToolbarButton& b) { return b.col == col; });
-        if (spec == std::end(kButtons))
-            continue; // columns 12 has no button
+        const auto* entry = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                         [col](const ToolbarButton& b) { return b.col == col; });
+        if (entry == std::end(kButtons))
+            continue; // column 12 holds no button
         auto* button = new QToolButton(fpSpread1);
-        button->setText(QString::fromLatin1(spec->text));
+        button->setText(QString::fromLatin1(entry->text));
         button->setToolTip(button->text());
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
         button->setFixedHeight(kRowPixels + 4);
         button->setIconSize(QSize(16, 16));
         buttons_.insert(col, button);
-        setButtonPicture(col, QString::fromLatin1(spec->picture));
+        setButtonPicture(col, QString::fromLatin1(entry->picture));
         connect(button, &QToolButton::clicked, this, [this, col] { clickButton(col); });
         row->addWidget(button);
         if (col == PrintCol) {
