@@ -5,6 +5,7 @@
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/PictureDrawing.h"
+#include "platform/picture/PictureFile.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
 #include "widgets/PictureBox.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -72,18 +74,28 @@ void BM_SnapFrameBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(control.snapImage());
 }
 
-// The capture button until the frame is painted in its thumbnail.
+// The capture button until the frame is painted in its thumbnail. Every press carries a
+// frame the window has not taken before (the camera gives one every 32 ms), so the
+// thumbnail's view is built each time, not reused.
 void BM_CaptureIntoThumbnail(benchmark::State& state)
 {
     Station station;
+    VideoControl& camera = station.window->ICImagingControl1();
+    quint64 lastFrame = 0;
+    camera.snapNextImage(0, 2000, &lastFrame);
+    const int builtBefore = station.window->Capture_Lead(1)->viewBuilds();
     for (auto _ : state) {
+        state.PauseTiming();
+        camera.snapNextImage(lastFrame, 2000, &lastFrame); // a new frame has arrived
+        state.ResumeTiming();
         station.window->CaptureCom_Click(frmCaptureOnly::CaptureButton);
         station.window->Capture_Lead(1)->repaint();
         state.PauseTiming();
-        state.counters["views built"] = station.window->Capture_Lead(1)->viewBuilds();
         station.window->Form_Clear2();
         state.ResumeTiming();
     }
+    state.counters["views built per press"] =
+        double(station.window->Capture_Lead(1)->viewBuilds() - builtBefore) / double(state.iterations());
 }
 
 void BM_BurstOfEight(benchmark::State& state)
@@ -107,19 +119,41 @@ void BM_CopyBaseline4000x3000(benchmark::State& state)
         benchmark::DoNotOptimize(source.image().copy());
 }
 
+// A 4000 x 3000 JPEG file as a slot holds it after a visit was called back: compressed,
+// decoded to the slot's size only.
+QString photoFile(const QTemporaryDir& folder)
+{
+    QImage image(4000, 3000, QImage::Format_RGB888);
+    QPainter painter(&image);
+    QLinearGradient shade(0, 0, 4000, 3000);
+    shade.setColorAt(0, QColor(200, 120, 90));
+    shade.setColorAt(1, QColor(60, 90, 160));
+    painter.fillRect(image.rect(), shade);
+    for (int k = 0; k < 400; ++k)
+        painter.fillRect((k * 397) % 3900, (k * 211) % 2900, 60, 40, QColor((k * 37) % 256, 140, 90));
+    painter.end();
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    savePictureJpeg(Picture(image), path, 13); // libjpeg quality 90
+    return path;
+}
+
 // A click on a slot holding a 4000 x 3000 picture until the large view has painted it.
-// Two slots take turns, so the large view's scaled picture is really built each time.
+// Each click is on a picture never shown large before, so its view-sized decode is made.
 void BM_SlotClickToLargeView(benchmark::State& state)
 {
     Station station;
-    for (int slot : {2, 3}) {
-        station.window->setSlotPicture(slot, filled(4000, 3000));
-        station.workstation.capture.Pic_In[slot] = kTrue;
-    }
+    const QString file = photoFile(station.folder);
     PictureBox* large = station.window->Capture_Lead(0);
-    int turn = 0;
+    const QSize slotSize = station.window->Capture_Lead(2)->size();
+    station.workstation.capture.Pic_In[2] = kTrue;
     for (auto _ : state) {
-        PictureBox* slot = station.window->Capture_Lead(2 + turn++ % 2);
+        state.PauseTiming();
+        Picture fresh;
+        loadPictureForView(file, fresh, slotSize);
+        station.window->setSlotPicture(2, fresh);
+        station.window->Capture_Lead(2)->repaint();
+        state.ResumeTiming();
+        PictureBox* slot = station.window->Capture_Lead(2);
         mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
         large->repaint();
         state.PauseTiming();
@@ -175,7 +209,7 @@ BENCHMARK(BM_SnapFrameBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureIntoThumbnail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstOfEight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBaseline4000x3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlotClickToLargeView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlotClickToLargeView)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SegmentBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreehandMove)->Unit(benchmark::kMillisecond);
 

@@ -153,7 +153,8 @@ bool ensurePatients()
                           });
 }
 
-// The same patients with an index on the name, as a clinic's table may carry it.
+// The same patients with an index on the name, as a clinic's table may carry it. Tables
+// made by the present schema have it already.
 bool ensureIndexedPatients()
 {
     const QString indexed = DbEngine::resolvedLocation(cached(QStringLiteral("pickers-person-indexed")));
@@ -166,7 +167,7 @@ bool ensureIndexedPatients()
     sqlite3* db = nullptr;
     const QByteArray path = building.toUtf8();
     bool ok = check(sqlite3_open(path.constData(), &db), db, "open")
-              && check(sqlite3_exec(db, "create index person_nm on person (nm); analyze", nullptr, nullptr, nullptr), db,
+              && check(sqlite3_exec(db, "create index if not exists person_nm on person (nm); analyze", nullptr, nullptr, nullptr), db,
                        "index");
     sqlite3_close(db);
     return ok && QFile::rename(building, indexed);

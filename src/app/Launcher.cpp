@@ -8,6 +8,7 @@
 #include "camera/LiveVideoView.h"
 #include "viewer/ShowPicturesCommand.h"
 #include "platform/ask/ConsoleAsker.h"
+#include "widgets/KoreanInterface.h"
 #include "widgets/MessageBoxAsker.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ int runWorkstation(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortivue"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortivue II"));
+    installKoreanInterface(app);
     const Options options = parseOptions(app);
     const bool interactive = options.screenshot.isEmpty();
     MessageBoxAsker boxAsker;

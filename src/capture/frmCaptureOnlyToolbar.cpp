@@ -9,6 +9,7 @@
 
 #include <QActionGroup>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QMenu>
 #include <QRadioButton>
@@ -74,6 +75,9 @@ void addChoiceEntries(QObject* owner, QMenu* menu, const QStringList& captions, 
     actions[0]->setChecked(true);
 }
 
+// Room kept free on each side of a button's caption.
+constexpr int kCaptionMargin = 4;
+
 } // namespace
 
 void frmCaptureOnly::buildToolbar()
@@ -98,8 +102,15 @@ void frmCaptureOnly::buildToolbar()
         buttons_[place.index] = button;
     }
     buttons_[Bookmark]->setText(QStringLiteral("BM"));
-    buttons_[CaptureButton]->setText(QStringLiteral("Foot   Pedal"));
-    buttons_[CaptureButton]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolButton* capture = buttons_[CaptureButton];
+    capture->setText(QStringLiteral("Foot   Pedal"));
+    capture->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The caption is wider than the button in the default font: a smaller one shows it whole.
+    QFont captionFont = capture->font();
+    const int room = capture->width() - 2 * kCaptionMargin;
+    while (QFontMetrics(captionFont).horizontalAdvance(capture->text()) > room && captionFont.pointSizeF() > 5)
+        captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
+    capture->setFont(captionFont);
 
     option1_ = new QRadioButton(QStringLiteral("선택"), this);
     option1_->setGeometry(twipsRect(3600, 90, 960, 285));
