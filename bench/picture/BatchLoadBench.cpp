@@ -45,7 +45,7 @@ QImage photoLike()
         uchar* row = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x) {
             noise = noise * 1664525u + 1013904223u;
-            const int grain = int(noise >> 28) - 8;
+            const int grain = int(noise >> 30) - 2;
             row[3 * x] = uchar(std::clamp(int(128 + 90 * std::sin(x / 300.0)) + grain, 0, 255));
             row[3 * x + 1] = uchar(std::clamp(int(110 + 80 * std::cos(y / 250.0)) + grain, 0, 255));
             row[3 * x + 2] = uchar(std::clamp(int(100 + 60 * std::sin((x + y) / 500.0)) + grain, 0, 255));
@@ -164,6 +164,17 @@ void BM_VisitScaledDecodesBaseline(benchmark::State& state)
     const QList<QSize> sizes(kVisit, station.window->Capture_Lead(1)->size());
     for (auto _ : state)
         scaledDecodes(files.paths, sizes);
+    state.counters["file MB"] = double(QFile(files.paths[0]).size()) / (1024.0 * 1024.0);
+}
+
+// One file read and decoded to the slot size: what the first slot can wait at least.
+void BM_OneScaledDecodeBaseline(benchmark::State& state)
+{
+    const VisitFiles& files = VisitFiles::shared();
+    Station station;
+    const QList<QSize> sizes{station.window->Capture_Lead(1)->size()};
+    for (auto _ : state)
+        scaledDecodes(files.paths.mid(0, 1), sizes);
 }
 
 // The viewer's boxes for eight 4:3 pictures.
@@ -254,6 +265,11 @@ void BM_ViewerMemory(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_VisitScaledDecodesBaseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OneScaledDecodeBaseline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(5)

@@ -9,6 +9,7 @@
 #include "records/CaptureModule.h"
 #include "records/Class_Person.h"
 #include "records/frmPersonSearch.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -31,6 +33,14 @@ namespace ortivue {
 namespace {
 
 constexpr int kWaitingColumns = 8;
+
+// The width a combo box leaves for its text beside the arrow.
+int filterTextRoom(const QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+}
 
 } // namespace
 
@@ -158,8 +168,15 @@ void frmCaptureInset::fillFromRecords()
     DeGiComBo[0]->addItems(waitingDepartmentEntries(workstation_));
     DeGiComBo[1]->addItems(waitingRoomEntries());
     DeGiComBo[2]->addItems(waitingStateEntries());
-    for (QComboBox* filter : DeGiComBo)
+    for (QComboBox* filter : DeGiComBo) {
         filter->setCurrentIndex(0);
+        // The filters' places are narrow: their entries are shown whole in a smaller font.
+        QString widest;
+        for (int i = 0; i < filter->count(); ++i)
+            if (filter->fontMetrics().horizontalAdvance(filter->itemText(i)) > filter->fontMetrics().horizontalAdvance(widest))
+                widest = filter->itemText(i);
+        shrinkFontToFit(filter, widest, filterTextRoom(filter));
+    }
 
     const CaptureState& state = workstation_.capture;
     MaskEdBox1->setText(state.Cur_ChtNo);
@@ -203,6 +220,7 @@ void frmCaptureInset::DegiListSearch()
             ++row;
         },
         [this](int count) { setWindowTitle(QStringLiteral("대기자 : %1 명").arg(count)); }, error);
+    fitColumnsToWidth(DeGiSpread); // the chart number, far right, stays in sight
     if (!ok)
         workstation_.asker().tell(error.text);
 }

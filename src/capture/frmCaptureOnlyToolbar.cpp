@@ -4,12 +4,12 @@
 #include "camera/Module_W_IC.h"
 #include "platform/picture/PictureEffects.h"
 #include "widgets/PictureBox.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 #include "workstation/Workstation.h"
 
 #include <QActionGroup>
 #include <QFontDialog>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QMenu>
 #include <QRadioButton>
@@ -106,11 +106,7 @@ void frmCaptureOnly::buildToolbar()
     capture->setText(QStringLiteral("Foot   Pedal"));
     capture->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // The caption is wider than the button in the default font: a smaller one shows it whole.
-    QFont captionFont = capture->font();
-    const int room = capture->width() - 2 * kCaptionMargin;
-    while (QFontMetrics(captionFont).horizontalAdvance(capture->text()) > room && captionFont.pointSizeF() > 5)
-        captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
-    capture->setFont(captionFont);
+    shrinkFontToFit(capture, capture->text(), capture->width() - 2 * kCaptionMargin);
 
     option1_ = new QRadioButton(QStringLiteral("선택"), this);
     option1_->setGeometry(twipsRect(3600, 90, 960, 285));
