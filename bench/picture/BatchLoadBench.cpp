@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -45,7 +46,7 @@ QImage photoLike()
         uchar* row = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x) {
             noise = noise * 1664525u + 1013904223u;
-            const int grain = int(noise >> 30) - 2;
+            const int grain = int(noise >> 29) - 4;
             row[3 * x] = uchar(std::clamp(int(128 + 90 * std::sin(x / 300.0)) + grain, 0, 255));
             row[3 * x + 1] = uchar(std::clamp(int(110 + 80 * std::cos(y / 250.0)) + grain, 0, 255));
             row[3 * x + 2] = uchar(std::clamp(int(100 + 60 * std::sin((x + y) / 500.0)) + grain, 0, 255));
@@ -124,23 +125,43 @@ void loadVisit(Station& station, const QStringList& paths, double* firstPaintedM
     }
 }
 
+// Bare libjpeg-turbo: each file read and decoded to its holder's size, on all cores.
+void scaledDecodes(const QStringList& paths, const QList<QSize>& sizes);
+
+// Milliseconds `work` takes.
+template <typename Work> double timed(Work&& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The machine is shared and its speed drifts, so each iteration also times the baselines
+// right before (untimed by the framework) and the counters give the ratios per iteration.
 void BM_VisitIntoCaptureWindow(benchmark::State& state)
 {
     const VisitFiles& files = VisitFiles::shared();
     Station station;
-    double firstSum = 0;
+    const QList<QSize> sizes(kVisit, station.window->Capture_Lead(1)->size());
+    double windowMs = 0, baselineMs = 0, firstMs = 0, oneDecodeMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        baselineMs += timed([&] { scaledDecodes(files.paths, sizes); });
+        oneDecodeMs += timed([&] { scaledDecodes(files.paths.mid(0, 1), sizes.mid(0, 1)); });
+        state.ResumeTiming();
         double first = 0;
-        loadVisit(station, files.paths, &first);
-        firstSum += first;
+        windowMs += timed([&] { loadVisit(station, files.paths, &first); });
+        firstMs += first;
         state.PauseTiming();
         station.window->Form_Clear();
         state.ResumeTiming();
     }
-    state.counters["first slot ms"] = firstSum / double(state.iterations());
+    state.counters["first slot ms"] = firstMs / double(state.iterations());
+    state.counters["x scaled decodes"] = windowMs / baselineMs;
+    state.counters["first slot x one decode"] = firstMs / oneDecodeMs;
 }
 
-// Bare libjpeg-turbo: each file read and decoded to its holder's size, on all cores.
 void scaledDecodes(const QStringList& paths, const QList<QSize>& sizes)
 {
     QThreadPool pool;
@@ -211,8 +232,15 @@ struct ViewerRun {
 void BM_ShowPicturesFromFiles(benchmark::State& state)
 {
     ViewerRun run;
-    for (auto _ : state)
-        run();
+    const QList<QSize> sizes = viewerBoxSizes(frmPicShow(run.workstation));
+    double viewerMs = 0, baselineMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        baselineMs += timed([&] { scaledDecodes(run.paths, sizes); });
+        state.ResumeTiming();
+        viewerMs += timed(run);
+    }
+    state.counters["x scaled decodes"] = viewerMs / baselineMs;
 }
 
 qint64 statusKilobytes(const char* field)
@@ -245,9 +273,18 @@ void BM_VisitMemory(benchmark::State& state)
     for (auto _ : state) {
         loadVisit(station, files.paths, nullptr);
         for (int slot = 1; slot <= kVisit; ++slot) {
-            station.window->setSlotPicture(0, station.window->Capture_Lead(slot)->picture());
+            // A click shows the slot's picture in the large view, as the user looks at each.
+            PictureBox* box = station.window->Capture_Lead(slot);
+            const QPointF at(5, 5);
+            QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(box, &release);
             station.window->Capture_Lead(0)->repaint();
         }
+        state.counters["large views built"] = station.window->Capture_Lead(0)->viewBuilds();
     }
     state.counters["peak MB beyond empty window"] = double(statusKilobytes("VmHWM:") - empty) / 1024.0;
 }

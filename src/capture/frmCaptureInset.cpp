@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTextStream>
@@ -89,6 +90,9 @@ void frmCaptureInset::buildControls()
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
     Combo2->setGeometry(twipsRect(1590, 1350, 2955, 360));
+    // The titles' drop-down rows get the height of list rows, not the style's tight menu rows.
+    for (QComboBox* titles : {Combo1, Combo2})
+        titles->setItemDelegate(new QStyledItemDelegate(titles));
     label(QStringLiteral("소 분류명"), 1350, 360);
     SSDateCombo1 = new QDateEdit(this);
     SSDateCombo1->setObjectName(QStringLiteral("SSDateCombo1"));
