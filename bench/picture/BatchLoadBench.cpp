@@ -273,6 +273,7 @@ void BM_VisitMemory(benchmark::State& state)
     for (auto _ : state) {
         loadVisit(station, files.paths, nullptr);
         for (int slot = 1; slot <= kVisit; ++slot) {
+            station.workstation.capture.Pic_In[slot] = kTrue; // as calling the visit back sets it
             // A click shows the slot's picture in the large view, as the user looks at each.
             PictureBox* box = station.window->Capture_Lead(slot);
             const QPointF at(5, 5);
