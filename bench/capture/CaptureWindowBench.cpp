@@ -4,6 +4,7 @@
 #include "camera/Module_W_IC.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureDrawing.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/video/StandardDeviceRegistry.h"
@@ -163,6 +164,41 @@ void BM_SlotClickToLargeView(benchmark::State& state)
     state.counters["views built"] = large->viewBuilds();
 }
 
+// The same click after a visit of twenty such files was called back and the window had
+// a moment to make them ready for the large view: each click is on a picture not shown
+// large before, and the visit is called back again after twenty clicks.
+void BM_SlotClickAfterVisitLoaded(benchmark::State& state)
+{
+    Station station;
+    const QString file = photoFile(station.folder);
+    QMap<int, QString> visit;
+    for (int slot = 1; slot <= 20; ++slot)
+        visit.insert(slot, file);
+    PictureBox* large = station.window->Capture_Lead(0);
+    auto* loads = station.window->findChild<PictureBatchLoad*>();
+    int click = 0;
+    for (auto _ : state) {
+        const int slotNumber = 1 + click++ % 20;
+        if (slotNumber == 1) {
+            state.PauseTiming();
+            station.window->Form_Clear();
+            station.window->loadSlotPictures(visit);
+            loads->finishNow();
+            loads->waitForBackground();
+            for (int slot = 1; slot <= 20; ++slot)
+                station.workstation.capture.Pic_In[slot] = kTrue;
+            state.ResumeTiming();
+        }
+        PictureBox* slot = station.window->Capture_Lead(slotNumber);
+        mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+        large->repaint();
+        state.PauseTiming();
+        mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+        state.ResumeTiming();
+    }
+    state.counters["views built"] = large->viewBuilds();
+}
+
 // One segment drawn straight into a 1920 x 1080 picture, without a window.
 void BM_SegmentBaseline(benchmark::State& state)
 {
@@ -210,6 +246,7 @@ BENCHMARK(BM_CaptureIntoThumbnail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstOfEight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBaseline4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SlotClickToLargeView)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SlotClickAfterVisitLoaded)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(40);
 BENCHMARK(BM_SegmentBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreehandMove)->Unit(benchmark::kMillisecond);
 

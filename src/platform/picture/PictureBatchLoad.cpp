@@ -35,12 +35,15 @@ PictureBatchLoad::PictureBatchLoad(QObject* parent)
     : QObject(parent)
 {
     pool_.setMaxThreadCount(QThread::idealThreadCount());
+    backgroundPool_.setMaxThreadCount(QThread::idealThreadCount());
+    backgroundPool_.setThreadPriority(QThread::LowPriority);
 }
 
 PictureBatchLoad::~PictureBatchLoad()
 {
     cancel();
     pool_.waitForDone();
+    backgroundPool_.waitForDone();
 }
 
 void PictureBatchLoad::start(const QStringList& paths, QSize viewSize)
@@ -70,6 +73,19 @@ void PictureBatchLoad::cancel()
     ++generation_;
     pending_ = 0;
     pool_.clear(); // decodes not yet started never start
+    backgroundPool_.clear();
+}
+
+void PictureBatchLoad::prepareViewsInBackground(const QList<Picture>& pictures, QSize size)
+{
+    for (const Picture& picture : pictures)
+        if (picture.isCompressed())
+            backgroundPool_.start([picture, size] { picture.viewImage(size); });
+}
+
+void PictureBatchLoad::waitForBackground()
+{
+    backgroundPool_.waitForDone();
 }
 
 void PictureBatchLoad::finishNow()
