@@ -9,6 +9,7 @@
 #include "report/SheetCommands.h"
 #include "report/frmSpreadPreview.h"
 #include "viewer/ShowPicturesCommand.h"
+#include "widgets/KoreanInterface.h"
 #include "widgets/MessageBoxAsker.h"
 #include "workstation/DataFolder.h"
 #include "workstation/DemoClinic.h"
@@ -144,6 +145,7 @@ int runWorkstation(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortivue"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortivue II"));
+    installKoreanInterface(app);
     const Options options = parseOptions(app);
     if (!options.printPdf.isEmpty())
         return printSheetFileToPdf(options.printPdf.at(0), options.printPdf.at(1));
