@@ -16,9 +16,8 @@ public:
     // The picture a holder shows; empty when it holds none.
     virtual Picture slotPicture(int slot) const = 0;
     virtual void setSlotPicture(int slot, const Picture& picture) = 0;
-    // Writes a text onto the holder's picture as shown (the filed picture name):
-    // left 10, top 10, the holder's inner width less 10, height 20, in the holder's
-    // units, with its current text settings.
+    // Shows a text (the filed picture name) on the holder, over its picture but never in
+    // it, until the holder gets another picture.
     virtual void labelSlot(int slot, const QString& text) = 0;
     // Empties every slot and the patient fields (the capture window's Form_Clear2).
     virtual void Form_Clear2() = 0;

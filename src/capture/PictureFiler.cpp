@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -65,6 +66,15 @@ Claim claimFileName(const QByteArray& temporary, const QByteArray& final)
     return errno == EEXIST ? Claim::Taken : Claim::Failed;
 }
 
+// A unique-key violation: another program took the number. Any other failure (a missing
+// column, a lost connection, a lock) is no reason to choose another number.
+bool isKeyClash(const DbError& error)
+{
+    constexpr int sqliteConstraint = 19, sqlitePrimaryKey = 1555, sqliteUnique = 2067, postgresUnique = 23505;
+    return error.number == sqliteConstraint || error.number == sqlitePrimaryKey || error.number == sqliteUnique
+           || error.number == postgresUnique;
+}
+
 void syncFolder(const QString& folder)
 {
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -100,6 +110,7 @@ struct PictureFiler::PreparedSlot {
     bool ready = false;      // its file is written and its rows are still to be recorded
     QByteArray temporaryFile; // a new picture's file until it gets its name
     QByteArray claimedPath;   // the name it got in the transaction under way
+    Picture picture;
     SlotFiling filing;
 };
 
@@ -165,8 +176,16 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
         const Picture picture = slots_.slotPicture(slot);
         if (!picture.holdsPicture())
             continue;
+        // Filed by an earlier "확 인" for this patient and date and not changed since: filing it
+        // again would only make a second copy.
+        if (samePatient && state_.filedPicture[slot].samePictureAs(picture) && state_.Pic_Ymd[slot].trimmed() == ymd) {
+            SlotFiling filed{slot, true, state_.Pic_Nm[slot].trimmed(), state_.Pic_No[slot], {}};
+            outcome.slotResults.append(filed);
+            continue;
+        }
         PreparedSlot entry;
         entry.filing.slot = slot;
+        entry.picture = picture;
         SlotRows& rows = entry.rows;
         rows.chartNo = chartNo;
         rows.ymd = ymd;
@@ -199,6 +218,9 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
             slots_.labelSlot(entry.filing.slot, entry.filing.pictureName);
         outcome.slotResults.append(entry.filing);
     }
+
+    std::sort(outcome.slotResults.begin(), outcome.slotResults.end(),
+              [](const SlotFiling& a, const SlotFiling& b) { return a.slot < b.slot; });
 
     addPatientWhenMissing(chartNo, input.name.trimmed());
 
@@ -327,6 +349,12 @@ void PictureFiler::recordRows(DbConnection& connection, QList<PreparedSlot>& pre
                 entry.filing.number = entry.rows.number;
                 entry.filing.pictureName = entry.rows.pictureName;
                 entry.temporaryFile.clear();
+                // The slot now holds a register picture: filing again keeps its name and number.
+                const int slot = entry.filing.slot;
+                state_.Pic_Nm[slot] = entry.rows.pictureName;
+                state_.Pic_No[slot] = qint16(entry.rows.number);
+                state_.Pic_Ymd[slot] = entry.rows.ymd;
+                state_.filedPicture[slot] = entry.picture;
             }
             return;
         }
@@ -338,7 +366,7 @@ void PictureFiler::recordRows(DbConnection& connection, QList<PreparedSlot>& pre
             entry.claimedPath.clear();
         }
         // A key taken by another program between our look and our write: choose again.
-        if (claimed && ++clashes < kNumberingAttempts)
+        if (claimed && isKeyClash(error) && ++clashes < kNumberingAttempts)
             continue;
         if (!askRetry(error)) {
             for (PreparedSlot& entry : prepared) {
