@@ -8,6 +8,7 @@
 #include "camera/LiveVideoView.h"
 #include "viewer/ShowPicturesCommand.h"
 #include "platform/ask/ConsoleAsker.h"
+#include "platform/db/DbEngine.h"
 #include "widgets/MessageBoxAsker.h"
 
 #include <QApplication>
@@ -111,6 +112,14 @@ int runWorkstation(int argc, char** argv)
         reportStartFailure(asker, problem, interactive);
         return 2;
     }
+    if (firstStart) {
+        DbEngine engine;
+        QString error;
+        if (!DemoClinic::createWhole(engine, dataDir, QDate::currentDate(), error)) {
+            reportStartFailure(asker, QStringLiteral("데모 자료를 만들 수 없습니다: %1").arg(error), interactive);
+            return 2;
+        }
+    }
 
     // One running copy per data folder: two copies would number pictures against
     // each other's unsaved state.
@@ -122,13 +131,6 @@ int runWorkstation(int argc, char** argv)
     }
 
     Workstation workstation(dataDir, asker);
-    if (firstStart) {
-        QString error;
-        if (!DemoClinic::create(workstation.db(), dataDir, QDate::currentDate(), error)) {
-            reportStartFailure(asker, QStringLiteral("데모 자료를 만들 수 없습니다: %1").arg(error), interactive);
-            return 2;
-        }
-    }
     const bool captureFirst = workstation.startUp();
     if (!options.pictures.isEmpty())
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);

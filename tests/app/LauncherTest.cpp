@@ -6,7 +6,9 @@
 #include "support/TempFolder.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
@@ -81,6 +83,23 @@ private Q_SLOTS:
                       "select count(*) from list where ymd = ?", {today.toString("yyyyMMdd")}) >= 5);
         QVERIFY(count(workstation.db(), workstation.currentSetup().Path_ChartGrp(), DbTables::Register,
                       "select count(*) from capture where tn1 = 1") >= 2);
+        // Made beside the data folder and renamed into place: nothing else is left, and the
+        // settings name the data folder itself.
+        QVERIFY(workstation.currentSetup().Path_ChartGrp().startsWith(dataDir + "/"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"clinic", "shot.png"}));
+    }
+
+    void zeroLengthSetupIsReportedNotRecreated()
+    {
+        test::TempFolder folder;
+        {
+            QFile empty(folder.file("setup.db"));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
+        QVERIFY2(run.errors.contains(QStringLiteral("를 확인 하세요.")), qPrintable(run.errors));
+        QCOMPARE(QFileInfo(folder.file("setup.db")).size(), 0);
     }
 
     void existingDataFolderIsNeverOverwritten()

@@ -80,7 +80,7 @@ std::unique_ptr<DbConnection> DbEngine::open(const QString& location, DbAccess a
     auto connection = connect(parsed, access, false, error);
     if (!connection)
         return nullptr;
-    if (!verifySchema(parsed, *connection, access, tables, error))
+    if (!verifySchema(parsed, *connection, access, tables, false, error))
         return nullptr;
     return connection;
 }
@@ -94,7 +94,7 @@ bool DbEngine::create(const QString& location, DbTables tables, DbError& error)
     auto connection = connect(parsed, DbAccess::ReadWrite, true, error);
     if (!connection)
         return false;
-    return verifySchema(parsed, *connection, DbAccess::ReadWrite, tables, error);
+    return verifySchema(parsed, *connection, DbAccess::ReadWrite, tables, true, error);
 }
 
 std::unique_ptr<DbConnection> DbEngine::connect(const DbLocation& location, DbAccess access, bool mayCreate,
@@ -178,28 +178,23 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
 }
 
 bool DbEngine::verifySchema(const DbLocation& location, DbConnection& connection, DbAccess access, DbTables tables,
-                            DbError& error)
+                            bool creating, DbError& error)
 {
     if (tables == DbTables::None)
         return true;
-    const QString key = location.canonical() + u'|' + DbSchema::tableSetName(tables);
+    const bool upgrading = creating || (access == DbAccess::ReadWrite && DbSchema::isOwnTableSet(tables));
+    const QString key = location.canonical() + u'|' + DbSchema::tableSetName(tables) + (upgrading ? u'+' : u'=');
     if (verifiedSchemas_.contains(key))
         return true;
 
-    const int installed = DbSchema::installedVersion(connection, tables, error);
-    if (installed < 0)
+    if (!creating && !DbSchema::tablesPresent(connection, tables, location.canonical(), error))
         return false;
-    if (installed != DbSchema::latestVersion(tables)) {
-        if (access == DbAccess::ReadWrite) {
-            if (!DbSchema::upgrade(connection, tables, error))
-                return false;
-        } else {
-            // A reader may be the first to reach a new database: the tables are made on a
-            // connection of its own that may write.
-            auto writer = connect(location, DbAccess::ReadWrite, false, error);
-            if (!writer || !DbSchema::upgrade(*writer, tables, error))
-                return false;
-        }
+    if (upgrading) {
+        const int installed = DbSchema::installedVersion(connection, tables, error);
+        if (installed < 0)
+            return false;
+        if (installed != DbSchema::latestVersion(tables) && !DbSchema::upgrade(connection, tables, error))
+            return false;
     }
     verifiedSchemas_.insert(key);
     return true;
