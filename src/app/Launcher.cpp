@@ -2,6 +2,7 @@
 
 #include "workstation/DataFolder.h"
 #include "workstation/DemoClinic.h"
+#include "capture/FilingLeftovers.h"
 #include "app/WindowDirectory.h"
 #include "workstation/Workstation.h"
 #include "camera/DeviceSettingsStore.h"
@@ -16,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QLockFile>
 #include <QTimer>
 #include <QWidget>
@@ -129,9 +131,11 @@ int runWorkstation(int argc, char** argv)
         reportStartFailure(asker, QStringLiteral("지금 실행중인 Ortivue이 있습니다."), interactive);
         return 1;
     }
+    const QDateTime lockedAt = QDateTime::currentDateTime();
 
     Workstation workstation(dataDir, asker);
     const bool captureFirst = workstation.startUp();
+    FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
     if (!options.pictures.isEmpty())
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);
 
