@@ -6,9 +6,12 @@
 #include "support/MemorySlots.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <csignal>
 
 using namespace ortivue;
 using test::Backend;
@@ -194,6 +197,35 @@ private Q_SLOTS:
         QCOMPARE(reg.value("select tt2 from capture where \"key\" = ?", {kYmd + "^T1^1"}).toString().trimmed(),
                  QStringLiteral("수술전"));
         QCOMPARE(reg.value("select count(*) from capture where code = ?", {QStringLiteral("임플란트")}).toInt(), 0);
+    }
+
+    void silentServerConnectionIsReplacedWithinSeconds()
+    {
+        ORTIVUE_REQUIRE_BACKEND(Backend::Postgres);
+        ClinicFixture clinic(Backend::Postgres);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        captureSlots.fill(1, Qt::red);
+        QVERIFY(fileSlots(clinic, captureSlots, {"S1", "x", kYmd, {}, {}}).everySlotFiled());
+        // Every server process of the register but our own view stops answering: the pooled
+        // connection the filer would take is silent.
+        const QVariantList pids = clinic.registerTable().column(QStringLiteral(
+            "select pid from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"));
+        QVERIFY(!pids.isEmpty());
+        for (const QVariant& pid : pids)
+            if (::kill(pid_t(pid.toLongLong()), SIGSTOP) != 0)
+                QSKIP("the test may not stop the server process");
+
+        captureSlots.fill(2, Qt::blue);
+        QElapsedTimer waited;
+        waited.start();
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"S1", "x", kYmd, {}, {}});
+        const qint64 elapsed = waited.elapsed();
+        for (const QVariant& pid : pids)
+            ::kill(pid_t(pid.toLongLong()), SIGCONT);
+        QVERIFY(outcome.everySlotFiled());
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(keysOf(clinic, "S1").size(), 2);
     }
 
     void newNumbersSkipNumbersTakenInRegisterOrOnDisk_data() { test::addBackendRows(); }

@@ -1,5 +1,6 @@
 #include "platform/db/DbEngine.h"
 
+#include "platform/db/AnswerDeadline.h"
 #include "platform/db/DbConnectionPool.h"
 #include "platform/db/DbLocation.h"
 #include "platform/db/DbSchema.h"
@@ -136,7 +137,12 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
     for (QSqlDatabase idle = pool_->take(key); idle.isValid(); idle = pool_->take(key)) {
         // The server may have ended an idle session; such a connection is dropped, not handed out.
         QSqlQuery probe(idle);
-        if (probe.exec(QStringLiteral("select 1"))) {
+        bool alive = false;
+        {
+            const AnswerDeadline deadline(idle);
+            alive = probe.exec(QStringLiteral("select 1"));
+        }
+        if (alive) {
             probe = QSqlQuery();
             return std::unique_ptr<DbConnection>(new DbConnection(std::move(idle), true, pool_, key));
         }
@@ -153,7 +159,15 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
     database.setPort(location.port);
     database.setUserName(location.user);
     database.setDatabaseName(location.databaseName);
-    database.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // A silent server must become an error within seconds: the connection attempt, TCP
+    // keepalives, unacknowledged data and every statement's answer are bounded. A lock held
+    // by another program is waited for first (lock_timeout), so the answer bound lies above it.
+    const int connectSeconds = qMax(2, (busyTimeoutMs_ + 999) / 1000);
+    const int answerMs = busyTimeoutMs_ + 3000;
+    database.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%1;"
+                                              "keepalives_interval=1;keepalives_count=%1;tcp_user_timeout=%2")
+                                   .arg(connectSeconds)
+                                   .arg(answerMs));
     if (!database.open()) {
         error = dbErrorFrom(database.lastError(), DbErrorNumber::ConnectFailed);
         if (error.text.contains(QLatin1String("does not exist")) && error.text.contains(location.databaseName))

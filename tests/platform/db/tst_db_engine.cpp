@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QtTest/QTest>
 
+#include <csignal>
+
 using namespace ortivue;
 using ortivue::test::Backend;
 using ortivue::test::OtherProgram;
@@ -81,6 +83,7 @@ private slots:
     void missingTableOrColumnNamesTheDatabase_data();
     void missingTableOrColumnNamesTheDatabase();
     void postgresRoleWithRowRightsOnlyReadsAndWritesRows();
+    void silentServerFailsWithinSeconds();
     void likePrefixMatchesLiterally_data();
     void likePrefixMatchesLiterally();
     void readOnlyAccessRefusesWrites_data() { test::addBackendRows(); }
@@ -472,12 +475,7 @@ void TestDbEngine::missingTableOrColumnNamesTheDatabase()
 
 void TestDbEngine::postgresRoleWithRowRightsOnlyReadsAndWritesRows()
 {
-    const QString unavailable = test::backendUnavailable(Backend::Postgres);
-    if (!unavailable.isEmpty()) {
-        if (test::postgresRequired())
-            QFAIL(qPrintable(unavailable));
-        QSKIP(qPrintable(unavailable));
-    }
+    ORTIVUE_REQUIRE_BACKEND(Backend::Postgres);
     TestDatabase db(Backend::Postgres);
     QVERIFY2(db.ok(), qPrintable(db.error()));
     const QString role = QStringLiteral("rows_only_%1").arg(QCoreApplication::applicationPid());
@@ -655,6 +653,38 @@ void TestDbEngine::lockedDatabaseWaitsThenFails()
     QVERIFY2(connection->begin(error), qPrintable(error.text));
     QVERIFY(connection->exec(QStringLiteral("insert into setup (code, nm) values (2, 'ours')"), {}, error));
     QVERIFY2(connection->commit(error), qPrintable(error.text));
+}
+
+void TestDbEngine::silentServerFailsWithinSeconds()
+{
+    ORTIVUE_REQUIRE_BACKEND(Backend::Postgres);
+    TestDatabase db(Backend::Postgres);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), DbTables::Register, error), qPrintable(error.text));
+    auto connection = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error);
+    QVERIFY2(connection, qPrintable(error.text));
+    QSqlQuery query;
+    QVERIFY(connection->exec(query, QStringLiteral("select pg_backend_pid()"), {}, error) && query.next());
+    const qint64 backend = query.value(0).toLongLong();
+    query = QSqlQuery();
+    // The server process stops answering, as a frozen host or a cut network would.
+    if (::kill(pid_t(backend), SIGSTOP) != 0)
+        QSKIP("the test may not stop the server process");
+    QElapsedTimer waited;
+    waited.start();
+    const bool answered = connection->exec(QStringLiteral("select count(*) from capture"), {}, error);
+    const qint64 elapsed = waited.elapsed();
+    ::kill(pid_t(backend), SIGCONT);
+    QVERIFY(!answered);
+    QVERIFY(!error.text.isEmpty());
+    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+    connection.reset();
+    // The dead connection is not handed out again.
+    auto next = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error);
+    QVERIFY2(next, qPrintable(error.text));
+    QVERIFY2(next->exec(QStringLiteral("select count(*) from capture"), {}, error), qPrintable(error.text));
 }
 
 QTEST_GUILESS_MAIN(TestDbEngine)
