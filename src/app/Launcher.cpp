@@ -33,6 +33,7 @@ struct Options {
     QString screenshot;
     QStringList pictures; // shown in the enlarged viewer instead of the first window
     bool slideshow = false;
+    QString initDatabase; // a picture register to create or upgrade, then exit
 };
 
 Options parseOptions(const QApplication& app)
@@ -50,11 +51,16 @@ Options parseOptions(const QApplication& app)
                                           QStringLiteral("Show up to eight picture files in the enlarged viewer."));
     const QCommandLineOption slideshow(QStringLiteral("slideshow"),
                                        QStringLiteral("Show the picture files as a slideshow."));
-    parser.addOptions({dataDir, screenshot, showPictures, slideshow});
+    const QCommandLineOption initDatabase(
+        QStringLiteral("init-database"),
+        QStringLiteral("Create (or upgrade) the picture register's tables at LOCATION and exit."),
+        QStringLiteral("LOCATION"));
+    parser.addOptions({dataDir, screenshot, showPictures, slideshow, initDatabase});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Picture files for --show-pictures or --slideshow."),
                                  QStringLiteral("[FILE...]"));
     parser.process(app);
-    Options options{parser.value(dataDir), parser.value(screenshot), {}, parser.isSet(slideshow)};
+    Options options{parser.value(dataDir), parser.value(screenshot), {}, parser.isSet(slideshow),
+                    parser.value(initDatabase)};
     if (parser.isSet(showPictures) || parser.isSet(slideshow)) {
         options.pictures = parser.positionalArguments();
         if (options.pictures.isEmpty())
@@ -107,6 +113,17 @@ int runWorkstation(int argc, char** argv)
     MessageBoxAsker boxAsker;
     ConsoleAsker consoleAsker;
     Asker& asker = interactive ? static_cast<Asker&>(boxAsker) : consoleAsker;
+
+    // The register is made only when asked for: opening a database never creates tables.
+    if (!options.initDatabase.isEmpty()) {
+        DbEngine engine;
+        DbError error;
+        if (!engine.create(options.initDatabase, DbTables::Register, error)) {
+            std::fprintf(stderr, "ortivue: %s\n", qPrintable(error.text));
+            return 2;
+        }
+        return 0;
+    }
 
     const QString dataDir = chooseDataFolder(options.dataDir);
     const bool firstStart = DemoClinic::isEmptyFolder(dataDir);

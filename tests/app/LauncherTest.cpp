@@ -90,6 +90,16 @@ private Q_SLOTS:
                  (QStringList{"clinic", "shot.png"}));
     }
 
+    void initDatabaseMakesTheRegisterOnlyWhenAsked()
+    {
+        test::TempFolder folder;
+        const QString location = folder.file("clinic-register");
+        QCOMPARE(runProgram({"--init-database", location}).exitCode, 0);
+        DbEngine engine;
+        QCOMPARE(count(engine, location, DbTables::Register, "select count(*) from capture"), 0);
+        QVERIFY(runProgram({"--init-database", folder.file("missing/register")}).exitCode != 0);
+    }
+
     void zeroLengthSetupIsReportedNotRecreated()
     {
         test::TempFolder folder;
