@@ -1,4 +1,5 @@
 #include "workstation/DemoClinic.h"
+#include "workstation/DemoToolbarPictures.h"
 
 #include "platform/db/DbEngine.h"
 
@@ -257,7 +258,8 @@ bool DemoClinic::makeIn(DbEngine& engine, const QString& buildDir, const QString
            writePatients(engine, dir.filePath(QStringLiteral("person")), today, error) &&
            writeWaitingList(engine, dir.filePath(QStringLiteral("list")) + QString::number(today.year()), today,
                             error) &&
-           writeSkins(buildDir, error);
+           writeSkins(buildDir, error) &&
+           writeDemoToolbarPictures(dir.filePath(QStringLiteral("background")), error);
 }
 
 bool DemoClinic::createWhole(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error)
