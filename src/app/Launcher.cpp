@@ -3,7 +3,9 @@
 #include "app/WindowDirectory.h"
 #include "camera/DeviceSettingsStore.h"
 #include "camera/LiveVideoView.h"
+#include "capture/FilingLeftovers.h"
 #include "platform/ask/ConsoleAsker.h"
+#include "platform/db/DbEngine.h"
 #include "platform/sheet/SheetFile.h"
 #include "report/SampleSheet.h"
 #include "report/SheetCommands.h"
@@ -19,6 +21,7 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QTimer>
@@ -38,6 +41,7 @@ struct Options {
     bool slideshow = false;
     QStringList printPdf; // SHEETFILE OUT.pdf
     QString previewSheet; // a sheet file shown in the print preview instead of the first window
+    QString initDatabase; // a picture register to create or upgrade, then exit
 };
 
 // A sheet printed to PDF from a script needs no screen: without a platform chosen by
@@ -70,14 +74,18 @@ Options parseOptions(const QApplication& app)
     const QCommandLineOption previewSheet(QStringLiteral("preview-sheet"),
                                           QStringLiteral("Show a saved sheet file in the print preview."),
                                           QStringLiteral("SHEETFILE"));
-    parser.addOptions({dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet});
+    const QCommandLineOption initDatabase(
+        QStringLiteral("init-database"),
+        QStringLiteral("Create (or upgrade) the picture register's tables at LOCATION and exit."),
+        QStringLiteral("LOCATION"));
+    parser.addOptions({dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Picture files for --show-pictures or --slideshow; "
                                                 "SHEETFILE OUT.pdf for --print-pdf."),
                                  QStringLiteral("[FILE...]"));
     parser.process(app);
-    Options options{parser.value(dataDir),     parser.value(screenshot), {}, parser.isSet(slideshow), {},
-                    parser.value(previewSheet)};
+    Options options{parser.value(dataDir),     parser.value(screenshot),   {}, parser.isSet(slideshow), {},
+                    parser.value(previewSheet), parser.value(initDatabase)};
     if (parser.isSet(printPdf)) {
         options.printPdf = parser.positionalArguments();
         if (options.printPdf.size() != 2) {
@@ -154,11 +162,30 @@ int runWorkstation(int argc, char** argv)
     ConsoleAsker consoleAsker;
     Asker& asker = interactive ? static_cast<Asker&>(boxAsker) : consoleAsker;
 
+    // The register is made only when asked for: opening a database never creates tables.
+    if (!options.initDatabase.isEmpty()) {
+        DbEngine engine;
+        DbError error;
+        if (!engine.create(options.initDatabase, DbTables::Register, error)) {
+            std::fprintf(stderr, "ortivue: %s\n", qPrintable(error.text));
+            return 2;
+        }
+        return 0;
+    }
+
     const QString dataDir = chooseDataFolder(options.dataDir);
     const bool firstStart = DemoClinic::isEmptyFolder(dataDir);
     if (const QString problem = prepareDataFolder(dataDir); !problem.isEmpty()) {
         reportStartFailure(asker, problem, interactive);
         return 2;
+    }
+    if (firstStart) {
+        DbEngine engine;
+        QString error;
+        if (!DemoClinic::createWhole(engine, dataDir, QDate::currentDate(), error)) {
+            reportStartFailure(asker, QStringLiteral("데모 자료를 만들 수 없습니다: %1").arg(error), interactive);
+            return 2;
+        }
     }
 
     // One running copy per data folder: two copies would number pictures against
@@ -169,17 +196,13 @@ int runWorkstation(int argc, char** argv)
         reportStartFailure(asker, QStringLiteral("지금 실행중인 Ortivue이 있습니다."), interactive);
         return 1;
     }
+    const QDateTime lockedAt = QDateTime::currentDateTime();
 
     Workstation workstation(dataDir, asker);
-    if (firstStart) {
-        QString error;
-        if (!DemoClinic::create(workstation.db(), dataDir, QDate::currentDate(), error)) {
-            reportStartFailure(asker, QStringLiteral("데모 자료를 만들 수 없습니다: %1").arg(error), interactive);
-            return 2;
-        }
+    if (firstStart)
         writeSampleSheet(dataDir);
-    }
     const bool captureFirst = workstation.startUp();
+    FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
     if (!options.pictures.isEmpty())
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);
 

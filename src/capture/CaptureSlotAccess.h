@@ -21,9 +21,8 @@ public:
     // A file that does not load leaves its slot empty. Form_Clear2 and the next call drop
     // what has not arrived yet.
     virtual void loadSlotPictures(const QMap<int, QString>& files) = 0;
-    // Writes a text onto the holder's picture as shown (the filed picture name):
-    // left 10, top 10, the holder's inner width less 10, height 20, in the holder's
-    // units, with its current text settings.
+    // Shows a text (the filed picture name) on the holder, over its picture but never in
+    // it, until the holder gets another picture.
     virtual void labelSlot(int slot, const QString& text) = 0;
     // Empties every slot and the patient fields (the capture window's Form_Clear2).
     virtual void Form_Clear2() = 0;

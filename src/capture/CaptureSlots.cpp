@@ -1,5 +1,6 @@
 #include "capture/CaptureSlots.h"
 
+#include "capture/UnfiledPictures.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
@@ -50,8 +51,7 @@ CaptureSlots::CaptureOutcome CaptureSlots::Capture_Play(bool liveOn, bool contin
         const Picture frame = frames ? frames() : Picture();
         if (!frame.holdsPicture())
             continue; // live video stopped: the slot stays as it was
-        holders_.setPicture(slot, frame);
-        workstation_.capture.Pic_In[slot] = kTrue;
+        takeNewPicture(slot, frame);
         outcome.filled.append(slot);
     }
     if (undo_.TempPage() > 0)
@@ -64,9 +64,14 @@ int CaptureSlots::storeScan(const Picture& picture)
     const int slot = firstFreeCaptureSlot();
     if (slot == 0 || !picture.holdsPicture())
         return 0;
-    holders_.setPicture(slot, picture);
-    workstation_.capture.Pic_In[slot] = kTrue;
+    takeNewPicture(slot, picture);
     return slot;
+}
+
+void CaptureSlots::takeNewPicture(int slot, const Picture& picture)
+{
+    holders_.setPicture(slot, picture);
+    workstation_.capture.newPictureIn(slot);
 }
 
 void CaptureSlots::deselect(int slot)
@@ -183,7 +188,10 @@ CaptureSlots::DeleteOutcome CaptureSlots::deleteSelected(const QString& today)
         if (!state.Pic_Sel[slot])
             continue;
         toggleSelection(slot);
-        if (rowsGo && record) {
+        // Only a register picture deletes a row, and only its own: a slot that never held
+        // one keeps a stale number from an earlier picture.
+        const bool registerPicture = !state.Pic_Nm[slot].trimmed().isEmpty();
+        if (rowsGo && record && registerPicture) {
             record->setDbPath(workstation_.currentSetup().Path_ChartGrp());
             record->setIndexName(QStringLiteral("key"));
             record->setFindItem(state.registerKey(slot));
@@ -204,21 +212,27 @@ void CaptureSlots::importOrbScan(const QString& folder, const QString& today, co
     const QString trimmed = folder.trimmed();
     if (trimmed.isEmpty())
         return;
-    Form_Clear2(today);
     const struct {
         const char* name;
         int slot;
     } files[] = {{"l.bmp", 1}, {"r.bmp", 2}};
+    auto pathOf = [&trimmed](const char* name) { return trimmed + QLatin1Char('/') + QLatin1String(name); };
+    // An import that finds nothing leaves the slots alone; unfiled pictures go only when the
+    // user agrees.
+    if (!QFile::exists(pathOf(files[0].name)) && !QFile::exists(pathOf(files[1].name)))
+        return;
+    if (!mayDiscardUnfiledPictures(workstation_.capture, workstation_.asker()))
+        return;
+    Form_Clear2(today);
     for (const auto& file : files) {
-        const QString path = trimmed + QLatin1Char('/') + QLatin1String(file.name);
+        const QString path = pathOf(file.name);
         if (!QFile::exists(path))
             continue;
         Picture picture;
         // A file that does not load may still be being written: it stays for the next import.
         if (!loader || loader(path, picture) != 0 || !picture.holdsPicture())
             continue;
-        holders_.setPicture(file.slot, picture);
-        workstation_.capture.Pic_In[file.slot] = kTrue;
+        takeNewPicture(file.slot, picture);
         QFile::remove(path);
     }
 }
@@ -267,8 +281,7 @@ bool CaptureSlots::dropOnSlot(int slot, const Picture& dragged, int workMode)
         return false;
     if (dragged.samePictureAs(holders_.picture(slot)))
         return false;
-    holders_.setPicture(slot, dragged);
-    workstation_.capture.Pic_In[slot] = kTrue;
+    takeNewPicture(slot, dragged);
     return true;
 }
 

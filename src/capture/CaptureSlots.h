@@ -67,7 +67,8 @@ public:
     DeleteOutcome deleteSelected(const QString& today);
 
     // Imports the ORBScan pictures "l.bmp" and "r.bmp" of `folder` into slots 1 and 2 and
-    // removes the files that loaded. An empty folder does nothing.
+    // removes the files that loaded, after emptying slots 0 to 8. A folder without either
+    // file does nothing; unfiled pictures are emptied only when the user agrees.
     void importOrbScan(const QString& folder, const QString& today, const PictureLoader& loader);
 
     enum class Press { Nothing, ShownInLargeView, AskTitleLibrary, HandToViewer };
@@ -89,6 +90,8 @@ public:
 
 private:
     SelectionQueue queue();
+    // Puts a new picture into a slot; the slot forgets the register picture it held.
+    void takeNewPicture(int slot, const Picture& picture);
     void deselect(int slot);
     void clearPatient(const QString& today);
 

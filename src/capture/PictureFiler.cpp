@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -66,6 +67,15 @@ Claim claimFileName(const QByteArray& temporary, const QByteArray& final)
     return errno == EEXIST ? Claim::Taken : Claim::Failed;
 }
 
+// A unique-key violation: another program took the number. Any other failure (a missing
+// column, a lost connection, a lock) is no reason to choose another number.
+bool isKeyClash(const DbError& error)
+{
+    constexpr int sqliteConstraint = 19, sqlitePrimaryKey = 1555, sqliteUnique = 2067, postgresUnique = 23505;
+    return error.number == sqliteConstraint || error.number == sqlitePrimaryKey || error.number == sqliteUnique
+           || error.number == postgresUnique;
+}
+
 void syncFolder(const QString& folder)
 {
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -101,6 +111,7 @@ struct PictureFiler::PreparedSlot {
     bool ready = false;      // its file is written and its rows are still to be recorded
     QByteArray temporaryFile; // a new picture's file until it gets its name
     QByteArray claimedPath;   // the name it got in the transaction under way
+    Picture picture;
     SlotFiling filing;
 };
 
@@ -166,8 +177,16 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
         const Picture picture = slots_.slotPicture(slot);
         if (!picture.holdsPicture())
             continue;
+        // Filed by an earlier "확 인" for this patient and date and not changed since: filing it
+        // again would only make a second copy.
+        if (samePatient && state_.filedPicture[slot].samePictureAs(picture) && state_.Pic_Ymd[slot].trimmed() == ymd) {
+            SlotFiling filed{slot, true, state_.Pic_Nm[slot].trimmed(), state_.Pic_No[slot], {}};
+            outcome.slotResults.append(filed);
+            continue;
+        }
         PreparedSlot entry;
         entry.filing.slot = slot;
+        entry.picture = picture;
         SlotRows& rows = entry.rows;
         rows.chartNo = chartNo;
         rows.ymd = ymd;
@@ -190,7 +209,7 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
         prepared.append(entry);
     }
 
-    recordRows(*connection, prepared);
+    recordRows(connection, prepared);
     connection.reset();
 
     for (PreparedSlot& entry : prepared) {
@@ -200,6 +219,9 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
             slots_.labelSlot(entry.filing.slot, entry.filing.pictureName);
         outcome.slotResults.append(entry.filing);
     }
+
+    std::sort(outcome.slotResults.begin(), outcome.slotResults.end(),
+              [](const SlotFiling& a, const SlotFiling& b) { return a.slot < b.slot; });
 
     addPatientWhenMissing(chartNo, input.name.trimmed());
 
@@ -287,7 +309,57 @@ bool PictureFiler::claimNumber(DbConnection& connection, PreparedSlot& entry, Db
     }
 }
 
-void PictureFiler::recordRows(DbConnection& connection, QList<PreparedSlot>& prepared)
+void PictureFiler::markFiled(QList<PreparedSlot>& prepared)
+{
+    for (PreparedSlot& entry : prepared) {
+        if (!entry.ready)
+            continue;
+        entry.filing.filed = true;
+        entry.filing.number = entry.rows.number;
+        entry.filing.pictureName = entry.rows.pictureName;
+        entry.temporaryFile.clear();
+        // The slot now holds a register picture: filing again keeps its name and number.
+        const int slot = entry.filing.slot;
+        state_.Pic_Nm[slot] = entry.rows.pictureName;
+        state_.Pic_No[slot] = qint16(entry.rows.number);
+        state_.Pic_Ymd[slot] = entry.rows.ymd;
+        state_.filedPicture[slot] = entry.picture;
+    }
+}
+
+void PictureFiler::giveUp(QList<PreparedSlot>& prepared, const QString& problem)
+{
+    for (PreparedSlot& entry : prepared) {
+        if (!entry.ready)
+            continue;
+        entry.ready = false;
+        entry.filing.problem = problem;
+    }
+}
+
+PictureFiler::CommitCheck PictureFiler::checkCommitted(const QList<PreparedSlot>& prepared)
+{
+    DbError error;
+    auto fresh = engine_.open(places_.registerLocation, DbAccess::ReadWrite, DbTables::Register, error);
+    if (!fresh)
+        return CommitCheck::Unknown;
+    for (const PreparedSlot& entry : prepared) {
+        // A kept picture's row was there before; only a new picture's row tells.
+        if (!entry.ready || entry.kept || entry.claimedPath.isEmpty())
+            continue;
+        QSqlQuery query;
+        if (!fresh->exec(query, QStringLiteral("select picnm from capture where \"key\" = ?"),
+                         {Str_Cut(entry.rows.key(), kKeyWidth)}, error))
+            return CommitCheck::Unknown;
+        // One transaction wrote every row: one row tells for all.
+        return query.next() && query.value(0).toString().trimmed() == entry.rows.pictureName.trimmed()
+                   ? CommitCheck::Committed
+                   : CommitCheck::NotCommitted;
+    }
+    return CommitCheck::NotCommitted;
+}
+
+void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<PreparedSlot>& prepared)
 {
     int clashes = 0;
     for (;;) {
@@ -299,7 +371,7 @@ void PictureFiler::recordRows(DbConnection& connection, QList<PreparedSlot>& pre
 
         // One transaction takes the numbers and writes the rows of every slot.
         DbError error;
-        bool ok = connection.begin(error);
+        bool ok = connection->begin(error);
         bool claimed = false;
         for (PreparedSlot& entry : prepared) {
             if (!ok)
@@ -307,31 +379,45 @@ void PictureFiler::recordRows(DbConnection& connection, QList<PreparedSlot>& pre
             if (!entry.ready)
                 continue;
             if (entry.kept) {
-                ok = writeRows(connection, entry.rows, true, error);
+                ok = writeRows(*connection, entry.rows, true, error);
                 continue;
             }
-            ok = claimNumber(connection, entry, error);
+            ok = claimNumber(*connection, entry, error);
             if (ok && !entry.claimedPath.isEmpty()) {
                 claimed = true;
-                ok = writeRows(connection, entry.rows, false, error);
+                ok = writeRows(*connection, entry.rows, false, error);
             }
         }
         if (ok && claimed)
             syncFolder(places_.pictureFolder); // the new names survive a crash before the rows that name them
+        const bool committing = ok;
         if (ok)
-            ok = connection.commit(error);
+            ok = connection->commit(error);
         if (ok) {
-            for (PreparedSlot& entry : prepared) {
-                if (!entry.ready)
-                    continue;
-                entry.filing.filed = true;
-                entry.filing.number = entry.rows.number;
-                entry.filing.pictureName = entry.rows.pictureName;
-                entry.temporaryFile.clear();
-            }
+            markFiled(prepared);
             return;
         }
-        connection.rollback();
+        connection->rollback();
+        if (error.text.isEmpty())
+            error.text = QStringLiteral("데이타베이스의 응답이 없습니다.");
+        // A COMMIT whose answer was lost may have been carried out: before any file is touched,
+        // a fresh connection says whether the rows are there.
+        if (committing) {
+            const CommitCheck check = checkCommitted(prepared);
+            if (check == CommitCheck::Committed) {
+                markFiled(prepared);
+                return;
+            }
+            if (check == CommitCheck::Unknown) {
+                // Files stay under the names they took; a name without a row is listed at the next start.
+                for (PreparedSlot& entry : prepared)
+                    if (!entry.claimedPath.isEmpty())
+                        entry.temporaryFile.clear();
+                giveUp(prepared,
+                       QStringLiteral("화상정보에 기록되었는지 확인할 수 없습니다 (%1). 화상정보를 확인하세요.").arg(error.text));
+                return;
+            }
+        }
         // The names are given back: no row names them, and no other filer could have taken them.
         for (PreparedSlot& entry : prepared) {
             if (!entry.claimedPath.isEmpty())
@@ -339,15 +425,17 @@ void PictureFiler::recordRows(DbConnection& connection, QList<PreparedSlot>& pre
             entry.claimedPath.clear();
         }
         // A key taken by another program between our look and our write: choose again.
-        if (claimed && ++clashes < kNumberingAttempts)
+        if (claimed && isKeyClash(error) && ++clashes < kNumberingAttempts)
             continue;
         if (!askRetry(error)) {
-            for (PreparedSlot& entry : prepared) {
-                if (!entry.ready)
-                    continue;
-                entry.ready = false;
-                entry.filing.problem = QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text);
-            }
+            giveUp(prepared, QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text));
+            return;
+        }
+        // The retry starts on a fresh connection: the failed one may be dead.
+        connection.reset();
+        connection = engine_.open(places_.registerLocation, DbAccess::ReadWrite, DbTables::Register, error);
+        if (!connection) {
+            giveUp(prepared, QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text));
             return;
         }
     }

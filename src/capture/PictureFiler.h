@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace ortivue {
 
 class Asker;
@@ -78,7 +80,12 @@ private:
     struct SlotRows;
     struct PreparedSlot;
     void prepareFile(PreparedSlot& entry, const Picture& picture);
-    void recordRows(DbConnection& connection, QList<PreparedSlot>& prepared);
+    void recordRows(std::unique_ptr<DbConnection>& connection, QList<PreparedSlot>& prepared);
+    void markFiled(QList<PreparedSlot>& prepared);
+    void giveUp(QList<PreparedSlot>& prepared, const QString& problem);
+    enum class CommitCheck { Committed, NotCommitted, Unknown };
+    // After a COMMIT that failed: whether the rows are in the register, asked on a fresh connection.
+    CommitCheck checkCommitted(const QList<PreparedSlot>& prepared);
     // Chooses the number of a new picture and gives its file that name. False only for a
     // register failure; a slot that cannot be numbered or named is marked with its problem.
     bool claimNumber(DbConnection& connection, PreparedSlot& entry, DbError& error);

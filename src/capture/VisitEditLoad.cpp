@@ -36,7 +36,9 @@ void loadVisitForEditing(Workstation& workstation, CaptureSlotAccess& captureSlo
         state.Pic_Mm[slot] = picture.memo;
         state.Pic_Nm[slot] = picture.name;
         state.Pic_In[slot] = kTrue;
-        state.Pic_Title[slot] = picture.largeTitle;
+        // Filed again, the picture keeps both its titles.
+        state.Pic_Sub[slot] = picture.largeTitle;
+        state.Pic_Title[slot] = picture.smallTitle;
         state.Pic_Ymd[slot] = picture.ymd;
         state.Pic_No[slot] = picture.number;
         // A stored name that would reach outside the picture folder is not followed.

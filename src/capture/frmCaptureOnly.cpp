@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -250,6 +251,7 @@ void frmCaptureOnly::setPicture(int slot, const Picture& picture)
 {
     if (slot == 0)
         endScreenShapes();
+    removeSlotLabel(slot);
     if (picture.holdsPicture())
         holders_[slot]->setPicture(picture);
     else
@@ -291,13 +293,29 @@ void frmCaptureOnly::labelSlot(int slot, const QString& text)
 {
     if (slot < 0 || slot > CaptureSlots::kLastSlot || !holders_[slot]->holdsPicture())
         return;
+    // The name sits on the holder, never in the picture, so it goes into no file, view,
+    // drag or print; light text on a dark band reads on any picture.
     PictureBox* box = holders_[slot];
-    const ViewMapping mapping = box->viewMapping();
-    const QRectF onBox(10, 10, box->width() - 10, 20);
-    const double scale = mapping.picturePixelsPerBoxPixel();
-    Picture labelled = box->picture();
-    settings_.pen(scale).drawInto(labelled, DrawingShape::text(mapping.boxToPicture(onBox), text));
-    box->setPicture(labelled);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("filedNameLabel"), Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(box);
+        label->setObjectName(QStringLiteral("filedNameLabel"));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 170); padding: 0 3px; }"));
+    }
+    QFont font(settings_.Font_Name);
+    font.setBold(true);
+    label->setFont(font);
+    label->setText(text);
+    const QSize wanted = label->sizeHint();
+    label->setGeometry(10, 10, qMin(wanted.width(), qMax(0, box->width() - 20)), wanted.height());
+    label->show();
+}
+
+void frmCaptureOnly::removeSlotLabel(int slot)
+{
+    if (auto* label = holders_[slot]->findChild<QLabel*>(QStringLiteral("filedNameLabel"), Qt::FindDirectChildrenOnly))
+        label->hide();
 }
 
 void frmCaptureOnly::Form_Clear()

@@ -145,6 +145,8 @@ private:
     Picture picture(int slot) const override;
     void setPicture(int slot, const Picture& picture) override;
     void setHighlight(int slot, bool on) override;
+    // Hides the filed name shown on a holder.
+    void removeSlotLabel(int slot);
 
     void buildHolders();
     void buildToolbar();

@@ -95,7 +95,7 @@ bool VisitRegister::visitPictures(const QString& chartNo, const QString& ymd, in
         return false;
     QSqlQuery query;
     if (!connection->exec(query,
-                          QStringLiteral("select picmm, picnm, tt1, ymd, picno, tn3, code from capture "
+                          QStringLiteral("select picmm, picnm, tt1, ymd, picno, tn3, code, tt2 from capture "
                                          "where code = ? and ymd = ? order by picno asc"),
                           {chartNo.trimmed(), ymd}, error))
         return false;
@@ -104,6 +104,7 @@ bool VisitRegister::visitPictures(const QString& chartNo, const QString& ymd, in
         picture.memo = text(query, 0).trimmed();
         picture.name = text(query, 1).trimmed();
         picture.largeTitle = text(query, 2).trimmed();
+        picture.smallTitle = text(query, 7).trimmed();
         picture.ymd = text(query, 3).trimmed();
         picture.number = qint16(query.value(4).toInt());
         picture.fileName = pictureFileName(query.value(5).toInt(), text(query, 6), picture.name, picture.number);

@@ -22,6 +22,7 @@ struct VisitPicture {
     QString memo;       // picmm
     QString name;       // picnm
     QString largeTitle; // tt1
+    QString smallTitle; // tt2
     QString ymd;
     qint16 number = 0;  // picno
     QString fileName;   // relative to the picture folder

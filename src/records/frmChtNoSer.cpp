@@ -2,6 +2,7 @@
 
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
+#include "capture/UnfiledPictures.h"
 #include "capture/VisitEditLoad.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
@@ -262,10 +263,10 @@ void frmChtNoSer::deletePicture()
     const QString number = chartNo();
     if (pictureList_->count() == 0 || ymd.isEmpty() || ymd == kAllDates || number.isEmpty())
         return;
-    QListWidgetItem* chosen = pictureList_->selectedItems().isEmpty() ? pictureList_->currentItem()
-                                                                      : pictureList_->selectedItems().first();
-    if (!chosen)
-        chosen = pictureList_->item(0);
+    // Only a picture the user selected is deleted.
+    if (pictureList_->selectedItems().isEmpty())
+        return;
+    QListWidgetItem* chosen = pictureList_->selectedItems().first();
     pictureList_->setCurrentItem(chosen);
     const QString item = chosen->text();
     const QString question = QStringLiteral("챠트번호 '") + number + QStringLiteral("'의 화상자료 일자가 '") + ymd
@@ -296,7 +297,13 @@ void frmChtNoSer::handOver()
     }
     workstation_.program.Sel_ChtNo = number;
     workstation_.program.Sel_Ymd = ymdOfDateRow(rowText);
-    // Until the bookmark window exists every hand-over is the edit load, so nothing is asked.
+    // Until the bookmark window exists every hand-over is the edit load. All dates at once
+    // are no visit to edit; unfiled pictures are replaced only when the user agrees.
+    if (workstation_.program.Sel_Ymd == kAllDates
+        || !mayDiscardUnfiledPictures(workstation_.capture, workstation_.asker())) {
+        close();
+        return;
+    }
     loadVisitForEditing(workstation_, captureSlots_, number, name, workstation_.program.Sel_Ymd);
     close();
 }

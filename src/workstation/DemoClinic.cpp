@@ -4,10 +4,19 @@
 #include "platform/db/DbEngine.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ortivue {
 
@@ -61,10 +70,11 @@ bool run(DbConnection& connection, const QString& sql, const QVariantList& value
     return true;
 }
 
-bool writeSetup(DbEngine& engine, const QString& dataDir, QString& error)
+// The setup is written into `buildDir`; its locations name the folder the clinic ends up in.
+bool writeSetup(DbEngine& engine, const QString& buildDir, const QString& dataDir, QString& error)
 {
     const QDir dir(dataDir);
-    const QString setupPath = dir.filePath(QStringLiteral("setup.mdb"));
+    const QString setupPath = QDir(buildDir).filePath(QStringLiteral("setup.mdb"));
     DbError dbError;
     if (!engine.create(setupPath, DbTables::Setup, dbError)) {
         error = dbError.text;
@@ -230,20 +240,59 @@ bool DemoClinic::isEmptyFolder(const QString& dataDir)
 
 bool DemoClinic::create(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error)
 {
-    QDir dir(dataDir);
+    return makeIn(engine, dataDir, dataDir, today, error);
+}
+
+bool DemoClinic::makeIn(DbEngine& engine, const QString& buildDir, const QString& dataDir, const QDate& today,
+                        QString& error)
+{
+    QDir dir(buildDir);
     for (const char* folder : {"pictures", "ini", "background", "orbscan"}) {
         if (!dir.mkpath(QLatin1String(folder))) {
             error = QStringLiteral("cannot create %1").arg(dir.filePath(QLatin1String(folder)));
             return false;
         }
     }
-    return writeSetup(engine, dataDir, error) &&
+    return writeSetup(engine, buildDir, dataDir, error) &&
            writeRegister(engine, dir.filePath(QStringLiteral("capture")), today, error) &&
            writePatients(engine, dir.filePath(QStringLiteral("person")), today, error) &&
            writeWaitingList(engine, dir.filePath(QStringLiteral("list")) + QString::number(today.year()), today,
                             error) &&
-           writeSkins(dataDir, error) &&
+           writeSkins(buildDir, error) &&
            writeDemoToolbarPictures(dir.filePath(QStringLiteral("background")), error);
+}
+
+bool DemoClinic::createWhole(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error)
+{
+    const QFileInfo target(dataDir);
+    const QString parent = target.absolutePath();
+    if (!QDir().mkpath(parent)) {
+        error = QStringLiteral("cannot create %1").arg(parent);
+        return false;
+    }
+    QTemporaryDir build(QDir(parent).filePath(QStringLiteral(".%1.demo-XXXXXX").arg(target.fileName())));
+    if (!build.isValid()) {
+        error = build.errorString();
+        return false;
+    }
+    if (!makeIn(engine, build.path(), target.absoluteFilePath(), today, error))
+        return false;
+    // A rename replaces a missing or empty folder in one step.
+    if (::rename(QFile::encodeName(build.path()).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
+        const int cause = errno;
+        if (!isEmptyFolder(dataDir))
+            return true; // another first start made it meanwhile; ours goes
+        error = QStringLiteral("cannot rename %1: %2").arg(build.path(), QString::fromLocal8Bit(std::strerror(cause)));
+        return false;
+    }
+    build.setAutoRemove(false);
+    if (const int folder = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
 } // namespace ortivue

@@ -2,7 +2,6 @@
 
 #include "records/Class_Capture.h"
 
-
 namespace ortivue {
 
 void CaptureState::clearSlot(int slot)
@@ -14,6 +13,19 @@ void CaptureState::clearSlot(int slot)
     Pic_Ymd[slot].clear();
     Pic_In[slot] = kFalse;
     Pic_Sel[slot] = kFalse;
+    filedPicture[slot].clear();
+}
+
+void CaptureState::newPictureIn(int slot)
+{
+    Pic_Sub[slot].clear();
+    Pic_Mm[slot].clear();
+    Pic_Nm[slot].clear();
+    Pic_Title[slot].clear();
+    Pic_Ymd[slot].clear();
+    Pic_No[slot] = 0;
+    filedPicture[slot].clear();
+    Pic_In[slot] = kTrue;
 }
 
 QString CaptureState::registerKey(int slot) const

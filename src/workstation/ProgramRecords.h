@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/picture/Picture.h"
+
 #include <QString>
 #include <array>
 #include <memory>
@@ -39,10 +41,16 @@ struct CaptureState {
     QString Cur_ChtNo;
     QString Cur_Name;
     QString Cur_Ymd;
+    // The picture each slot held when its row was committed; a slot whose picture is still
+    // that one is not filed again.
+    std::array<Picture, kSlots> filedPicture;
 
     // Empties a slot's data; its picture number stays, because the register row may
     // still need it (a deleted row is marked with -1 by its deleter).
     void clearSlot(int slot);
+    // A new picture (frame, scan, import, drop) came into a slot: it is no register
+    // picture, so it takes over nothing of the slot's earlier name, number, titles or memo.
+    void newPictureIn(int slot);
     // The register key of slot `slot`: Cur_Ymd "^" Cur_ChtNo "^" Pic_No.
     QString registerKey(int slot) const;
 };

@@ -7,7 +7,9 @@
 #include "workstation/Workstation.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
@@ -89,6 +91,33 @@ private Q_SLOTS:
                       "select count(*) from list where ymd = ?", {today.toString("yyyyMMdd")}) >= 5);
         QVERIFY(count(workstation.db(), workstation.currentSetup().Path_ChartGrp(), DbTables::Register,
                       "select count(*) from capture where tn1 = 1") >= 2);
+        // Made beside the data folder and renamed into place: nothing else is left, and the
+        // settings name the data folder itself.
+        QVERIFY(workstation.currentSetup().Path_ChartGrp().startsWith(dataDir + "/"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"clinic", "shot.png"}));
+    }
+
+    void initDatabaseMakesTheRegisterOnlyWhenAsked()
+    {
+        test::TempFolder folder;
+        const QString location = folder.file("clinic-register");
+        QCOMPARE(runProgram({"--init-database", location}).exitCode, 0);
+        DbEngine engine;
+        QCOMPARE(count(engine, location, DbTables::Register, "select count(*) from capture"), 0);
+        QVERIFY(runProgram({"--init-database", folder.file("missing/register")}).exitCode != 0);
+    }
+
+    void zeroLengthSetupIsReportedNotRecreated()
+    {
+        test::TempFolder folder;
+        {
+            QFile empty(folder.file("setup.db"));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
+        QVERIFY2(run.errors.contains(QStringLiteral("를 확인 하세요.")), qPrintable(run.errors));
+        QCOMPARE(QFileInfo(folder.file("setup.db")).size(), 0);
     }
 
     void existingDataFolderIsNeverOverwritten()

@@ -308,21 +308,101 @@ private slots:
         QVERIFY(bench.holders.pictures[3].holdsPicture());
     }
 
+    void deleteTouchesOnlyTheRowsOfRegisterPictures()
+    {
+        Bench bench;
+        CaptureState& state = bench.workstation.capture;
+        state.Cur_ChtNo = QStringLiteral("1234");
+        state.Cur_Ymd = QStringLiteral("20261201");
+        bench.fill(2);
+        bench.fill(4);
+        bench.addRegisterRow(2, 2);
+        bench.addRegisterRow(4, 3); // picture #3, not selected
+        // Slot 1 once held picture #3; its new frame was never filed but keeps the number.
+        bench.fill(1);
+        state.Pic_No[1] = 3;
+        bench.rules.toggleSelection(1);
+        bench.rules.toggleSelection(2);
+        bench.asker.queueAnswer(AskAnswer::No);
+        bench.asker.queueAnswer(AskAnswer::Yes);
+
+        bench.rules.deleteSelected(kToday);
+
+        QVERIFY(!bench.registerHas(QStringLiteral("20261201^1234^2")));
+        QVERIFY(bench.registerHas(QStringLiteral("20261201^1234^3")));
+        QVERIFY(bench.holders.pictures[4].holdsPicture());
+    }
+
+    void newPictureForgetsTheRegisterPicture_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("burst") << "burst";
+        QTest::newRow("scan") << "scan";
+        QTest::newRow("drop") << "drop";
+    }
+    void newPictureForgetsTheRegisterPicture()
+    {
+        QFETCH(QString, how);
+        Bench bench;
+        CaptureState& state = bench.workstation.capture;
+        bench.fill(1);
+        bench.fill(3, Qt::green);
+        state.Pic_Nm[3] = QStringLiteral("202612013");
+        state.Pic_No[3] = 3;
+        state.Pic_Ymd[3] = QStringLiteral("20261201");
+        state.Pic_Sub[3] = QStringLiteral("임플란트");
+        state.Pic_Title[3] = QStringLiteral("수술전");
+        state.Pic_Mm[3] = QStringLiteral("소견");
+        state.filedPicture[3] = bench.holders.pictures[3];
+        // The scan takes the first free slot: slot 3 was emptied and keeps only its number.
+        if (how == QLatin1String("scan")) {
+            bench.rules.clearSlot(3);
+            bench.fill(2);
+        }
+
+        const Picture fresh = plain(Qt::magenta);
+        if (how == QLatin1String("burst"))
+            QVERIFY(bench.rules.Capture_Play(true, true, [&] { return fresh; }).filled.contains(3));
+        else if (how == QLatin1String("scan"))
+            QCOMPARE(bench.rules.storeScan(fresh), 3);
+        else
+            QVERIFY(bench.rules.dropOnSlot(3, fresh, 2));
+
+        QVERIFY(bench.holders.pictures[3].samePictureAs(fresh));
+        QCOMPARE(state.Pic_In[3], kTrue);
+        QVERIFY(state.Pic_Nm[3].isEmpty());
+        QCOMPARE(state.Pic_No[3], qint16(0));
+        QVERIFY(state.Pic_Ymd[3].isEmpty());
+        QVERIFY(state.Pic_Sub[3].isEmpty());
+        QVERIFY(state.Pic_Title[3].isEmpty());
+        QVERIFY(state.Pic_Mm[3].isEmpty());
+        QVERIFY(!state.filedPicture[3].holdsPicture());
+    }
+
     void orbScanImport_data()
     {
         QTest::addColumn<bool>("configured");
         QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("answer"); // to losing the unfiled pictures of slots 1 and 3
+        QTest::addColumn<bool>("asked");
         QTest::addColumn<Slots>("filled");
-        QTest::newRow("no folder set") << false << QStringList{"l.bmp", "r.bmp"} << Slots{1, 3};
-        QTest::newRow("both pictures") << true << QStringList{"l.bmp", "r.bmp"} << Slots{1, 2};
-        QTest::newRow("only the right one") << true << QStringList{"r.bmp"} << Slots{2};
+        const int yes = int(AskAnswer::Yes), no = int(AskAnswer::No);
+        QTest::newRow("no folder set") << false << QStringList{"l.bmp", "r.bmp"} << yes << false << Slots{1, 3};
+        QTest::newRow("both pictures") << true << QStringList{"l.bmp", "r.bmp"} << yes << true << Slots{1, 2};
+        QTest::newRow("only the right one") << true << QStringList{"r.bmp"} << yes << true << Slots{2};
         // A file that does not load (one still being written) stays for the next import.
-        QTest::newRow("a damaged left one is skipped and kept") << true << QStringList{"l.bmp:damaged", "r.bmp"} << Slots{2};
+        QTest::newRow("a damaged left one is skipped and kept")
+            << true << QStringList{"l.bmp:damaged", "r.bmp"} << yes << true << Slots{2};
+        QTest::newRow("an empty folder clears nothing") << true << QStringList{} << yes << false << Slots{1, 3};
+        QTest::newRow("unfiled pictures kept when the user declines")
+            << true << QStringList{"l.bmp", "r.bmp"} << no << true << Slots{1, 3};
     }
     void orbScanImport()
     {
         QFETCH(bool, configured);
         QFETCH(QStringList, files);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
         QFETCH(Slots, filled);
         test::TempFolder orbScan;
         Bench bench(configured ? QStringLiteral("  %1 ").arg(orbScan.path()) : QString());
@@ -339,13 +419,17 @@ private slots:
             }
         }
 
+        bench.asker.queueAnswer(AskAnswer(answer));
+
         bench.rules.importOrbScan(bench.workstation.Setup(445), kToday, loadPictureFile);
 
+        QCOMPARE(bench.asker.questions().size(), asked ? 1 : 0);
+        const bool imported = configured && AskAnswer(answer) == AskAnswer::Yes;
         for (int slot = 1; slot <= 8; ++slot)
             QCOMPARE(bench.workstation.capture.Pic_In[slot] != 0, filled.contains(slot));
         for (const QString& entry : files)
             QCOMPARE(QFile::exists(orbScan.file(entry.section(QLatin1Char(':'), 0, 0))),
-                     !configured || entry.endsWith(QStringLiteral(":damaged")));
+                     !imported || entry.endsWith(QStringLiteral(":damaged")));
         if (configured && filled.contains(2))
             QCOMPARE(bench.holders.pictures[2].width(), 40);
     }

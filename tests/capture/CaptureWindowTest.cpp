@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -766,12 +767,19 @@ private slots:
         CaptureSlotAccess& access = window;
         access.setSlotPicture(4, plain(Qt::white));
         QCOMPARE(access.slotPicture(4).width(), 320);
+        const Picture before = access.slotPicture(4);
         access.labelSlot(4, QStringLiteral("1234.202612131"));
-        QVERIFY(access.slotPicture(4).image() != plain(Qt::white).image());
+        // The name is shown on the holder; the picture that is filed, viewed or printed stays.
+        QVERIFY(access.slotPicture(4).samePictureAs(before));
+        const auto* label = window.Capture_Lead(4)->findChild<QLabel*>(QStringLiteral("filedNameLabel"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("1234.202612131"));
+        QVERIFY(window.Capture_Lead(4)->grab().toImage().pixelColor(label->geometry().topLeft() + QPoint(1, 1)).lightness() < 128);
         station.workstation.capture.Cur_ChtNo = QStringLiteral("1234");
         station.workstation.capture.Pic_In[4] = kTrue;
         access.Form_Clear2();
         QVERIFY(!access.slotPicture(4).holdsPicture());
+        QVERIFY(!label->isVisible());
         QVERIFY(window.windowTitle().contains(QStringLiteral("[챠트번호 :    성명")));
         QVERIFY(!access.slotPicture(21).holdsPicture());
     }

@@ -7,9 +7,12 @@
 #include "support/MemorySlots.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <csignal>
 
 using namespace ortivue;
 using test::Backend;
@@ -123,7 +126,9 @@ private Q_SLOTS:
         // Called back for editing and filed again: the same names and numbers, files replaced.
         loadVisitForEditing(ws, captureSlots, "777", "환자", kYmd);
         QCOMPARE(ws.capture.Pic_No[3], qint16(3));
-        captureSlots.fill(2, Qt::blue);
+        Picture edited = captureSlots.slotPicture(2);
+        edited.mutableImage().fill(Qt::blue);
+        captureSlots.setSlotPicture(2, edited);
         QVERIFY(fileSlots(clinic, captureSlots, {"777", "환자", kYmd, {}, {}}).everySlotFiled());
         QCOMPARE(keysOf(clinic, "777").size(), 3);
         QVERIFY(near(fileColour(QDir(clinic.pictureFolder()).filePath("777." + kYmd + "2")), Qt::blue));
@@ -169,6 +174,88 @@ private Q_SLOTS:
             QCOMPARE(filed.size(), full);
             QVERIFY2(test::keepsFullDetail(filed.image()), qPrintable(name));
         }
+    }
+
+    void secondFilingAfterAPartialFailureFilesOnlyWhatIsLeft_data() { test::addBackendRows(); }
+    void secondFilingAfterAPartialFailureFilesOnlyWhatIsLeft()
+    {
+        CLINIC(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(1, Qt::red);
+        captureSlots.fill(2, Qt::green);
+        // Slot 2 holds picture #5 called back for editing; its file cannot be written while a
+        // folder stands in its place.
+        ws.capture.Cur_ChtNo = "K1";
+        ws.capture.Pic_Nm[2] = kYmd + "5";
+        ws.capture.Pic_No[2] = 5;
+        ws.capture.Pic_Ymd[2] = kYmd;
+        QDir folder(clinic.pictureFolder());
+        QVERIFY(folder.mkdir("K1." + kYmd + "5"));
+
+        const FilingOutcome first = fileSlots(clinic, captureSlots, {"K1", "x", kYmd, {}, {}});
+        QVERIFY(first.slotResults[0].filed);
+        QVERIFY(!first.slotResults[1].filed);
+        QCOMPARE(ws.capture.Pic_Nm[1], kYmd + "1");
+        QCOMPARE(ws.capture.Pic_No[1], qint16(1));
+        QCOMPARE(ws.capture.Pic_Ymd[1], kYmd);
+
+        QVERIFY(folder.rmdir("K1." + kYmd + "5"));
+        const FilingOutcome second = fileSlots(clinic, captureSlots, {"K1", "x", kYmd, {}, {}});
+        QVERIFY(second.everySlotFiled());
+        QCOMPARE(second.slotResults[0].number, 1);
+        QCOMPARE(keysOf(clinic, "K1"), (QStringList{kYmd + "^K1^1", kYmd + "^K1^5"}));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void recalledPictureFilesBackWithItsTitles_data() { test::addBackendRows(); }
+    void recalledPictureFilesBackWithItsTitles()
+    {
+        CLINIC(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(1, Qt::red);
+        QVERIFY(fileSlots(clinic, captureSlots, {"T1", "x", kYmd, QStringLiteral("임플란트"), QStringLiteral("수술전")})
+                    .everySlotFiled());
+        loadVisitForEditing(ws, captureSlots, "T1", "x", kYmd);
+        QVERIFY(fileSlots(clinic, captureSlots, {"T1", "x", kYmd, {}, {}}).everySlotFiled());
+
+        OtherProgram& reg = clinic.registerTable();
+        QCOMPARE(keysOf(clinic, "T1"), QStringList{kYmd + "^T1^1"});
+        QCOMPARE(reg.value("select tt1 from capture where \"key\" = ?", {kYmd + "^T1^1"}).toString().trimmed(),
+                 QStringLiteral("임플란트"));
+        QCOMPARE(reg.value("select tt2 from capture where \"key\" = ?", {kYmd + "^T1^1"}).toString().trimmed(),
+                 QStringLiteral("수술전"));
+        QCOMPARE(reg.value("select count(*) from capture where code = ?", {QStringLiteral("임플란트")}).toInt(), 0);
+    }
+
+    void silentServerConnectionIsReplacedWithinSeconds()
+    {
+        ORTIVUE_REQUIRE_BACKEND(Backend::Postgres);
+        ClinicFixture clinic(Backend::Postgres);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        captureSlots.fill(1, Qt::red);
+        QVERIFY(fileSlots(clinic, captureSlots, {"S1", "x", kYmd, {}, {}}).everySlotFiled());
+        // Every server process of the register but our own view stops answering: the pooled
+        // connection the filer would take is silent.
+        const QVariantList pids = clinic.registerTable().column(QStringLiteral(
+            "select pid from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"));
+        QVERIFY(!pids.isEmpty());
+        for (const QVariant& pid : pids)
+            if (::kill(pid_t(pid.toLongLong()), SIGSTOP) != 0)
+                QSKIP("the test may not stop the server process");
+
+        captureSlots.fill(2, Qt::blue);
+        QElapsedTimer waited;
+        waited.start();
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"S1", "x", kYmd, {}, {}});
+        const qint64 elapsed = waited.elapsed();
+        for (const QVariant& pid : pids)
+            ::kill(pid_t(pid.toLongLong()), SIGCONT);
+        QVERIFY(outcome.everySlotFiled());
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(keysOf(clinic, "S1").size(), 2);
     }
 
     void newNumbersSkipNumbersTakenInRegisterOrOnDisk_data() { test::addBackendRows(); }

@@ -77,6 +77,7 @@ private Q_SLOTS:
         QCOMPARE(picker.pictureList()->count(), 3);
 
         picker.dateGrid()->setCurrentCell(1, 0);
+        clinic.asker().queueAnswer(AskAnswer::Yes); // slot 4's picture was never filed
         QTest::mouseClick(picker.findChild<QPushButton*>("okButton"), Qt::LeftButton);
         QVERIFY(!picker.isVisible());
         QCOMPARE(ws.program.Sel_ChtNo, QStringLiteral("1234567"));
@@ -90,10 +91,56 @@ private Q_SLOTS:
         QCOMPARE(ws.capture.Pic_No[2], qint16(2));
         QCOMPARE(ws.capture.Pic_Nm[2], QStringLiteral("202401022"));
         QCOMPARE(ws.capture.Pic_Mm[1], QStringLiteral("memo202401021"));
-        QCOMPARE(ws.capture.Pic_Title[1], QStringLiteral("t202401021"));
+        QCOMPARE(ws.capture.Pic_Sub[1], QStringLiteral("t202401021"));
+        QCOMPARE(ws.capture.Pic_Title[1], QStringLiteral("b"));
         QCOMPARE(ws.capture.Pic_Ymd[1], QStringLiteral("20240102"));
         QCOMPARE(ws.capture.Pic_In[2], kTrue);
-        QVERIFY(clinic.asker().questions().isEmpty());
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        QCOMPARE(clinic.asker().questions().first().defaultAnswer, std::optional<AskAnswer>(AskAnswer::No));
+    }
+
+    void handOverKeepsUnfiledPictures_data()
+    {
+        QTest::addColumn<int>("dateRow");
+        QTest::addColumn<bool>("filedInSlot");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("unfiled picture, user declines") << 1 << false << int(AskAnswer::No) << true << false;
+        QTest::newRow("unfiled picture, user agrees") << 1 << false << int(AskAnswer::Yes) << true << true;
+        QTest::newRow("only register pictures: nothing asked") << 1 << true << int(AskAnswer::No) << false << true;
+        QTest::newRow("all dates load nothing") << 0 << false << int(AskAnswer::Yes) << false << false;
+    }
+    void handOverKeepsUnfiledPictures()
+    {
+        QFETCH(int, dateRow);
+        QFETCH(bool, filedInSlot);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, loaded);
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        fillClinic(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(4, Qt::red);
+        if (filedInSlot)
+            ws.capture.Pic_Nm[4] = QStringLiteral("202401013");
+        ws.program.Call_Mode = 9;
+        frmChtNoSer picker(ws, captureSlots);
+        picker.show();
+        picker.chartNoBox()->setText("1234567");
+        picker.listDates();
+        picker.dateGrid()->setCurrentCell(dateRow, 0);
+        clinic.asker().queueAnswer(AskAnswer(answer));
+
+        QTest::mouseClick(picker.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(clinic.asker().questions().size(), asked ? 1 : 0);
+        QCOMPARE(captureSlots.clearCount(), loaded ? 1 : 0);
+        QCOMPARE(captureSlots.slotPicture(4).holdsPicture(), !loaded);
+        QCOMPARE(captureSlots.slotPicture(1).holdsPicture(), loaded);
     }
 
     void questionKeyPicksThePatientFromTheIndex()
@@ -151,8 +198,14 @@ private Q_SLOTS:
         picker.chartNoBox()->setText("1234567");
         picker.listDates();
         picker.dateGrid()->setCurrentCell(1, 0);
-        picker.pictureList()->item(1)->setSelected(true);
+        // Nothing selected: nothing to delete, nothing asked.
+        picker.pictureList()->setCurrentRow(0);
+        picker.pictureList()->clearSelection();
+        picker.deletePicture();
+        QVERIFY(clinic.asker().questions().isEmpty());
+        QCOMPARE(clinic.registerTable().value("select count(*) from capture").toInt(), 3);
 
+        picker.pictureList()->item(1)->setSelected(true);
         clinic.asker().queueAnswer(AskAnswer::No);
         picker.deletePicture();
         QCOMPARE(clinic.asker().questions().last().text,

@@ -34,7 +34,7 @@ void MemorySlots::fill(int slot, QColor colour, QSize size)
     QImage image(size, QImage::Format_RGB888);
     image.fill(colour);
     pictures_.at(slot) = Picture(image);
-    state_.Pic_In[slot] = kTrue;
+    state_.newPictureIn(slot);
 }
 
 } // namespace ortivue::test

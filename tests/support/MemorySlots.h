@@ -23,7 +23,7 @@ public:
     void labelSlot(int slot, const QString& text) override { labels_[slot] = text; }
     void Form_Clear2() override;
 
-    // Puts a picture of one colour into a slot and marks it filled.
+    // Puts a new picture of one colour into a slot, as a frame from the camera would.
     void fill(int slot, QColor colour, QSize size = QSize(64, 48));
     QString label(int slot) const { return labels_.value(slot); }
     int clearCount() const { return clearCount_; }

@@ -1,5 +1,6 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/db/AnswerDeadline.h"
 #include "platform/db/DbConnectionPool.h"
 
 #include <QSqlError>
@@ -34,6 +35,7 @@ bool DbConnection::exec(QSqlQuery& query, const QString& sql, const QVariantList
     query.setForwardOnly(true);
     // PostgreSQL cannot prepare statements such as CREATE; a statement without values has
     // nothing to bind and runs as it stands.
+    const AnswerDeadline deadline(database_);
     if (values.isEmpty()) {
         if (!query.exec(sql)) {
             error = dbErrorFrom(query.lastError(), DbErrorNumber::StatementFailed);
@@ -64,6 +66,7 @@ bool DbConnection::run(const QString& statement, DbError& error)
 {
     error.clear();
     QSqlQuery query(database_);
+    const AnswerDeadline deadline(database_);
     if (!query.exec(statement)) {
         error = dbErrorFrom(query.lastError(), DbErrorNumber::StatementFailed);
         return false;

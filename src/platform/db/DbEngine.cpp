@@ -1,5 +1,6 @@
 #include "platform/db/DbEngine.h"
 
+#include "platform/db/AnswerDeadline.h"
 #include "platform/db/DbConnectionPool.h"
 #include "platform/db/DbLocation.h"
 #include "platform/db/DbSchema.h"
@@ -80,7 +81,7 @@ std::unique_ptr<DbConnection> DbEngine::open(const QString& location, DbAccess a
     auto connection = connect(parsed, access, false, error);
     if (!connection)
         return nullptr;
-    if (!verifySchema(parsed, *connection, access, tables, error))
+    if (!verifySchema(parsed, *connection, access, tables, false, error))
         return nullptr;
     return connection;
 }
@@ -94,7 +95,7 @@ bool DbEngine::create(const QString& location, DbTables tables, DbError& error)
     auto connection = connect(parsed, DbAccess::ReadWrite, true, error);
     if (!connection)
         return false;
-    return verifySchema(parsed, *connection, DbAccess::ReadWrite, tables, error);
+    return verifySchema(parsed, *connection, DbAccess::ReadWrite, tables, true, error);
 }
 
 std::unique_ptr<DbConnection> DbEngine::connect(const DbLocation& location, DbAccess access, bool mayCreate,
@@ -136,7 +137,12 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
     for (QSqlDatabase idle = pool_->take(key); idle.isValid(); idle = pool_->take(key)) {
         // The server may have ended an idle session; such a connection is dropped, not handed out.
         QSqlQuery probe(idle);
-        if (probe.exec(QStringLiteral("select 1"))) {
+        bool alive = false;
+        {
+            const AnswerDeadline deadline(idle);
+            alive = probe.exec(QStringLiteral("select 1"));
+        }
+        if (alive) {
             probe = QSqlQuery();
             return std::unique_ptr<DbConnection>(new DbConnection(std::move(idle), true, pool_, key));
         }
@@ -153,7 +159,15 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
     database.setPort(location.port);
     database.setUserName(location.user);
     database.setDatabaseName(location.databaseName);
-    database.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // A silent server must become an error within seconds: the connection attempt, TCP
+    // keepalives, unacknowledged data and every statement's answer are bounded. A lock held
+    // by another program is waited for first (lock_timeout), so the answer bound lies above it.
+    const int connectSeconds = qMax(2, (busyTimeoutMs_ + 999) / 1000);
+    const int answerMs = busyTimeoutMs_ + 3000;
+    database.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%1;"
+                                              "keepalives_interval=1;keepalives_count=%1;tcp_user_timeout=%2")
+                                   .arg(connectSeconds)
+                                   .arg(answerMs));
     if (!database.open()) {
         error = dbErrorFrom(database.lastError(), DbErrorNumber::ConnectFailed);
         if (error.text.contains(QLatin1String("does not exist")) && error.text.contains(location.databaseName))
@@ -178,28 +192,23 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
 }
 
 bool DbEngine::verifySchema(const DbLocation& location, DbConnection& connection, DbAccess access, DbTables tables,
-                            DbError& error)
+                            bool creating, DbError& error)
 {
     if (tables == DbTables::None)
         return true;
-    const QString key = location.canonical() + u'|' + DbSchema::tableSetName(tables);
+    const bool upgrading = creating || (access == DbAccess::ReadWrite && DbSchema::isOwnTableSet(tables));
+    const QString key = location.canonical() + u'|' + DbSchema::tableSetName(tables) + (upgrading ? u'+' : u'=');
     if (verifiedSchemas_.contains(key))
         return true;
 
-    const int installed = DbSchema::installedVersion(connection, tables, error);
-    if (installed < 0)
+    if (!creating && !DbSchema::tablesPresent(connection, tables, location.canonical(), error))
         return false;
-    if (installed != DbSchema::latestVersion(tables)) {
-        if (access == DbAccess::ReadWrite) {
-            if (!DbSchema::upgrade(connection, tables, error))
-                return false;
-        } else {
-            // A reader may be the first to reach a new database: the tables are made on a
-            // connection of its own that may write.
-            auto writer = connect(location, DbAccess::ReadWrite, false, error);
-            if (!writer || !DbSchema::upgrade(*writer, tables, error))
-                return false;
-        }
+    if (upgrading) {
+        const int installed = DbSchema::installedVersion(connection, tables, error);
+        if (installed < 0)
+            return false;
+        if (installed != DbSchema::latestVersion(tables) && !DbSchema::upgrade(connection, tables, error))
+            return false;
     }
     verifiedSchemas_.insert(key);
     return true;

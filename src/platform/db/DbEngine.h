@@ -15,8 +15,9 @@ struct DbLocation;
 
 enum class DbAccess { ReadOnly, ReadWrite };
 
-// Which tables the opener expects; missing ones (and their indexes) are created and
-// older schema versions upgraded step by step.
+// Which tables the opener expects. Opening checks that they are there; only this program's
+// own sets (setup store, picture register) are upgraded, step by step, and only on a
+// writable open. Tables are created only by `DbEngine::create`.
 enum class DbTables { None, Setup, Register, Patients, WaitingList };
 
 // The database engine of one workstation: opens a database per operation, keeps the
@@ -33,7 +34,7 @@ public:
     // (DbErrorNumber::NotFound), never silently created.
     std::unique_ptr<DbConnection> open(const QString& location, DbAccess access, DbTables tables, DbError& error);
     // Creates the SQLite file when it is missing (a PostgreSQL database must exist) and
-    // its tables; for seeding demo data and for tests.
+    // its tables: for the demo clinic, an explicit initialisation the user asked for, and tests.
     bool create(const QString& location, DbTables tables, DbError& error);
 
     // The one place that maps a location: "postgresql://user@host:port/name" is PostgreSQL
@@ -52,7 +53,8 @@ private:
     std::unique_ptr<DbConnection> connect(const DbLocation& location, DbAccess access, bool mayCreate, DbError& error);
     std::unique_ptr<DbConnection> connectSqlite(const DbLocation& location, DbAccess access, bool mayCreate, DbError& error);
     std::unique_ptr<DbConnection> connectPostgres(const DbLocation& location, DbAccess access, DbError& error);
-    bool verifySchema(const DbLocation& location, DbConnection& connection, DbAccess access, DbTables tables, DbError& error);
+    bool verifySchema(const DbLocation& location, DbConnection& connection, DbAccess access, DbTables tables,
+                      bool creating, DbError& error);
     QString nextConnectionName();
 
     std::shared_ptr<DbConnectionPool> pool_;

@@ -31,6 +31,8 @@ inline constexpr int ConnectFailed = 100004;
 inline constexpr int StatementFailed = 100005;
 // The database holds a newer schema than this program knows.
 inline constexpr int SchemaTooNew = 100006;
+// A table or column the program needs is missing from a database it does not create on opening.
+inline constexpr int SchemaMissing = 100007;
 } // namespace DbErrorNumber
 
 // Fills an error from a driver error; `fallbackNumber` is used when the driver's code is not numeric.

@@ -124,6 +124,71 @@ DbTables tablesHolding(const QString& tableName)
     return DbTables::None;
 }
 
+QString mainTable(DbTables tables)
+{
+    switch (tables) {
+    case DbTables::None: return {};
+    case DbTables::Setup: return QStringLiteral("setup");
+    case DbTables::Register: return QStringLiteral("capture");
+    case DbTables::Patients: return QStringLiteral("person");
+    case DbTables::WaitingList: return QStringLiteral("list");
+    }
+    return {};
+}
+
+QStringList mainColumns(DbTables tables)
+{
+    // The first step's first statement makes the table: its column list is the one expected.
+    const QStringList first = upgradeScript(tables, 1);
+    if (first.isEmpty())
+        return {};
+    const QString& create = first.first();
+    const qsizetype open = create.indexOf(u'(');
+    const qsizetype close = create.lastIndexOf(u')');
+    QStringList columns;
+    const QStringList parts = create.mid(open + 1, close - open - 1).split(u',');
+    for (const QString& part : parts) {
+        const QString name = part.trimmed().section(u' ', 0, 0).remove(u'"');
+        if (!name.isEmpty() && name.front().isLetter())
+            columns << name;
+    }
+    return columns;
+}
+
+bool isOwnTableSet(DbTables tables)
+{
+    return tables == DbTables::Setup || tables == DbTables::Register;
+}
+
+bool tablesPresent(DbConnection& connection, DbTables tables, const QString& databaseName, DbError& error)
+{
+    error.clear();
+    const QString table = mainTable(tables);
+    if (table.isEmpty())
+        return true;
+    if (tableMissing(connection, table)) {
+        error = DbError{DbErrorNumber::SchemaMissing,
+                        QStringLiteral("The database '%1' has no table '%2'.").arg(databaseName, table)};
+        return false;
+    }
+    QSqlQuery query;
+    if (!connection.exec(query, QStringLiteral("select * from %1 where 1 = 0").arg(table), {}, error))
+        return false;
+    const QSqlRecord record = query.record();
+    QStringList present;
+    for (int i = 0; i < record.count(); ++i)
+        present << record.fieldName(i).toLower();
+    for (const QString& column : mainColumns(tables)) {
+        if (!present.contains(column.toLower())) {
+            error = DbError{DbErrorNumber::SchemaMissing,
+                            QStringLiteral("The table '%1' of the database '%2' has no column '%3'.")
+                                .arg(table, databaseName, column)};
+            return false;
+        }
+    }
+    return true;
+}
+
 int installedVersion(DbConnection& connection, DbTables tables, DbError& error)
 {
     error.clear();

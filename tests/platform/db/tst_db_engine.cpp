@@ -1,12 +1,18 @@
 #include "platform/db/DbEngine.h"
 #include "platform/db/DbLocation.h"
 #include "platform/db/DbSchema.h"
+#include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QtTest/QTest>
+
+#include <csignal>
 
 using namespace ortivue;
 using ortivue::test::Backend;
@@ -71,6 +77,13 @@ private slots:
     void newerSchemaIsRefused();
     void schemaIsVerifiedOncePerEngine_data() { test::addBackendRows(); }
     void schemaIsVerifiedOncePerEngine();
+    void openingLeavesThePracticesTablesAlone_data();
+    void openingLeavesThePracticesTablesAlone();
+    void readOnlyFileOfOursReadsAndStaysUnchanged();
+    void missingTableOrColumnNamesTheDatabase_data();
+    void missingTableOrColumnNamesTheDatabase();
+    void postgresRoleWithRowRightsOnlyReadsAndWritesRows();
+    void silentServerFailsWithinSeconds();
     void likePrefixMatchesLiterally_data();
     void likePrefixMatchesLiterally();
     void readOnlyAccessRefusesWrites_data() { test::addBackendRows(); }
@@ -247,13 +260,16 @@ void TestDbEngine::olderSchemaIsUpgraded_data()
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("withVersionTable");
     QTest::addColumn<DbAccess>("access");
+    QTest::addColumn<bool>("upgraded");
     for (const Backend backend : test::allBackends()) {
         QTest::newRow(test::rowTag(backend, "version 1, opened to read"))
-            << backend << true << DbAccess::ReadOnly;
+            << backend << true << DbAccess::ReadOnly << false;
         QTest::newRow(test::rowTag(backend, "version 1, opened to write"))
-            << backend << true << DbAccess::ReadWrite;
-        QTest::newRow(test::rowTag(backend, "made by another program, no version"))
-            << backend << false << DbAccess::ReadOnly;
+            << backend << true << DbAccess::ReadWrite << true;
+        QTest::newRow(test::rowTag(backend, "made by another program, no version, opened to read"))
+            << backend << false << DbAccess::ReadOnly << false;
+        QTest::newRow(test::rowTag(backend, "made by another program, no version, opened to write"))
+            << backend << false << DbAccess::ReadWrite << true;
     }
 }
 
@@ -262,6 +278,7 @@ void TestDbEngine::olderSchemaIsUpgraded()
     ORTIVUE_FRESH_DATABASE(db);
     QFETCH(bool, withVersionTable);
     QFETCH(DbAccess, access);
+    QFETCH(bool, upgraded);
     {
         OtherProgram fixture(db.location());
         QVERIFY2(fixture.isOpen(), qPrintable(fixture.lastError()));
@@ -283,10 +300,12 @@ void TestDbEngine::olderSchemaIsUpgraded()
     QVERIFY2(connection, qPrintable(error.text));
     connection.reset();
 
+    // Only a writable open upgrades; a reader reads the older tables as they are.
     OtherProgram other(db.location());
-    QCOMPARE(storedVersion(other, DbTables::Register), DbSchema::latestVersion(DbTables::Register));
-    QVERIFY(indexExists(other, backend, QStringLiteral("capture_code_ymd_picno")));
-    QVERIFY(indexExists(other, backend, QStringLiteral("capture_tn1")));
+    QCOMPARE(storedVersion(other, DbTables::Register),
+             upgraded ? DbSchema::latestVersion(DbTables::Register) : (withVersionTable ? 1 : 0));
+    QCOMPARE(indexExists(other, backend, QStringLiteral("capture_code_ymd_picno")), upgraded);
+    QCOMPARE(indexExists(other, backend, QStringLiteral("capture_tn1")), upgraded);
     QCOMPARE(other.value(QStringLiteral("select code from capture where \"key\" = '20040301^77^1'")).toString(),
              QStringLiteral("77"));
 }
@@ -322,16 +341,169 @@ void TestDbEngine::schemaIsVerifiedOncePerEngine()
     QVERIFY(engine.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error));
     OtherProgram other(db.location());
     QVERIFY(!tableExists(other, backend, QStringLiteral("capture")));
-    // A new engine verifies again; the version row says current, so nothing is rebuilt either:
-    // the version row is what the check reads.
+    // A new engine checks again: the table is gone, which it says, and it makes nothing.
     DbEngine restarted;
-    QVERIFY(restarted.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error));
+    QVERIFY(!restarted.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error));
+    QCOMPARE(error.number, DbErrorNumber::SchemaMissing);
     QVERIFY(!tableExists(other, backend, QStringLiteral("capture")));
-    // Without its version row the set is made again.
-    QVERIFY(other.exec(QStringLiteral("delete from ortivue_schema")));
-    DbEngine third;
-    QVERIFY2(third.open(db.location(), DbAccess::ReadOnly, DbTables::Register, error), qPrintable(error.text));
-    QVERIFY(tableExists(other, backend, QStringLiteral("capture")));
+}
+
+void TestDbEngine::openingLeavesThePracticesTablesAlone_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<DbAccess>("access");
+    for (const Backend backend : test::allBackends()) {
+        QTest::newRow(test::rowTag(backend, "read")) << backend << DbAccess::ReadOnly;
+        QTest::newRow(test::rowTag(backend, "write")) << backend << DbAccess::ReadWrite;
+    }
+}
+
+void TestDbEngine::openingLeavesThePracticesTablesAlone()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    QFETCH(DbAccess, access);
+    {
+        OtherProgram practice(db.location());
+        QVERIFY2(practice.exec(DbSchema::upgradeScript(DbTables::Patients, 1).first()), qPrintable(practice.lastError()));
+        QVERIFY(practice.exec(QStringLiteral("insert into person (code, nm) values ('7', 'kim')")));
+    }
+    const QString file = DbEngine::resolvedLocation(db.location());
+    QByteArray before;
+    if (backend == Backend::Sqlite) {
+        QFile bytes(file);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        before = bytes.readAll();
+    }
+
+    DbEngine engine;
+    DbError error;
+    auto connection = engine.open(db.location(), access, DbTables::Patients, error);
+    QVERIFY2(connection, qPrintable(error.text));
+    QSqlQuery query;
+    QVERIFY(connection->exec(query, QStringLiteral("select nm from person where code = ?"), {QStringLiteral("7")}, error));
+    QVERIFY(query.next());
+    query = QSqlQuery();
+    connection.reset();
+
+    OtherProgram other(db.location());
+    QVERIFY(!tableExists(other, backend, QStringLiteral("ortivue_schema")));
+    QVERIFY(!indexExists(other, backend, QStringLiteral("person_nm")));
+    if (backend == Backend::Sqlite) {
+        QFile bytes(file);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        QVERIFY(bytes.readAll() == before);
+    }
+}
+
+void TestDbEngine::readOnlyFileOfOursReadsAndStaysUnchanged()
+{
+    // A register file the user may only read, made before the version table existed.
+    test::TempFolder folder;
+    const QString location = folder.file(QStringLiteral("capture"));
+    {
+        OtherProgram fixture(location);
+        for (const QString& statement : registerVersion1)
+            QVERIFY2(fixture.exec(statement), qPrintable(fixture.lastError()));
+        QVERIFY(fixture.exec(QStringLiteral("insert into capture (\"key\", code) values ('k', '77')")));
+    }
+    const QString file = DbEngine::resolvedLocation(location);
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QFile bytes(file);
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    const QByteArray before = bytes.readAll();
+    bytes.close();
+
+    DbEngine engine;
+    DbError error;
+    auto connection = engine.open(location, DbAccess::ReadOnly, DbTables::Register, error);
+    QVERIFY2(connection, qPrintable(error.text));
+    QSqlQuery query;
+    QVERIFY(connection->exec(query, QStringLiteral("select code from capture"), {}, error));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("77"));
+    query = QSqlQuery();
+    connection.reset();
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    QVERIFY(bytes.readAll() == before);
+}
+
+void TestDbEngine::missingTableOrColumnNamesTheDatabase_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<DbTables>("tables");
+    QTest::addColumn<DbAccess>("access");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("named");
+    for (const Backend backend : test::allBackends()) {
+        QTest::newRow(test::rowTag(backend, "setup store without its table"))
+            << backend << DbTables::Setup << DbAccess::ReadOnly << "create table other (x integer)" << "'setup'";
+        QTest::newRow(test::rowTag(backend, "register without its table, opened to write"))
+            << backend << DbTables::Register << DbAccess::ReadWrite << "create table other (x integer)" << "'capture'";
+        QTest::newRow(test::rowTag(backend, "patient table without the name"))
+            << backend << DbTables::Patients << DbAccess::ReadWrite << "create table person (code varchar(15), ymd varchar(8))"
+            << "'nm'";
+        QTest::newRow(test::rowTag(backend, "register without a title column"))
+            << backend << DbTables::Register << DbAccess::ReadWrite
+            << "create table capture (\"key\" varchar(35), code varchar(15), ymd varchar(8), picno smallint, "
+               "picnm varchar(10), picmm text, tn1 smallint, tn2 smallint, tn3 smallint, tt1 varchar(10), "
+               "tt2 varchar(10))"
+            << "'tt3'";
+    }
+}
+
+void TestDbEngine::missingTableOrColumnNamesTheDatabase()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    QFETCH(DbTables, tables);
+    QFETCH(DbAccess, access);
+    QFETCH(QString, fixture);
+    QFETCH(QString, named);
+    {
+        OtherProgram other(db.location());
+        QVERIFY2(other.exec(fixture), qPrintable(other.lastError()));
+    }
+    DbEngine engine;
+    DbError error;
+    QVERIFY(!engine.open(db.location(), access, tables, error));
+    QCOMPARE(error.number, DbErrorNumber::SchemaMissing);
+    QVERIFY2(error.text.contains(named) && error.text.contains(DbEngine::resolvedLocation(db.location())),
+             qPrintable(error.text));
+    OtherProgram other(db.location());
+    QVERIFY(!tableExists(other, backend, QStringLiteral("ortivue_schema")));
+    QVERIFY(!tableExists(other, backend, DbSchema::mainTable(tables)) || !named.contains(DbSchema::mainTable(tables)));
+}
+
+void TestDbEngine::postgresRoleWithRowRightsOnlyReadsAndWritesRows()
+{
+    ORTIVUE_REQUIRE_BACKEND(Backend::Postgres);
+    TestDatabase db(Backend::Postgres);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    const QString role = QStringLiteral("rows_only_%1").arg(QCoreApplication::applicationPid());
+    {
+        OtherProgram owner(db.location());
+        QVERIFY2(owner.exec(DbSchema::upgradeScript(DbTables::Patients, 1).first()), qPrintable(owner.lastError()));
+        owner.exec(QStringLiteral("drop role if exists %1").arg(role));
+        QVERIFY2(owner.exec(QStringLiteral("create role %1 login").arg(role)), qPrintable(owner.lastError()));
+        QVERIFY(owner.exec(QStringLiteral("revoke create on schema public from public")));
+        QVERIFY(owner.exec(QStringLiteral("grant select, insert, update on person to %1").arg(role)));
+    }
+    QString location = db.location();
+    location.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(role));
+
+    bool wrote = false;
+    {
+        DbEngine engine;
+        DbError error;
+        auto connection = engine.open(location, DbAccess::ReadWrite, DbTables::Patients, error);
+        QVERIFY2(connection, qPrintable(error.text));
+        wrote = connection->exec(QStringLiteral("insert into person (code, nm) values (?, ?)"),
+                                 {QStringLiteral("9"), QStringLiteral("lee")}, error);
+        QVERIFY2(wrote, qPrintable(error.text));
+    }
+    OtherProgram owner(db.location());
+    QCOMPARE(owner.value(QStringLiteral("select nm from person where code = '9'")).toString(), QStringLiteral("lee"));
+    owner.exec(QStringLiteral("drop owned by %1").arg(role));
+    QVERIFY(owner.exec(QStringLiteral("drop role %1").arg(role)));
 }
 
 void TestDbEngine::likePrefixMatchesLiterally_data()
@@ -481,6 +653,38 @@ void TestDbEngine::lockedDatabaseWaitsThenFails()
     QVERIFY2(connection->begin(error), qPrintable(error.text));
     QVERIFY(connection->exec(QStringLiteral("insert into setup (code, nm) values (2, 'ours')"), {}, error));
     QVERIFY2(connection->commit(error), qPrintable(error.text));
+}
+
+void TestDbEngine::silentServerFailsWithinSeconds()
+{
+    ORTIVUE_REQUIRE_BACKEND(Backend::Postgres);
+    TestDatabase db(Backend::Postgres);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbEngine engine;
+    DbError error;
+    QVERIFY2(engine.create(db.location(), DbTables::Register, error), qPrintable(error.text));
+    auto connection = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error);
+    QVERIFY2(connection, qPrintable(error.text));
+    QSqlQuery query;
+    QVERIFY(connection->exec(query, QStringLiteral("select pg_backend_pid()"), {}, error) && query.next());
+    const qint64 backend = query.value(0).toLongLong();
+    query = QSqlQuery();
+    // The server process stops answering, as a frozen host or a cut network would.
+    if (::kill(pid_t(backend), SIGSTOP) != 0)
+        QSKIP("the test may not stop the server process");
+    QElapsedTimer waited;
+    waited.start();
+    const bool answered = connection->exec(QStringLiteral("select count(*) from capture"), {}, error);
+    const qint64 elapsed = waited.elapsed();
+    ::kill(pid_t(backend), SIGCONT);
+    QVERIFY(!answered);
+    QVERIFY(!error.text.isEmpty());
+    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+    connection.reset();
+    // The dead connection is not handed out again.
+    auto next = engine.open(db.location(), DbAccess::ReadWrite, DbTables::Register, error);
+    QVERIFY2(next, qPrintable(error.text));
+    QVERIFY2(next->exec(QStringLiteral("select count(*) from capture"), {}, error), qPrintable(error.text));
 }
 
 QTEST_GUILESS_MAIN(TestDbEngine)
