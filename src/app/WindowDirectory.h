@@ -14,6 +14,7 @@ class Module_W_IC;
 class StandardDeviceRegistry;
 class Workstation;
 class frmImageSettings;
+class frmOrtivue;
 
 // Builds the program's windows and ties them together: each window learns of the
 // others only through the links this class gives it.
@@ -33,6 +34,9 @@ public:
 
     MDI_Main& mainWindow();
     CaptureWindowHost& captureWindow();
+    // The comparison board, loaded when first asked for; once loaded it stays while the
+    // program runs.
+    frmOrtivue& board();
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
@@ -45,6 +49,7 @@ private:
     std::unique_ptr<frmImageSettings> imageSettings_;
     std::unique_ptr<MDI_Main> mainWindow_;
     std::unique_ptr<CaptureWindowHost> captureWindow_;
+    std::unique_ptr<frmOrtivue> board_;
 };
 
 } // namespace ortivue

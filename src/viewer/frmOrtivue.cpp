@@ -170,6 +170,7 @@ void frmOrtivue::buildSlots()
         const int row = (slot - 1) / BoardSlots::kPerRow;
         box->setGeometry(twipsRect(kColumnX[column], kRowY[row], kSlotWidth, kSlotHeight));
         box->setFitMode(FitMode::KeepAspect);
+        box->setBackground(QColor(48, 48, 48));
         box->setScaleUnit(PictureBox::ScaleUnit::Pixels);
         connect(box, &PictureBox::mouseDown, this,
                 [this, slot](Qt::MouseButton button, Qt::KeyboardModifiers, QPointF) { slotPressed(slot, button); });

@@ -1,6 +1,7 @@
 #include "workstation/DemoClinic.h"
 
 #include "platform/db/DbEngine.h"
+#include "workstation/DemoPictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -219,6 +220,15 @@ bool writeSkins(const QString& dataDir, QString& error)
     return true;
 }
 
+// The patients whose filed pictures the demo shows.
+QList<DemoPicturePatient> patientsWithPictures()
+{
+    QList<DemoPicturePatient> patients;
+    for (int k = 0; k < 3; ++k)
+        patients.append({QString::fromUtf8(kPatients[k].chart), QString::fromUtf8(kPatients[k].name)});
+    return patients;
+}
+
 } // namespace
 
 bool DemoClinic::isEmptyFolder(const QString& dataDir)
@@ -241,7 +251,9 @@ bool DemoClinic::create(DbEngine& engine, const QString& dataDir, const QDate& t
            writePatients(engine, dir.filePath(QStringLiteral("person")), today, error) &&
            writeWaitingList(engine, dir.filePath(QStringLiteral("list")) + QString::number(today.year()), today,
                             error) &&
-           writeSkins(dataDir, error);
+           writeSkins(dataDir, error) &&
+           writeDemoPictures(engine, dir.filePath(QStringLiteral("pictures")), dir.filePath(QStringLiteral("capture")),
+                             patientsWithPictures(), today, error);
 }
 
 } // namespace ortivue
