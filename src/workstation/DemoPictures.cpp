@@ -4,6 +4,7 @@
 #include "workstation/TextWidth.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,6 +64,9 @@ QImage drawMouth(int patient, int visit, int view, const QString& caption)
         painter.drawRoundedRect(QRectF(-size / 2, -size * 0.7, size, size * 1.4), 16, 16);
         painter.restore();
     }
+    // Text needs the fonts of a running GUI application; without one the picture has none.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return image;
     painter.resetTransform();
     painter.setPen(Qt::white);
     QFont font = painter.font();

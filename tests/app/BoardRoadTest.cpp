@@ -85,6 +85,11 @@ private Q_SLOTS:
         frmOrtivue& board = windows.board();
         QCOMPARE(first, &board);
         QVERIFY(QTest::qWaitForWindowExposed(&board));
+        // Until the title library and printing are in the program their buttons wait.
+        for (int button : {frmOrtivue::LoadTitle, frmOrtivue::SaveTitle, frmOrtivue::SearchVisit, frmOrtivue::Print})
+            QVERIFY(!board.OrtivueCom(button)->isEnabled());
+        QVERIFY(!board.changeFolderButton()->isEnabled());
+        QVERIFY(board.OrtivueCom(frmOrtivue::OneScreenCapture)->isEnabled());
 
         // A chart number's pictures by double-click.
         board.OrtivueCom(frmOrtivue::LoadByChart)->click();

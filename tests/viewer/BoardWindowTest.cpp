@@ -52,6 +52,7 @@ struct Fixture {
     QStringList called;
     QList<QList<Picture>> viewed;
     QList<BoardPrintCell> printed;
+    QString chosenFolder; // what the folder dialog chooses
     std::unique_ptr<frmOrtivue> board;
 
     Fixture()
@@ -76,6 +77,10 @@ struct Fixture {
         links.showMain = [this] { called << QStringLiteral("main"); };
         links.showIntro = [this] { called << QStringLiteral("intro"); };
         links.endProgram = [this] { called << QStringLiteral("end"); };
+        links.chooseTitleFolder = [this] {
+            if (!chosenFolder.isEmpty())
+                workstation.globals.Title_Path = chosenFolder;
+        };
         links.showViewer = [this](const QList<Picture>& pictures) { viewed << pictures; };
         links.printPreview = [this](const QList<BoardPrintCell>& cells) {
             printed = cells;
@@ -136,7 +141,6 @@ private slots:
         QVERIFY(!f.board->OrtivueCom(frmOrtivue::SaveTitle)->isEnabled());
         QVERIFY(!f.board->OrtivueCom(frmOrtivue::SearchVisit)->isEnabled());
         QVERIFY(f.board->OrtivueCom(frmOrtivue::Print)->isEnabled());
-        QVERIFY(!f.board->changeFolderButton()->isEnabled());
 
         QStringList menu;
         for (QAction* action : f.board->EventMenu()->actions())
@@ -365,6 +369,26 @@ private slots:
         QVERIFY(f.asker.questions()[0].text.contains(QStringLiteral("경로 변경")));
         f.click(1); // no active row: nothing happens
         QVERIFY(!f.slot(1)->holdsPicture());
+    }
+
+    void changedTitleFolderRefillsTheListAndIsKept()
+    {
+        Fixture f;
+        f.board->OrtivuePanel_Click();
+        QVERIFY(f.board->changeFolderButton()->isEnabled());
+        const QString other = f.folder.file(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        QFile(QDir(other).filePath(QStringLiteral("7007.a"))).open(QIODevice::WriteOnly);
+
+        f.board->changeFolderButton()->click(); // the same folder again: nothing changes
+        QVERIFY(!QFile::exists(f.folder.file(QStringLiteral("TitlePath.ini"))));
+        f.chosenFolder = other;
+        f.board->changeFolderButton()->click();
+        QCOMPARE(f.board->vaSpread3()->rowCount(), 1);
+        QCOMPARE(f.board->vaSpread3()->item(0, 0)->text(), QStringLiteral("7007.a"));
+        QFile kept(f.folder.file(QStringLiteral("TitlePath.ini")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(kept.readAll()), other + QStringLiteral("\r\n"));
     }
 
     void buttonsLeadToTheOtherWindows()
