@@ -2,6 +2,10 @@
 // until every slot is painted, beside twenty bare libjpeg-turbo decodes scaled by DCT to
 // the slot size on the same cores; and a drag and a selecting click, from release to the
 // repainted slots.
+#include "support/BenchMain.h"
+#include "support/ExposedWindow.h"
+#include "support/GeneratedPictures.h"
+
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/PictureFile.h"
 #include "viewer/frmOrtivue.h"
@@ -11,10 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
@@ -36,18 +38,10 @@ struct Files {
     Files()
     {
         for (int k = 0; k < kFiles; ++k) {
-            QImage image(4000, 3000, QImage::Format_RGB888);
-            QPainter painter(&image);
-            QLinearGradient gradient(0, 0, 4000, 3000);
-            gradient.setColorAt(0, QColor(60 + 8 * k, 30, 40));
-            gradient.setColorAt(1, QColor(230, 200 - 5 * k, 190));
-            painter.fillRect(image.rect(), gradient);
-            for (int tooth = 0; tooth < 14; ++tooth)
-                painter.fillRect(300 + tooth * 250, 1200 + (tooth % 3) * 60, 200, 500, QColor(245, 240, 225));
-            painter.end();
+            const Picture picture = bench::cameraFrame(4000, 3000, k);
             const QString path =
                 QDir(folder.path()).filePath(QStringLiteral("1001.2026010%1").arg(k, 2, 10, QLatin1Char('0')));
-            savePictureJpeg(Picture(image), path, 20);
+            savePictureJpeg(picture, path, 20);
             paths << path;
         }
     }
@@ -59,13 +53,6 @@ Files& files()
     return made;
 }
 
-void waitExposed(QWidget& window)
-{
-    window.show();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 struct Board {
     QTemporaryDir data;
     ScriptedAsker asker;
@@ -75,7 +62,7 @@ struct Board {
     {
         workstation.globals.Title_Path = QFileInfo(files().paths.first()).absolutePath();
         board = std::make_unique<frmOrtivue>(workstation, frmOrtivue::Links{});
-        waitExposed(*board);
+        bench::showExposed(*board);
     }
     int painted() const
     {
@@ -228,10 +215,5 @@ BENCHMARK(BM_BoardClickSelects)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ortivue::bench::runBenchmarks<QApplication>(argc, argv);
 }
