@@ -67,6 +67,11 @@ struct Fixture {
         truncated.open(QIODevice::WriteOnly);
         truncated.write(QByteArray("\xFF\xD8\xFF\xE0 cut short", 14));
         truncated.close();
+        // A name without "." and one with characters the clinic's old code page lacks.
+        QFile emoji(QDir(titles).filePath(QString::fromUtf8("zz\xF0\x9F\x98\x80.jpg")));
+        emoji.open(QIODevice::WriteOnly);
+        emoji.write("not a picture either");
+        emoji.close();
         QFile notes(QDir(titles).filePath(QStringLiteral("readme")));
         notes.open(QIODevice::WriteOnly);
         notes.write("no picture");
@@ -187,10 +192,15 @@ private slots:
         f.click(3);
         QCOMPARE(f.workstation.globals.Cmp_Nm[3], QStringLiteral("1001.d"));
         QCOMPARE(f.board->activeRow(), f.row(QStringLiteral("readme")));
-        // A file that is no picture leaves the slot empty.
+        // Files that are no pictures leave the slots as they were.
         f.click(4);
         QVERIFY(!f.slot(4)->holdsPicture());
         QCOMPARE(f.workstation.globals.Cmp_Nm[4], QString());
+        QCOMPARE(f.board->activeRow(), f.row(QString::fromUtf8("zz\xF0\x9F\x98\x80.jpg")));
+        f.asker.queueAnswer(AskAnswer::Yes); // overwrite, but the file does not load
+        f.click(3);
+        QCOMPARE(f.workstation.globals.Cmp_Nm[3], QStringLiteral("1001.d"));
+        QVERIFY(f.slot(3)->holdsPicture());
         f.board->OrtivuePanel_Click();
         QVERIFY(!f.board->searchPanelOpen());
     }
