@@ -342,6 +342,26 @@ private slots:
         QCOMPARE(f.printed[6].file, QDir(f.titles).filePath(QStringLiteral("5005.7")));
     }
 
+    void nameIndexSearchesThePickedChartNumber()
+    {
+        Fixture f;
+        f.board->OrtivuePanel_Click();
+        f.workstation.program.Sel_ChtNo = QStringLiteral("stale");
+        bool searched = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* search = QApplication::activeModalWidget();
+            if (!search)
+                return;
+            searched = f.workstation.program.Sel_ChtNo.isEmpty(); // the state was cleared first
+            f.workstation.program.Sel_ChtNo = QStringLiteral("2002");
+            search->close();
+        });
+        f.board->nameIndexButton()->click();
+        QVERIFY(searched);
+        QCOMPARE(f.board->MaskEdBox1()->text(), QStringLiteral("2002"));
+        QCOMPARE(f.board->activeRow(), f.row(QStringLiteral("2002.a")));
+    }
+
     void deleteAsksAndRefreshesTheList()
     {
         Fixture f;
