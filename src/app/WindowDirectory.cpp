@@ -13,6 +13,8 @@
 #include "camera/DeviceSettingsStore.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
+#include "report/frmSpreadPreview.h"
+#include "viewer/BoardPrintSheet.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 
@@ -111,6 +113,12 @@ frmOrtivue& WindowDirectory::board()
         auto* intro = new frmMainPic(workstation_.dataDir());
         intro->setAttribute(Qt::WA_DeleteOnClose);
         intro->show();
+    };
+    links.printPreview = [this](const QList<BoardPrintCell>& cells) {
+        Sheet sheet = boardPrintSheet(cells);
+        frmSpreadPreview preview(workstation_, board_.get());
+        preview.SourceSpread = &sheet;
+        preview.exec();
     };
     links.captureDeselected = [this](int slot) {
         if (frmCaptureOnly* window = captureWindow_->window())

@@ -1,4 +1,5 @@
 #include "workstation/DemoClinic.h"
+#include "workstation/DemoToolbarPictures.h"
 
 #include "platform/db/DbEngine.h"
 #include "workstation/DemoPictures.h"
@@ -252,6 +253,7 @@ bool DemoClinic::create(DbEngine& engine, const QString& dataDir, const QDate& t
            writeWaitingList(engine, dir.filePath(QStringLiteral("list")) + QString::number(today.year()), today,
                             error) &&
            writeSkins(dataDir, error) &&
+           writeDemoToolbarPictures(dir.filePath(QStringLiteral("background")), error) &&
            writeDemoPictures(engine, dir.filePath(QStringLiteral("pictures")), dir.filePath(QStringLiteral("capture")),
                              patientsWithPictures(), today, error);
 }

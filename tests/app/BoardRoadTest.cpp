@@ -3,7 +3,9 @@
 #include "capture/CaptureWindowHost.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/PictureFile.h"
+#include "platform/sheet/Sheet.h"
 #include "records/VisitRegister.h"
+#include "report/frmSpreadPreview.h"
 #include "support/TempFolder.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
@@ -11,14 +13,20 @@
 #include "workstation/DemoClinic.h"
 #include "workstation/Workstation.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace ortivue;
 
@@ -85,8 +93,8 @@ private Q_SLOTS:
         frmOrtivue& board = windows.board();
         QCOMPARE(first, &board);
         QVERIFY(QTest::qWaitForWindowExposed(&board));
-        // Until the title library and printing are in the program their buttons wait.
-        for (int button : {frmOrtivue::LoadTitle, frmOrtivue::SaveTitle, frmOrtivue::SearchVisit, frmOrtivue::Print})
+        // Until the title library is in the program its buttons wait.
+        for (int button : {frmOrtivue::LoadTitle, frmOrtivue::SaveTitle, frmOrtivue::SearchVisit})
             QVERIFY(!board.OrtivueCom(button)->isEnabled());
         QVERIFY(!board.changeFolderButton()->isEnabled());
         QVERIFY(board.OrtivueCom(frmOrtivue::OneScreenCapture)->isEnabled());
@@ -102,6 +110,31 @@ private Q_SLOTS:
         QCOMPARE(board.rules().filledSlots().size(), 8);
         for (int slot : {1, 2, 3})
             QTest::mouseClick(board.Capture_Lead(slot), Qt::LeftButton, {}, QPoint(20, 20));
+
+        // The board printed, through the print preview, to a PDF file.
+        const QString pdf = clinic.folder.file(QStringLiteral("board.pdf"));
+        int printedPictures = -1;
+        // The busy panel lets events run before the preview opens: look until it is there.
+        std::function<void(int)> inPreview = [&](int triesLeft) {
+            auto* preview = qobject_cast<frmSpreadPreview*>(QApplication::activeModalWidget());
+            if (!preview || !preview->SourceSpread) {
+                if (triesLeft > 0)
+                    QTimer::singleShot(20, [&, triesLeft] { inPreview(triesLeft - 1); });
+                return;
+            }
+            printedPictures = 0;
+            for (const SheetCell& cell : preview->SourceSpread->cells())
+                printedPictures += cell.picture.holdsPicture();
+            clinic.asker.queueInput(pdf);
+            preview->saveAsPdf();
+            preview->close();
+        };
+        QTimer::singleShot(0, [&] { inPreview(500); });
+        clinic.asker.queueAnswer(AskAnswer::No); // every picture on the board
+        board.OrtivueCom(frmOrtivue::Print)->click();
+        QCOMPARE(printedPictures, 8);
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        QVERIFY(!board.SSPanel2()->isVisible());
 
         // To the capture window, where two selections push the oldest board ones out.
         board.OrtivueCom(frmOrtivue::OneScreenCapture)->click();

@@ -4,6 +4,7 @@
 #include "support/MemorySlotHolders.h"
 #include "support/TempFolder.h"
 #include "viewer/BoardPrintGrid.h"
+#include "viewer/BoardPrintSheet.h"
 #include "viewer/BoardSlots.h"
 #include "viewer/TitleFileList.h"
 #include "workstation/Workstation.h"
@@ -358,6 +359,29 @@ private slots:
         QCOMPARE(cells[m].row, row);
         QCOMPARE(cells[m].name, QStringLiteral("1001.%1").arg(m));
         QCOMPARE(cells[m].file, QStringLiteral("/titles/1001.%1").arg(m));
+    }
+
+    void printSheetHoldsThePicturesFromTheirFilesWithNamesBelow()
+    {
+        Board board;
+        QStringList names;
+        for (int k = 1; k <= 7; ++k) {
+            names << QStringLiteral("1001.%1").arg(k);
+            if (k != 6) // the sixth file is gone
+                board.writeJpeg(names.last(), halves(40, 30));
+        }
+        const Sheet sheet = boardPrintSheet(BoardPrintGrid::cells(board.folder.path(), names));
+        QCOMPARE(sheet.text(2, 2), QStringLiteral("Sample Picture"));
+        QList<QPair<int, int>> pictured;
+        for (int row = 4; row <= 7; ++row)
+            for (int column = 1; column <= 6; ++column)
+                if (sheet.cell(row, column).picture.holdsPicture())
+                    pictured.append({row, column});
+        QCOMPARE(pictured, (QList<QPair<int, int>>{{4, 2}, {4, 3}, {4, 4}, {4, 5}, {6, 2}, {6, 4}}));
+        QCOMPARE(sheet.text(5, 5), QStringLiteral("1001.4"));
+        QCOMPARE(sheet.text(7, 3), QStringLiteral("1001.6"));
+        QCOMPARE(sheet.text(7, 4), QStringLiteral("1001.7"));
+        QCOMPARE(sheet.cell(4, 2).picture.width(), 40);
     }
 };
 
