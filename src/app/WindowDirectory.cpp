@@ -1,6 +1,7 @@
 #include "app/WindowDirectory.h"
 
 #include "app/MDI_Main.h"
+#include "app/frmMainPic.h"
 #include "workstation/Workstation.h"
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureWindowHost.h"
@@ -12,6 +13,10 @@
 #include "camera/DeviceSettingsStore.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
+#include "report/frmSpreadPreview.h"
+#include "viewer/BoardPrintSheet.h"
+#include "viewer/frmOrtivue.h"
+#include "widgets/PictureBox.h"
 
 #include <QSettings>
 
@@ -24,10 +29,12 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     , cameraModule_(std::make_unique<Module_W_IC>(workstation.dataDir(), *deviceSettings_, workstation.asker()))
     , imageSettings_(std::make_unique<frmImageSettings>(*cameraModule_, workstation.asker()))
 {
-    // Closing the capture window brings back the settings frame until the comparison
-    // board is part of the program.
     frmCaptureOnly::Links captureLinks;
-    captureLinks.showBoard = [this] { mainWindow_->showMaximized(); };
+    captureLinks.showBoard = [this] { board().show(); };
+    captureLinks.boardDeselected = [this](int slot) {
+        if (board_)
+            board_->Capture_Lead(slot)->setSelected(false);
+    };
     captureLinks.showSaveDialog = [this] { showCaptureDialog<frmCaptureInset>(saveDialog_); };
     captureLinks.showVisitPicker = [this] { showCaptureDialog<frmChtNoSer>(visitPicker_); };
     // The image settings dialog works on the camera last handed to it: the capture
@@ -40,6 +47,7 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
                                                          std::move(captureLinks));
 
     MDI_Main::Links links;
+    links.showBoard = [this] { board().show(); };
     links.showCapture = [this] { captureWindow_->show(); };
     links.makeLivePreview = [this](QWidget* parent) { return makeLivePreview(parent); };
     links.runDeviceSettings = [](QWidget* preview) {
@@ -55,6 +63,7 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
 WindowDirectory::~WindowDirectory()
 {
     // The windows use the camera module and the device list: they go first.
+    board_.reset();
     captureWindow_.reset();
     mainWindow_.reset();
 }
@@ -110,16 +119,41 @@ CaptureWindowHost& WindowDirectory::captureWindow()
     return *captureWindow_;
 }
 
+frmOrtivue& WindowDirectory::board()
+{
+    if (board_)
+        return *board_;
+    frmOrtivue::Links links;
+    links.showCapture = [this] { captureWindow_->show(); };
+    links.showMain = [this] { mainWindow_->showMaximized(); };
+    links.showIntro = [this] {
+        auto* intro = new frmMainPic(workstation_.dataDir());
+        intro->setAttribute(Qt::WA_DeleteOnClose);
+        intro->show();
+    };
+    links.printPreview = [this](const QList<BoardPrintCell>& cells) {
+        Sheet sheet = boardPrintSheet(cells);
+        frmSpreadPreview preview(workstation_, board_.get());
+        preview.SourceSpread = &sheet;
+        preview.exec();
+    };
+    links.captureDeselected = [this](int slot) {
+        if (frmCaptureOnly* window = captureWindow_->window())
+            window->Capture_Lead(slot)->setSelected(false);
+    };
+    board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
+    return *board_;
+}
+
 QWidget* WindowDirectory::showFirstWindow(bool captureFirst)
 {
     if (captureFirst) {
         workstation_.globals.Open_Mode = 0;
         return &captureWindow_->show();
     }
-    // Without the comparison board in the program yet, the settings frame stands in
-    // as the home window, and closing it ends the program.
-    mainWindow_->showMaximized();
-    return mainWindow_.get();
+    frmOrtivue& home = board();
+    home.show();
+    return &home;
 }
 
 } // namespace ortivue

@@ -15,6 +15,7 @@ class Module_W_IC;
 class StandardDeviceRegistry;
 class Workstation;
 class frmImageSettings;
+class frmOrtivue;
 
 // Builds the program's windows and ties them together: each window learns of the
 // others only through the links this class gives it.
@@ -35,6 +36,9 @@ public:
     MDI_Main& mainWindow();
     CaptureWindowHost& captureWindow();
     frmImageSettings& imageSettings();
+    // The comparison board, loaded when first asked for; once loaded it stays while the
+    // program runs.
+    frmOrtivue& board();
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     QPointer<QWidget> saveDialog_;
     QPointer<QWidget> visitPicker_;
+    std::unique_ptr<frmOrtivue> board_;
 };
 
 } // namespace ortivue

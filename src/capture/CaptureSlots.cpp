@@ -1,6 +1,8 @@
 #include "capture/CaptureSlots.h"
 
+#include "capture/SharedSelection.h"
 #include "capture/UnfiledPictures.h"
+
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
@@ -92,16 +94,11 @@ void CaptureSlots::toggleSelection(int slot)
     state.Pic_Sel[slot] = kTrue;
     holders_.setHighlight(slot, true);
 
-    SelectionQueue::Deselectors deselectors;
-    deselectors.capture = [this](int pushedOut) { deselect(pushedOut); };
-    if (workstation_.globals.BookMark_Open) {
-        deselectors.bookmark = [this](int picture) {
-            if (picture >= 0 && picture < int(workstation_.globals.BookMark_Sel.size()))
-                workstation_.globals.BookMark_Sel[picture] = kFalse;
-            if (bookmarkDeselected)
-                bookmarkDeselected(picture);
-        };
-    }
+    SelectionHighlights highlights;
+    highlights.board = boardDeselected;
+    highlights.capture = [this](int pushedOut) { holders_.setHighlight(pushedOut, false); };
+    highlights.bookmark = bookmarkDeselected;
+    const SelectionQueue::Deselectors deselectors = sharedDeselectors(workstation_, std::move(highlights));
     queue().select(code, deselectors);
 }
 

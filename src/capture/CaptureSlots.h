@@ -34,6 +34,8 @@ public:
     std::function<void()> patientChanged;
     // Told to remove the highlight of a bookmark picture whose selection was pushed out.
     std::function<void(int picture)> bookmarkDeselected;
+    // Told to remove the highlight of a comparison board slot whose selection was pushed out.
+    std::function<void(int boardSlot)> boardDeselected;
 
     bool holdsPicture(int slot) const;
     // The first capture slot 1 to 8 without a picture; 0 when all eight hold one.

@@ -74,6 +74,10 @@ frmCaptureOnly::frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& 
         if (links_.bookmarkDeselected)
             links_.bookmarkDeselected(picture);
     };
+    slots_.boardDeselected = [this](int boardSlot) {
+        if (links_.boardDeselected)
+            links_.boardDeselected(boardSlot);
+    };
     connect(video_.get(), &VideoControl::deviceLost, this, [this] {
         // The camera went away: what was taken stays; the capture button finds no frame.
         videoView_->update();

@@ -59,6 +59,7 @@ public:
         std::function<QList<Picture>()> selectedBookmarkPictures;
         std::function<void(bool visible)> showBookmarks;
         std::function<void(int picture)> bookmarkDeselected;
+        std::function<void(int boardSlot)> boardDeselected;
         // The image settings dialog refreshes its controls from the video control.
         std::function<void(VideoControl&)> refreshImageSettings;
         // Acquires one scanned page; unset means the first SANE scanner.

@@ -2,6 +2,7 @@
 #include "workstation/DemoToolbarPictures.h"
 
 #include "platform/db/DbEngine.h"
+#include "workstation/DemoPictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,6 +231,15 @@ bool writeSkins(const QString& dataDir, QString& error)
     return true;
 }
 
+// The patients whose filed pictures the demo shows.
+QList<DemoPicturePatient> patientsWithPictures()
+{
+    QList<DemoPicturePatient> patients;
+    for (int k = 0; k < 3; ++k)
+        patients.append({QString::fromUtf8(kPatients[k].chart), QString::fromUtf8(kPatients[k].name)});
+    return patients;
+}
+
 } // namespace
 
 bool DemoClinic::isEmptyFolder(const QString& dataDir)
@@ -259,7 +269,9 @@ bool DemoClinic::makeIn(DbEngine& engine, const QString& buildDir, const QString
            writeWaitingList(engine, dir.filePath(QStringLiteral("list")) + QString::number(today.year()), today,
                             error) &&
            writeSkins(buildDir, error) &&
-           writeDemoToolbarPictures(dir.filePath(QStringLiteral("background")), error);
+           writeDemoToolbarPictures(dir.filePath(QStringLiteral("background")), error) &&
+           writeDemoPictures(engine, dir.filePath(QStringLiteral("pictures")), dir.filePath(QStringLiteral("capture")),
+                             patientsWithPictures(), today, error);
 }
 
 bool DemoClinic::createWhole(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error)

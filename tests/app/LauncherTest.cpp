@@ -120,6 +120,27 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(folder.file("setup.db")).size(), 0);
     }
 
+    // A clinic that does not start in capture mode starts on the comparison board.
+    void boardStartSavesTheBoard()
+    {
+        test::TempFolder folder;
+        {
+            ScriptedAsker asker;
+            Workstation workstation(folder.path(), asker);
+            QString error;
+            QVERIFY2(DemoClinic::create(workstation.db(), folder.path(), QDate::currentDate(), error),
+                     qPrintable(error));
+            DbError dbError;
+            auto setup = workstation.db().open(folder.file("setup.mdb"), DbAccess::ReadWrite, DbTables::Setup, dbError);
+            QVERIFY(setup);
+            QVERIFY(setup->exec("update setup set nm = ' ' where code = ?", {498}, dbError));
+        }
+        const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("board.png")});
+        QCOMPARE(run.exitCode, 0);
+        const QImage shot(folder.file("board.png"));
+        QCOMPARE(shot.size(), QSize(795, 580)); // the board's 11925 x 8700 twips
+    }
+
     void existingDataFolderIsNeverOverwritten()
     {
         test::TempFolder folder;

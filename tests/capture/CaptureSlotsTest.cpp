@@ -1,4 +1,4 @@
-#include "MemorySlotHolders.h"
+#include "support/MemorySlotHolders.h"
 
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
@@ -181,6 +181,23 @@ private slots:
         bench.rules.toggleSelection(40 - 20); // off again: leaves the queue
         QCOMPARE(bench.queue(), (QList<int>{29, 24, 25, 0}));
         QVERIFY(!bench.holders.highlights[20]);
+    }
+
+    // A board slot pushed out by a capture selection loses its selection on the board too,
+    // so no more than four pictures stay selected across the windows.
+    void fifthSelectionDeselectsABoardSlot()
+    {
+        Bench bench;
+        GlobalModule& globals = bench.workstation.globals;
+        globals.Cmp_Sel[7] = kTrue;
+        globals.Sel_Order = {0, 7, 0, 0, 0};
+        QList<int> boardTold;
+        bench.rules.boardDeselected = [&](int slot) { boardTold << slot; };
+        for (int slot : {1, 2, 3, 4})
+            bench.rules.toggleSelection(slot);
+        QCOMPARE(bench.queue(), (QList<int>{21, 22, 23, 24}));
+        QCOMPARE(globals.Cmp_Sel[7], kFalse);
+        QCOMPARE(boardTold, QList<int>{7});
     }
 
     void clearingKeepsOrEmptiesTheQueue()

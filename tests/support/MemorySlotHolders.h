@@ -6,7 +6,8 @@
 
 namespace ortivue::test {
 
-// The capture window's 21 holders as plain pictures and highlight flags.
+// Twenty-one picture holders (the capture window's or the board's) as plain pictures and
+// highlight flags.
 class MemorySlotHolders : public SlotHolders {
 public:
     Picture picture(int slot) const override { return pictures[slot]; }

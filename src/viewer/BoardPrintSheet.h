@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/sheet/Sheet.h"
+#include "viewer/BoardPrintGrid.h"
+
+namespace ortivue {
+
+// The board's print: the heading "Sample Picture" over the pictures read from their
+// files (so unsaved effects are not printed) in the cells the print grid gives, each with
+// its name in the cell below. A file that does not load leaves its cell empty.
+Sheet boardPrintSheet(const QList<BoardPrintCell>& cells);
+
+} // namespace ortivue

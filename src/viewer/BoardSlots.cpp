@@ -1,0 +1,305 @@
+#include "viewer/BoardSlots.h"
+
+#include "capture/SharedSelection.h"
+#include "platform/ask/Asker.h"
+#include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureEffects.h"
+#include "platform/picture/PictureFile.h"
+#include "records/PictureFileName.h"
+#include "viewer/BoardPictureLoader.h"
+#include "workstation/Workstation.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace ortivue {
+
+namespace {
+
+constexpr int kBestQuality = 2;
+
+// A ".bmp" or ".png" file keeps its kind, so the saved file still loads under its name;
+// everything else is written as JPEG. Both ways replace the file only once it is whole.
+int savePictureOver(const Picture& picture, const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("bmp") && suffix != QLatin1String("png"))
+        return savePictureJpeg(picture, path, kBestQuality);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return PictureError::NotAbleToOpenFile;
+    QImageWriter writer(&file, suffix.toLatin1());
+    if (!writer.write(picture.image()) || !file.commit())
+        return PictureError::ErrorWritingFile;
+    return PictureError::None;
+}
+
+} // namespace
+
+BoardSlots::BoardSlots(Workstation& workstation, SlotHolders& holders)
+    : workstation_(workstation)
+    , holders_(holders)
+{
+}
+
+SelectionQueue BoardSlots::queue()
+{
+    return SelectionQueue(workstation_.globals.Sel_Order);
+}
+
+bool BoardSlots::holdsPicture(int slot) const
+{
+    return slot >= kFirst && slot <= kLast && holders_.picture(slot).holdsPicture();
+}
+
+bool BoardSlots::isSelected(int slot) const
+{
+    return workstation_.globals.Cmp_Sel[slot] != 0;
+}
+
+QList<int> BoardSlots::selectedSlots() const
+{
+    QList<int> chosen;
+    for (int slot = kFirst; slot <= kLast; ++slot)
+        if (isSelected(slot) && holdsPicture(slot))
+            chosen.append(slot);
+    return chosen;
+}
+
+QList<int> BoardSlots::filledSlots() const
+{
+    QList<int> filled;
+    for (int slot = kFirst; slot <= kLast; ++slot)
+        if (holdsPicture(slot))
+            filled.append(slot);
+    return filled;
+}
+
+QString BoardSlots::name(int slot) const
+{
+    return workstation_.globals.Cmp_Nm[slot];
+}
+
+void BoardSlots::setSelected(int slot, bool selected)
+{
+    workstation_.globals.Cmp_Sel[slot] = truth(selected);
+    holders_.setHighlight(slot, selected);
+}
+
+void BoardSlots::toggleSelection(int slot)
+{
+    if (!holdsPicture(slot))
+        return;
+    if (isSelected(slot)) {
+        deselect(slot);
+        return;
+    }
+    setSelected(slot, true);
+    SelectionHighlights highlights;
+    highlights.board = [this](int pushedOut) { holders_.setHighlight(pushedOut, false); };
+    highlights.capture = captureDeselected;
+    highlights.bookmark = bookmarkDeselected;
+    queue().select(SelectionQueue::boardCode(slot), sharedDeselectors(workstation_, std::move(highlights)));
+}
+
+void BoardSlots::deselect(int slot)
+{
+    if (!isSelected(slot))
+        return;
+    setSelected(slot, false);
+    queue().remove(SelectionQueue::boardCode(slot));
+}
+
+void BoardSlots::showHighlights()
+{
+    for (int slot = kFirst; slot <= kLast; ++slot)
+        holders_.setHighlight(slot, isSelected(slot));
+}
+
+bool BoardSlots::mayOverwrite(Asker& asker)
+{
+    return asker.askYesNo(QStringLiteral("그림이 이미 있습니다.  덮어 쓸까요?"), QStringLiteral("주의!"),
+                          AskIcon::Question);
+}
+
+BoardSlots::Move BoardSlots::drag(int from, int to, Asker& asker)
+{
+    if (!holdsPicture(from))
+        return Move::Nothing;
+    if (from == to) {
+        toggleSelection(from);
+        return Move::Toggled;
+    }
+    if (holdsPicture(to)) {
+        if (!mayOverwrite(asker))
+            return Move::Declined;
+        deselect(to);
+    }
+    holders_.setPicture(to, holders_.picture(from));
+    restore_[to] = restore_[from];
+    GlobalModule& globals = workstation_.globals;
+    globals.Cmp_Nm[to] = globals.Cmp_Nm[from];
+    emptySlot(from);
+    return Move::Moved;
+}
+
+void BoardSlots::emptySlot(int slot)
+{
+    deselect(slot);
+    setSelected(slot, false);
+    holders_.setPicture(slot, Picture());
+    restore_[slot] = Picture();
+    workstation_.globals.Cmp_Nm[slot].clear();
+}
+
+void BoardSlots::removeSelected()
+{
+    for (int slot = kFirst; slot <= kLast; ++slot)
+        if (isSelected(slot))
+            emptySlot(slot);
+}
+
+void BoardSlots::emptyBoard()
+{
+    for (int slot = kFirst; slot <= kLast; ++slot)
+        emptySlot(slot);
+}
+
+QString BoardSlots::titleFile(const QString& name) const
+{
+    return pictureFilePath(workstation_.globals.Title_Path, name.trimmed());
+}
+
+void BoardSlots::fill(int slot, const QString& name, const Picture& picture)
+{
+    holders_.setPicture(slot, picture);
+    restore_[slot] = picture;
+    workstation_.globals.Cmp_Nm[slot] = name.trimmed();
+}
+
+QList<int> BoardSlots::place(const QList<Placement>& placements)
+{
+    QStringList paths;
+    for (const Placement& placement : placements)
+        paths.append(titleFile(placement.name));
+    const QList<LoadedPicture> loaded = loadBoardPictures(paths);
+    QList<int> filled;
+    for (int i = 0; i < placements.size(); ++i) {
+        if (loaded[i].error != 0)
+            continue;
+        fill(placements[i].slot, placements[i].name, loaded[i].picture);
+        filled.append(placements[i].slot);
+    }
+    return filled;
+}
+
+QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(titleFile(name));
+    const QList<LoadedPicture> loaded = loadBoardPictures(paths);
+    QList<int> filled;
+    int slot = kFirst;
+    for (int i = 0; i < names.size(); ++i) {
+        if (loaded[i].error != 0)
+            continue;
+        while (slot <= kLast && holdsPicture(slot))
+            ++slot;
+        if (slot > kLast)
+            break;
+        fill(slot, names[i], loaded[i].picture);
+        filled.append(slot);
+    }
+    return filled;
+}
+
+void BoardSlots::applyToSelected(Effect effect)
+{
+    for (int slot : selectedSlots()) {
+        Picture picture = holders_.picture(slot);
+        switch (effect) {
+        case Effect::Flip:
+            flipPicture(picture);
+            break;
+        case Effect::Mirror:
+            mirrorPicture(picture);
+            break;
+        case Effect::Grey:
+            greyPicture(picture);
+            break;
+        case Effect::Negative:
+            invertPicture(picture);
+            break;
+        case Effect::Sharpen:
+            sharpenPicture(picture, 100);
+            break;
+        case Effect::Emboss:
+            embossPicture(picture, 1, 500);
+            break;
+        case Effect::Restore:
+            picture = restore_[slot];
+            break;
+        }
+        holders_.setPicture(slot, picture);
+    }
+}
+
+int BoardSlots::saveSelected(Asker& asker)
+{
+    int written = 0;
+    QStringList failures;
+    for (int slot : selectedSlots()) {
+        const QString path = titleFile(name(slot));
+        const int error =
+            path.isEmpty() ? PictureError::InvalidFilename : savePictureOver(holders_.picture(slot), path);
+        if (error == 0)
+            ++written;
+        else
+            failures << name(slot).trimmed() + QStringLiteral(" : ") + DecodeError(error);
+    }
+    if (!failures.isEmpty())
+        asker.tell(QStringLiteral("그림을 저장하지 못했습니다.\r\n") + failures.join(QStringLiteral("\r\n")),
+                   QStringLiteral("저장"), AskIcon::Warning);
+    return written;
+}
+
+QList<Picture> BoardSlots::pictures(const QList<int>& slotList) const
+{
+    QList<Picture> chosen;
+    for (int slot : slotList)
+        chosen.append(holders_.picture(slot));
+    return chosen;
+}
+
+QStringList BoardSlots::names(const QList<int>& slotList) const
+{
+    QStringList chosen;
+    for (int slot : slotList)
+        chosen.append(name(slot));
+    return chosen;
+}
+
+QList<Picture> BoardSlots::viewerPictures(const QList<Picture>& selectedBookmarks) const
+{
+    QList<Picture> chosen = pictures(selectedSlots()).mid(0, kViewerPlaces);
+    for (const Picture& picture : selectedBookmarks) {
+        if (chosen.size() >= kViewerPlaces)
+            break;
+        if (picture.holdsPicture())
+            chosen.append(picture);
+    }
+    return chosen;
+}
+
+QList<Picture> BoardSlots::rowPictures(int row) const
+{
+    QList<int> slotList;
+    for (int slot = row * kPerRow + 1; slot <= row * kPerRow + kPerRow; ++slot)
+        if (holdsPicture(slot))
+            slotList.append(slot);
+    return pictures(slotList);
+}
+
+} // namespace ortivue

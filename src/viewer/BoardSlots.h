@@ -1,0 +1,104 @@
+#pragma once
+
+#include "capture/SelectionQueue.h"
+#include "capture/SlotHolders.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+namespace ortivue {
+
+class Asker;
+class Workstation;
+
+// The comparison board's twenty slots and every rule on them: selection in the shared
+// queue, moving a picture to another slot, placing files of the title folder, effects,
+// restore and saving back. Names and selection flags live in the workstation's records
+// (Cmp_Nm, Cmp_Sel) so they outlive the window; the pictures live in the window's holders;
+// each slot's restore copy (the picture as it was loaded) lives here.
+class BoardSlots {
+public:
+    static constexpr int kFirst = 1;
+    static constexpr int kLast = 20;
+    static constexpr int kPerRow = 4;
+    static constexpr int kRows = 5;
+    static constexpr int kViewerPlaces = 8;
+
+    enum class Effect { Flip, Mirror, Grey, Negative, Sharpen, Emboss, Restore };
+    enum class Move { Nothing, Toggled, Declined, Moved };
+
+    BoardSlots(Workstation& workstation, SlotHolders& holders);
+
+    // Told to take the highlight off a picture of another window pushed out of the queue.
+    std::function<void(int captureSlot)> captureDeselected;
+    std::function<void(int bookmarkPicture)> bookmarkDeselected;
+
+    bool holdsPicture(int slot) const;
+    bool isSelected(int slot) const;
+    // The selected slots holding a picture, in slot order.
+    QList<int> selectedSlots() const;
+    QList<int> filledSlots() const;
+    QString name(int slot) const;
+
+    // Selects or deselects a slot that holds a picture; an empty slot stays as it is.
+    void toggleSelection(int slot);
+    // Takes a selected slot's selection off (and out of the queue).
+    void deselect(int slot);
+    // Repaints every highlight from the shared flags.
+    void showHighlights();
+
+    // A picture dragged from `from` onto `to`. On the same slot it toggles the selection;
+    // onto a filled slot it asks first. The restore copy and the name go with the picture.
+    Move drag(int from, int to, Asker& asker);
+
+    // Empties a slot: selection, picture, name and restore copy.
+    void emptySlot(int slot);
+    void removeSelected();
+    void emptyBoard();
+
+    // The title folder's file for a name; empty when the name would leave the folder.
+    QString titleFile(const QString& name) const;
+    struct Placement {
+        int slot = 0;
+        QString name;
+    };
+    // Loads the files of the title folder into their slots (in parallel); a file that does
+    // not load leaves its slot, name and restore copy unchanged. Gives back the slots filled.
+    QList<int> place(const QList<Placement>& placements);
+    // Loads the named files (in parallel) into the empty slots, first empty slot first, in
+    // the order of the names; a file that does not load takes no slot, and names left
+    // when no slot is empty are passed over. Gives back the slots filled.
+    QList<int> placeInEmptySlots(const QStringList& names);
+    // Asks before a filled slot is overwritten: true to go on.
+    static bool mayOverwrite(Asker& asker);
+
+    // Runs an effect (or the restore) on every selected slot, in slot order.
+    void applyToSelected(Effect effect);
+    // Writes every selected slot's displayed picture, at full resolution, over its file in
+    // the title folder. Each failure is told; gives back the number of files written.
+    int saveSelected(Asker& asker);
+
+    Picture restoreCopy(int slot) const { return restore_.at(static_cast<size_t>(slot)); }
+
+    // The pictures the enlarged viewer gets: the selected slots, then the given bookmark
+    // pictures, eight at most.
+    QList<Picture> viewerPictures(const QList<Picture>& selectedBookmarks = {}) const;
+    // The pictures of row `row` (0..4), in slot order.
+    QList<Picture> rowPictures(int row) const;
+    QList<Picture> pictures(const QList<int>& slotList) const;
+    QStringList names(const QList<int>& slotList) const;
+
+private:
+    SelectionQueue queue();
+    void fill(int slot, const QString& name, const Picture& picture);
+    void setSelected(int slot, bool selected);
+
+    Workstation& workstation_;
+    SlotHolders& holders_;
+    std::array<Picture, kLast + 1> restore_;
+};
+
+} // namespace ortivue

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "viewer/BoardPrintGrid.h"
+#include "viewer/BoardSlots.h"
+#include "viewer/TitleFileList.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+
+namespace ortivue {
+
+class PictureBox;
+class Workstation;
+
+// The comparison board, the home window: twenty picture slots filled from the title
+// folder, compared, rearranged by dragging, given effects, saved back, shown enlarged or
+// as a slideshow, and printed; its category buttons lead to the other windows. The rules
+// are BoardSlots and TitleFileList; this window only shows them and forwards the mouse.
+class frmOrtivue : public QWidget {
+    Q_OBJECT
+public:
+    // The other windows, reached only through these links; a button whose link is unset
+    // stays disabled until its window is part of the program.
+    struct Links {
+        std::function<void()> showTitleLibrary;                         // button 0; Call_Mode is 0
+        std::function<void()> showTitleSave;                            // button 2
+        std::function<void()> showCapture;                              // buttons 6 and 7; reads Open_Mode
+        std::function<void()> showVisitPicker;                          // button 9; Call_Mode is 0
+        std::function<void(const QList<BoardPrintCell>&)> printPreview; // button 10, modal
+        std::function<void()> showMain;                                 // button 11
+        std::function<void()> showIntro;                                // at load
+        std::function<void()> chooseTitleFolder;                        // "경로 변경", modal; changes Title_Path
+        std::function<void()> endProgram;                      // unloading the board; unset: quit the application
+        std::function<void(const QList<Picture>&)> showViewer; // modal, layout mode
+        std::function<QList<Picture>()> selectedBookmarkPictures;
+        std::function<void(bool visible)> showBookmarks;
+        std::function<void()> closeBookmarks;
+        std::function<void(int captureSlot)> captureDeselected;
+        std::function<void(int bookmarkPicture)> bookmarkDeselected;
+    };
+
+    enum Button {
+        LoadTitle,
+        Slideshow,
+        SaveTitle,
+        ShowNames,
+        Effects,
+        RemoveSelected,
+        OneScreenCapture,
+        OneScreenScan,
+        LoadByChart,
+        SearchVisit,
+        Print,
+        MainScreen,
+        Exit,
+        ButtonCount
+    };
+
+    frmOrtivue(Workstation& workstation, Links links, QWidget* parent = nullptr);
+    ~frmOrtivue() override;
+
+    BoardSlots& rules() { return *rules_; }
+    PictureBox* Capture_Lead(int slot) const { return Capture_Lead_.at(static_cast<size_t>(slot)); }
+    QPushButton* OrtivueCom(int index) const { return OrtivueCom_.at(static_cast<size_t>(index)); }
+    QPushButton* SelectCom(int row) const { return SelectCom_.at(static_cast<size_t>(row)); }
+    QLabel* OrtivuePanel() const { return OrtivuePanel_; }
+    QFrame* SSPanel1() const { return SSPanel1_; }
+    QLabel* SSPanel2() const { return SSPanel2_; }
+    QLineEdit* MaskEdBox1() const { return MaskEdBox1_; }
+    QTableWidget* vaSpread3() const { return vaSpread3_; }
+    QPushButton* nameIndexButton() const { return nameIndex_; }
+    QPushButton* deleteButton() const { return delete_; }
+    QPushButton* changeFolderButton() const { return changeFolder_; }
+    QMenu* EventMenu() const { return EventMenu_; }
+    QLabel* nameLabel(int slot) const { return nameLabels_.at(static_cast<size_t>(slot)); }
+    const TitleFileList& fileList() const { return files_; }
+    bool searchPanelOpen() const { return panelOpen_; }
+    bool doubleClickLoading() const { return doubleClickLoading_; }
+
+    // Places the board at load: centred on a screen wider than the window, else at (-30, -30).
+    void placeOnScreen();
+
+    void OrtivueCom_Click(int index);
+    void SelectCom_Click(int row);
+    void OrtivuePanel_Click();
+    void openSearchPanel(bool doubleClickLoading);
+    void closeSearchPanel();
+    void fillFileList();
+    void setActiveRow(int row);
+    int activeRow() const;
+    // Double-click on the file list: the active row's chart number into the empty slots.
+    void loadChartRun();
+    void deleteActiveFile();
+    void searchTyped();
+    void applyEffect(BoardSlots::Effect effect);
+    void saveSelected();
+    // Empties every slot and closes the bookmark window.
+    void emptyBoard();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Holders;
+
+    void buildPanel();
+    void buildButtons();
+    void buildSlots();
+    void buildSearchPanel();
+    void buildEventMenu();
+    void updateLinkedButtons();
+
+    void slotPressed(int slot, Qt::MouseButton button);
+    void slotReleased(int slot, Qt::MouseButton button, QPointF position);
+    int slotAt(QPoint globalPosition) const;
+    void placeActiveFile(int slot);
+    void showPreview(int row);
+    void handOverToViewer(const QList<Picture>& pictures);
+    void showNames();
+    // The question of the slideshow and the print: the slots to take, or nothing.
+    std::optional<QList<int>> chooseSlots(const QString& title);
+    void runSlideshow();
+    void runPrint();
+    void changeTitleFolder();
+
+    Workstation& workstation_;
+    Links links_;
+    std::unique_ptr<Holders> holders_;
+    std::unique_ptr<BoardSlots> rules_;
+    TitleFileList files_;
+
+    QLabel* OrtivuePanel_ = nullptr;
+    std::array<QPushButton*, ButtonCount> OrtivueCom_{};
+    std::array<PictureBox*, BoardSlots::kLast + 1> Capture_Lead_{};
+    std::array<QLabel*, BoardSlots::kLast + 1> nameLabels_{};
+    std::array<QPushButton*, BoardSlots::kRows> SelectCom_{};
+    QFrame* SSPanel1_ = nullptr;
+    QLabel* SSPanel2_ = nullptr;
+    QLineEdit* MaskEdBox1_ = nullptr;
+    QTableWidget* vaSpread3_ = nullptr;
+    QPushButton* nameIndex_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QPushButton* changeFolder_ = nullptr;
+    QMenu* EventMenu_ = nullptr;
+
+    bool panelOpen_ = false;
+    bool listFilled_ = false;
+    bool doubleClickLoading_ = false;
+    int dragFrom_ = 0; // the slot a left press started on while the slots are draggable
+};
+
+} // namespace ortivue
