@@ -7,6 +7,7 @@
 #include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
 #include "records/frmChtNoSer.h"
+#include "report/frmCaptureReport.h"
 #include "camera/frmCaptureBoardSetup.h"
 #include "camera/frmImageSettings.h"
 #include "camera/DeviceSettingsStore.h"
@@ -30,6 +31,7 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     captureLinks.showBoard = [this] { mainWindow_->showMaximized(); };
     captureLinks.showSaveDialog = [this] { showCaptureDialog<frmCaptureInset>(); };
     captureLinks.showVisitPicker = [this] { showCaptureDialog<frmChtNoSer>(); };
+    captureLinks.showReport = [this] { showCaptureReport(); };
     captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
                                                          std::move(captureLinks));
 
@@ -86,6 +88,16 @@ template <typename Dialog> void WindowDirectory::showCaptureDialog()
     auto* dialog = new Dialog(workstation_, *window, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+}
+
+// The report is modal and unloaded when it closes.
+void WindowDirectory::showCaptureReport()
+{
+    frmCaptureOnly* window = captureWindow_->window();
+    if (!window)
+        return;
+    frmCaptureReport report(workstation_, *window, window);
+    report.exec();
 }
 
 CaptureWindowHost& WindowDirectory::captureWindow()

@@ -37,6 +37,7 @@ public:
 private:
     QWidget* makeLivePreview(QWidget* parent);
     template <typename Dialog> void showCaptureDialog();
+    void showCaptureReport();
 
     Workstation& workstation_;
     std::unique_ptr<QSettings> deviceSettings_;
