@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <vector>
 
 namespace ortivue {
 
@@ -81,15 +83,25 @@ QString fillReportForm(Sheet& sheet, int form, const CaptureState& capture, cons
                        const ReportSetupTexts& setup, const QDate& today)
 {
     const ReportFormCells& cells = reportFormCells(form);
-    const QList<int> chosen = selectedReportSlots(capture).mid(0, cells.pictures.size());
+    QList<int> chosen = selectedReportSlots(capture).mid(0, cells.pictures.size());
+    // The filling ends at the first chosen slot without a picture.
+    QString error;
+    std::vector<std::future<Picture>> pictures;
+    for (int j = 0; j < chosen.size(); ++j) {
+        const Picture picture = captureSlots.slotPicture(chosen.at(j));
+        if (!picture.holdsPicture()) {
+            error = QStringLiteral("%1번 그림 칸에 그림이 없습니다.").arg(chosen.at(j));
+            chosen = chosen.mid(0, j);
+            break;
+        }
+        // The pictures are encoded side by side: the user waits for all of them.
+        pictures.push_back(std::async(std::launch::async, [picture] { return reportPicture(picture); }));
+    }
     QStringList memo;
     for (int j = 0; j < chosen.size(); ++j) {
         const int slot = chosen.at(j);
-        const Picture picture = captureSlots.slotPicture(slot);
-        if (!picture.holdsPicture())
-            return QStringLiteral("%1번 그림 칸에 그림이 없습니다.").arg(slot);
         const auto [row, col] = cells.pictures.at(j);
-        sheet.setPicture(row, col, reportPicture(picture));
+        sheet.setPicture(row, col, pictures[j].get());
         sheet.setText(row + 1, col,
                       QStringLiteral("Sub Title : ") + capture.Pic_Sub[slot] + QLatin1Char(' ') +
                           capture.Pic_Title[slot]);
@@ -105,6 +117,8 @@ QString fillReportForm(Sheet& sheet, int form, const CaptureState& capture, cons
         }
         memo += reportMemoLines(capture.Pic_Mm[slot]);
     }
+    if (!error.isEmpty())
+        return error;
     for (int r = 0; r < kReportMemoRows; ++r)
         sheet.setText(cells.memoFirstRow + r, cells.memoCol,
                       r < memo.size() ? cells.memoIndent + memo.at(r) : QString());
