@@ -42,6 +42,7 @@ frmCaptureReport::frmCaptureReport(Workstation& workstation, const CaptureSlotAc
     for (int k = 0; k < kReportFormCount; ++k) {
         auto* ribbon = new QPushButton(QStringLiteral("Report %1").arg(k + 1), this);
         ribbon->setCheckable(true);
+        ribbon->setAutoDefault(false);
         ribbons_->addButton(ribbon, k);
         buttons->addWidget(ribbon);
     }
@@ -69,7 +70,7 @@ frmCaptureReport::frmCaptureReport(Workstation& workstation, const CaptureSlotAc
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(view_, 1);
-    resize(900, 1000);
+    resize(960, 1000);
     centreOnScreen(this);
     showForm(0);
 }
@@ -99,6 +100,7 @@ void frmCaptureReport::showEvent(QShowEvent* event)
     if (firstActivation_) {
         firstActivation_ = false;
         firstActivation();
+        view_->setFocus();
     }
 }
 
