@@ -105,7 +105,7 @@ Sheet reportFormTemplate(int form)
         sheet.cellAt(cells.footer.first, c).shade = captionGrey;
     }
 
-    styled(sheet, cells.title, QStringLiteral("ULTRASONOGRAPH"), kGulim, 16, true, Qt::AlignCenter);
+    styled(sheet, cells.title, QStringLiteral("ULTRASONOGRAPH"), kGulim, 14, true, Qt::AlignCenter);
     styled(sheet, cells.patient, QStringLiteral("Patient Name :"), kGulim, 10, true);
     for (const ReportFormCells::Cell& picture : cells.pictures) {
         SheetCell& pictureCell = sheet.cellAt(picture.first, picture.second);

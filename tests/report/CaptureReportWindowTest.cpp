@@ -1,3 +1,5 @@
+#include "app/WindowDirectory.h"
+#include "capture/CaptureWindowHost.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/sheet/SheetFile.h"
@@ -169,6 +171,30 @@ private slots:
         QTest::mouseClick(report.ribbon(other), Qt::LeftButton);
         QCOMPARE(report.visibleForm(), other);
         QCOMPARE(report.view()->sheet(), &report.reportSpread(other));
+    }
+
+    // In the composed program the capture window's button opens the report modally.
+    void captureWindowButtonOpensTheReportModally()
+    {
+        WindowDirectory directory(
+            *workstation_, std::make_unique<QSettings>(dataFile(QStringLiteral("devices.ini")), QSettings::IniFormat));
+        frmCaptureOnly& capture = directory.captureWindow().show();
+        capture.setSlotPicture(3, plain(Qt::red));
+        workstation_->capture.Pic_In[3] = kTrue;
+        workstation_->capture.Pic_Sel[3] = kTrue;
+        workstation_->capture.Pic_Sel[7] = kTrue;
+        capture.setSlotPicture(7, plain(Qt::blue));
+        int shownForm = -1;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* report = qobject_cast<frmCaptureReport*>(QApplication::activeModalWidget())) {
+                shownForm = report->visibleForm();
+                report->close();
+            }
+        });
+        QAbstractButton* button = capture.CaptureCom(frmCaptureOnly::Report);
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(shownForm, 1);
     }
 
     void titleComesFromItsFileChangesByRightClickAndIsWrittenOnClosing()
