@@ -8,6 +8,7 @@
 #include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
 #include "records/frmChtNoSer.h"
+#include "report/frmCaptureReport.h"
 #include "camera/frmCaptureBoardSetup.h"
 #include "camera/frmImageSettings.h"
 #include "camera/DeviceSettingsStore.h"
@@ -43,6 +44,7 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
         imageSettings_->setImagingControl(&control);
         imageSettings_->SetSlidersAndCheckboxes();
     };
+    captureLinks.showReport = [this] { showCaptureReport(); };
     captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
                                                          std::move(captureLinks));
 
@@ -112,6 +114,16 @@ template <typename Dialog> void WindowDirectory::showCaptureDialog(QPointer<QWid
 frmImageSettings& WindowDirectory::imageSettings()
 {
     return *imageSettings_;
+}
+
+// The report is modal and unloaded when it closes.
+void WindowDirectory::showCaptureReport()
+{
+    frmCaptureOnly* window = captureWindow_->window();
+    if (!window)
+        return;
+    frmCaptureReport report(workstation_, *window, window);
+    report.exec();
 }
 
 CaptureWindowHost& WindowDirectory::captureWindow()

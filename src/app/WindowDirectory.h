@@ -43,6 +43,7 @@ public:
 private:
     QWidget* makeLivePreview(QWidget* parent);
     template <typename Dialog> void showCaptureDialog(QPointer<QWidget>& open);
+    void showCaptureReport();
 
     Workstation& workstation_;
     std::unique_ptr<QSettings> deviceSettings_;

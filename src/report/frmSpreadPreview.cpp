@@ -77,10 +77,11 @@ frmSpreadPreview::frmSpreadPreview(Workstation& workstation, QWidget* parent)
 
 frmSpreadPreview::~frmSpreadPreview() = default;
 
-void frmSpreadPreview::setPdfName(const QString& chartNumber, const QDate& date)
+void frmSpreadPreview::setPdfName(const QString& chartNumber, const QDate& date, const QString& kind)
 {
     chartNumber_ = chartNumber;
     pdfDate_ = date;
+    pdfKind_ = kind;
 }
 
 void frmSpreadPreview::SetupToolbar()
@@ -291,7 +292,8 @@ QString frmSpreadPreview::defaultPdfPath() const
     const QString name =
         chart.isEmpty()
             ? QStringLiteral("print_%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")))
-            : QStringLiteral("%1_%2").arg(chart, date.toString(QStringLiteral("yyyyMMdd")));
+            : QStringLiteral("%1_%2").arg(chart, date.toString(QStringLiteral("yyyyMMdd"))) +
+                  (pdfKind_.isEmpty() ? QString() : QLatin1Char('_') + fileNamePart(pdfKind_));
     return QDir(workstation_.dataFile(QStringLiteral("pdf"))).filePath(name + QStringLiteral(".pdf"));
 }
 

@@ -37,8 +37,9 @@ public:
     ~frmSpreadPreview() override;
 
     Sheet* SourceSpread = nullptr;
-    // The patient and date the "PDF로 저장" file is named after, when the caller knows them.
-    void setPdfName(const QString& chartNumber, const QDate& date);
+    // The patient and date the "PDF로 저장" file is named after, when the caller knows
+    // them, and what was printed ("report" gives 12345_20261213_report.pdf).
+    void setPdfName(const QString& chartNumber, const QDate& date, const QString& kind = {});
 
     void SetupToolbar();
     void DisableButton(int col, const QString& direction);
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     QString chartNumber_;
     QDate pdfDate_;
+    QString pdfKind_;
     bool loaded_ = false;
 };
 
