@@ -7,6 +7,7 @@
 #include "camera/DeviceSettingsStore.h"
 #include "camera/LiveVideoView.h"
 #include "viewer/ShowPicturesCommand.h"
+#include "records/ExportDicomCommand.h"
 #include "platform/ask/ConsoleAsker.h"
 #include "widgets/MessageBoxAsker.h"
 
@@ -16,9 +17,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
+#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace ortivue {
@@ -30,6 +33,8 @@ struct Options {
     QString screenshot;
     QStringList pictures; // shown in the enlarged viewer instead of the first window
     bool slideshow = false;
+    QStringList exportVisit; // chart number and date for --export-dicom
+    QString exportTo;
 };
 
 Options parseOptions(const QApplication& app)
@@ -47,11 +52,25 @@ Options parseOptions(const QApplication& app)
                                           QStringLiteral("Show up to eight picture files in the enlarged viewer."));
     const QCommandLineOption slideshow(QStringLiteral("slideshow"),
                                        QStringLiteral("Show the picture files as a slideshow."));
-    parser.addOptions({dataDir, screenshot, showPictures, slideshow});
+    const QCommandLineOption exportDicom(QStringLiteral("export-dicom"),
+                                         QStringLiteral("Export the visit CHARTNO YYYYMMDD as DICOM and exit."));
+    const QCommandLineOption exportTo(QStringLiteral("to"),
+                                      QStringLiteral("Where --export-dicom writes: a folder, or an archive AE@HOST:PORT."),
+                                      QStringLiteral("DIR|AE@HOST:PORT"));
+    parser.addOptions({dataDir, screenshot, showPictures, slideshow, exportDicom, exportTo});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Picture files for --show-pictures or --slideshow."),
                                  QStringLiteral("[FILE...]"));
     parser.process(app);
-    Options options{parser.value(dataDir), parser.value(screenshot), {}, parser.isSet(slideshow)};
+    Options options{parser.value(dataDir), parser.value(screenshot), {}, parser.isSet(slideshow), {}, {}};
+    if (parser.isSet(exportDicom)) {
+        options.exportVisit = parser.positionalArguments();
+        options.exportTo = parser.value(exportTo);
+        if (options.exportVisit.size() != 2 || options.exportTo.isEmpty()) {
+            std::fprintf(stderr, "ortivue: usage: --export-dicom CHARTNO YYYYMMDD --to DIR|AE@HOST:PORT\n");
+            std::exit(2);
+        }
+        return options;
+    }
     if (parser.isSet(showPictures) || parser.isSet(slideshow)) {
         options.pictures = parser.positionalArguments();
         if (options.pictures.isEmpty())
@@ -100,7 +119,7 @@ int runWorkstation(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Ortivue"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortivue II"));
     const Options options = parseOptions(app);
-    const bool interactive = options.screenshot.isEmpty();
+    const bool interactive = options.screenshot.isEmpty() && options.exportVisit.isEmpty();
     MessageBoxAsker boxAsker;
     ConsoleAsker consoleAsker;
     Asker& asker = interactive ? static_cast<Asker&>(boxAsker) : consoleAsker;
@@ -130,6 +149,12 @@ int runWorkstation(int argc, char** argv)
         }
     }
     const bool captureFirst = workstation.startUp();
+    if (!options.exportVisit.isEmpty()) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return exportDicomCommand(workstation, options.exportVisit[0], options.exportVisit[1], options.exportTo, out,
+                                  err);
+    }
     if (!options.pictures.isEmpty())
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);
 
