@@ -1,12 +1,12 @@
 #include "viewer/ShowPicturesCommand.h"
 
-#include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureFile.h"
 #include "viewer/PicShowLayout.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
+#include "workstation/Workstation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,9 +37,10 @@ bool waitUntil(const std::function<bool()>& ready)
     return true;
 }
 
-QString loadFailureText(const QString& file, int error)
+QString loadFailureText(const QString& file, int error, const QString& problem)
 {
-    return DecodeError(error) + QLatin1Char('\n') + QFileInfo(file).fileName();
+    // A DICOM file's own reason names the file already.
+    return problem.isEmpty() ? DecodeError(error) + QLatin1Char('\n') + QFileInfo(file).fileName() : problem;
 }
 
 } // namespace
@@ -56,14 +57,15 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
         if (!slideshow && handedOver >= PicShowLayout::kMaxPictures)
             break;
         Picture picture;
-        const int error = loadPictureFile(file, picture);
+        QString problem;
+        const int error = loadPictureFileWithReason(file, picture, problem);
         if (error != 0 && slideshow) {
-            workstation.asker().tell(file + QStringLiteral(": ") + DecodeError(error));
+            workstation.asker().tell(problem.isEmpty() ? file + QStringLiteral(": ") + DecodeError(error) : problem);
             continue;
         }
         ++handedOver;
         viewer.TempLead().insertCopy(handedOver - 1, picture);
-        failures << (error != 0 ? loadFailureText(file, error) : QString());
+        failures << (error != 0 ? loadFailureText(file, error, problem) : QString());
     }
     if (handedOver == 0)
         return 1;

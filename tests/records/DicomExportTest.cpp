@@ -1,4 +1,3 @@
-#include "capture/PictureFiler.h"
 #include "platform/dicom/DicomFolderWriter.h"
 #include "platform/dicom/DicomObject.h"
 #include "platform/dicom/DicomStoreSender.h"
@@ -7,7 +6,7 @@
 #include "records/ExportDicomCommand.h"
 #include "records/VisitDicomExport.h"
 #include "support/ClinicFixture.h"
-#include "support/MemorySlots.h"
+#include "support/FiledVisit.h"
 #include "support/OrthancServer.h"
 #include "support/RefusingStoreScp.h"
 
@@ -20,7 +19,6 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPainter>
 #include <QProcess>
 #include <QSet>
 #include <QTcpServer>
@@ -36,35 +34,9 @@ const QString kChart = QStringLiteral("1001");
 const QString kName = QStringLiteral("홍길동");
 const QString kYmd = QStringLiteral("20260312");
 
-Picture patternPicture(int seed)
-{
-    QImage image(320, 240, QImage::Format_RGB888);
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), QColor::fromHsv((seed * 67) % 360, 200, 220));
-    for (int i = 0; i < 12; ++i)
-        painter.fillRect(QRect(i * 25, (i * 17 + seed * 31) % 200, 20, 40), QColor::fromHsv((i * 30) % 360, 255, 120));
-    painter.end();
-    return Picture(image);
-}
-
-// Files `count` pictures of one visit through the real filing, each with its memo.
 bool filePictures(ClinicFixture& clinic, const QStringList& memos, QString& error)
 {
-    CaptureState state;
-    test::MemorySlots slots_(state);
-    PictureFiler filer(clinic.workstation().db(), clinic.asker(), state, slots_,
-                       FilingPlaces::of(clinic.workstation()));
-    for (int i = 0; i < memos.size(); ++i) {
-        slots_.fill(1, Qt::black);
-        slots_.setSlotPicture(1, patternPicture(i));
-        state.Pic_Mm[1] = memos[i];
-        const FilingOutcome outcome = filer.file(FilingInput{kChart, kName, kYmd, QStringLiteral("구강"), {}});
-        if (!outcome.everySlotFiled()) {
-            error = QStringLiteral("picture %1 was not filed").arg(i);
-            return false;
-        }
-    }
-    return true;
+    return test::fileVisitPictures(clinic, kChart, kName, kYmd, memos, error);
 }
 
 // The visit's filed JPEG files, by picture number.
@@ -217,8 +189,8 @@ private Q_SLOTS:
         VisitDicomExport exporter(clinic.workstation().db(), dicomExportPlaces(clinic.workstation()));
         QList<VisitPicture> pictures;
         QVERIFY(exporter.visitPictures(kChart, kYmd, pictures, error));
-        QVERIFY(savePictureJpeg(patternPicture(9), QDir(clinic.pictureFolder()).filePath(pictures[0].fileName), 2) ==
-                0);
+        QVERIFY(savePictureJpeg(test::patternPicture(9), QDir(clinic.pictureFolder()).filePath(pictures[0].fileName),
+                                2) == 0);
         QCOMPARE(runCommand(clinic, kChart, kYmd, out.path(), messages), 0);
         QCOMPARE(objectFiles(out.path()).size(), 4);
     }
