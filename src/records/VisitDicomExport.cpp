@@ -153,30 +153,25 @@ DicomExportReport VisitDicomExport::exportPictures(const QString& chartNo, const
         if (!outcome.sent())
             continue;
         const DicomInstanceUids& ids = uids.at(next++);
-        QFile file(paths[i]);
-        if (!file.open(QIODevice::ReadOnly)) {
-            outcome.error = QStringLiteral("그림 파일을 읽을 수 없습니다.");
-        } else {
-            DicomPictureFields fields;
-            fields.patientId = chartNo.trimmed();
-            fields.patientName = name;
-            fields.studyDate = ymd;
-            fields.studyTime = firstFiled.toString(QStringLiteral("HHmmss"));
-            fields.studyUid = ids.study;
-            fields.seriesUid = ids.series;
-            fields.sopUid = ids.sop;
-            fields.seriesNumber = outcome.picture.number;
-            fields.instanceNumber = outcome.picture.number;
-            fields.title = outcome.picture.largeTitle;
-            fields.memo = outcome.picture.memo;
-            fields.institution = places_.institution;
-            fields.contentTime = QFileInfo(file).lastModified();
-            DicomObject object;
-            if (!DicomObject::fromJpeg(file.readAll(), fields, object, outcome.error) ||
-                !destination.put(object, outcome.error)) {
-                if (outcome.error.isEmpty())
-                    outcome.error = QStringLiteral("보낼 수 없습니다.");
-            }
+        DicomPictureFields fields;
+        fields.patientId = chartNo.trimmed();
+        fields.patientName = name;
+        fields.studyDate = ymd;
+        fields.studyTime = firstFiled.toString(QStringLiteral("HHmmss"));
+        fields.studyUid = ids.study;
+        fields.seriesUid = ids.series;
+        fields.sopUid = ids.sop;
+        fields.seriesNumber = outcome.picture.number;
+        fields.instanceNumber = outcome.picture.number;
+        fields.title = outcome.picture.largeTitle;
+        fields.memo = outcome.picture.memo;
+        fields.institution = places_.institution;
+        fields.contentTime = QFileInfo(paths[i]).lastModified();
+        DicomObject object;
+        if (!DicomObject::fromJpegFile(paths[i], fields, object, outcome.error) ||
+            !destination.put(object, outcome.error)) {
+            if (outcome.error.isEmpty())
+                outcome.error = QStringLiteral("보낼 수 없습니다.");
         }
         if (progress && !progress(i + 1, total)) {
             for (int rest = i + 1; rest < total; ++rest) {

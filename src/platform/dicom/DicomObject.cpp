@@ -10,6 +10,8 @@
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
+#include <QFile>
+
 #include <cstring>
 
 namespace ortivue {
@@ -55,8 +57,58 @@ DicomObject::~DicomObject() = default;
 DicomObject::DicomObject(DicomObject&&) noexcept = default;
 DicomObject& DicomObject::operator=(DicomObject&&) noexcept = default;
 
+namespace {
+
+// A fragment buffer of the stream's length rounded up to even: fragments have an even
+// length, and the pad byte after the end-of-image marker is ignored by decoders.
+Uint8* newFragment(qint64 length, std::unique_ptr<DcmPixelItem>& fragment)
+{
+    fragment = std::make_unique<DcmPixelItem>(DCM_PixelItemTag);
+    Uint8* bytes = nullptr;
+    if (length <= 0 || length >= 0x7FFFFFF0 || fragment->createUint8Array(Uint32(length + length % 2), bytes).bad())
+        return nullptr;
+    if (length % 2)
+        bytes[length] = 0;
+    return bytes;
+}
+
+} // namespace
+
 bool DicomObject::fromJpeg(const QByteArray& jpeg, const DicomPictureFields& fields, DicomObject& object,
                            QString& error)
+{
+    std::unique_ptr<DcmPixelItem> fragment;
+    Uint8* bytes = newFragment(jpeg.size(), fragment);
+    if (!bytes) {
+        error = QStringLiteral("JPEG 파일이 아닙니다.");
+        return false;
+    }
+    std::memcpy(bytes, jpeg.constData(), size_t(jpeg.size()));
+    return assemble(jpeg, std::move(fragment), fields, object, error);
+}
+
+bool DicomObject::fromJpegFile(const QString& path, const DicomPictureFields& fields, DicomObject& object,
+                               QString& error)
+{
+    // Read straight into the fragment: the stream is copied once, from the file.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("그림 파일을 읽을 수 없습니다.");
+        return false;
+    }
+    const qint64 size = file.size();
+    std::unique_ptr<DcmPixelItem> fragment;
+    Uint8* bytes = newFragment(size, fragment);
+    if (!bytes || file.read(reinterpret_cast<char*>(bytes), size) != size) {
+        error = QStringLiteral("그림 파일을 읽을 수 없습니다.");
+        return false;
+    }
+    return assemble(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size), std::move(fragment), fields,
+                    object, error);
+}
+
+bool DicomObject::assemble(const QByteArray& jpeg, std::unique_ptr<DcmPixelItem> fragment,
+                           const DicomPictureFields& fields, DicomObject& object, QString& error)
 {
     JpegFrameHeader frame;
     if (!readJpegFrameHeader(jpeg, frame)) {
@@ -135,19 +187,7 @@ bool DicomObject::fromJpeg(const QByteArray& jpeg, const DicomPictureFields& fie
 
     auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
     sequence->insert(new DcmPixelItem(DCM_PixelItemTag)); // empty basic offset table
-    auto* fragment = new DcmPixelItem(DCM_PixelItemTag);
-    // Fragments have an even length; the pad byte after the end-of-image marker is ignored by decoders.
-    const Uint32 length = Uint32(jpeg.size() + jpeg.size() % 2);
-    Uint8* bytes = nullptr;
-    if (fragment->createUint8Array(length, bytes).bad() || !bytes) {
-        delete fragment;
-        delete sequence;
-        error = QStringLiteral("DICOM 그림 자료를 만들 수 없습니다.");
-        return false;
-    }
-    std::memcpy(bytes, jpeg.constData(), size_t(jpeg.size()));
-    bytes[length - 1] = jpeg.size() % 2 ? 0 : bytes[length - 1];
-    sequence->insert(fragment);
+    sequence->insert(fragment.release());
     auto* pixelData = new DcmPixelData(DCM_PixelData);
     pixelData->putOriginalRepresentation(EXS_JPEGProcess1, nullptr, sequence);
     data.insert(pixelData);

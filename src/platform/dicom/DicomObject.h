@@ -7,6 +7,7 @@
 #include <memory>
 
 class DcmFileFormat;
+class DcmPixelItem;
 
 namespace ortivue {
 
@@ -44,8 +45,14 @@ public:
     // A VL photographic image that carries `jpeg` as it stands (JPEG Baseline transfer
     // syntax, no decoding). False and `error` when the bytes are no baseline JPEG stream.
     static bool fromJpeg(const QByteArray& jpeg, const DicomPictureFields& fields, DicomObject& object, QString& error);
+    // The same for a JPEG file, read once straight into the object.
+    static bool fromJpegFile(const QString& path, const DicomPictureFields& fields, DicomObject& object,
+                             QString& error);
 
 private:
+    static bool assemble(const QByteArray& jpeg, std::unique_ptr<DcmPixelItem> fragment,
+                         const DicomPictureFields& fields, DicomObject& object, QString& error);
+
     std::unique_ptr<DcmFileFormat> file_;
     QString sopUid_;
 };
