@@ -8,6 +8,7 @@
 #include "platform/dicom/DicomStoreSender.h"
 #include "platform/picture/PictureFile.h"
 #include "records/VisitDicomExport.h"
+#include "support/BenchMain.h"
 #include "support/OrthancServer.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -39,8 +39,11 @@ struct Visit {
 
     Visit()
     {
-        places = {folder.filePath(QStringLiteral("capture")), folder.filePath(QStringLiteral("person")),
-                  folder.filePath(QStringLiteral("pictures")), {}, {}};
+        places = {folder.filePath(QStringLiteral("capture")),
+                  folder.filePath(QStringLiteral("person")),
+                  folder.filePath(QStringLiteral("pictures")),
+                  {},
+                  {}};
         QDir().mkpath(places.pictureFolder);
         DbError error;
         engine.create(places.registerLocation, DbTables::Register, error);
@@ -48,11 +51,12 @@ struct Visit {
         auto connection = engine.open(places.registerLocation, DbAccess::ReadWrite, DbTables::Register, error);
         QRandomGenerator random(17);
         for (int n = 1; n <= kPictures; ++n) {
+            // Grain keeps the files at the 3 MB of a camera picture at the best quality.
             QImage image(2000, 1500, QImage::Format_RGB888);
             for (int y = 0; y < image.height(); ++y) {
                 uchar* line = image.scanLine(y);
                 for (int x = 0; x < image.width() * 3; ++x)
-                    line[x] = uchar(((x / 9 + y / 7 + n * 20) & 0xff) ^ random.bounded(48));
+                    line[x] = uchar(((x / 9 + y / 7 + n * 20) & 0xff) ^ random.bounded(4));
             }
             const QString name = kYmd + QString::number(n);
             const QString file = QDir(places.pictureFolder).filePath(kChart + u'.' + name);
@@ -83,6 +87,10 @@ test::OrthancServer& archive()
 
 void BM_CopyTwentyFiles(benchmark::State& state)
 {
+    qint64 bytes = 0;
+    for (const QString& file : std::as_const(visit().files))
+        bytes += QFileInfo(file).size();
+    state.counters["MB_per_picture"] = double(bytes) / kPictures / 1e6;
     for (auto _ : state) {
         QTemporaryDir out;
         for (const QString& file : std::as_const(visit().files))
@@ -124,10 +132,10 @@ void BM_StorescuSendsTheObjects(benchmark::State& state)
     parseDicomArchive(archive().address(), address);
     for (auto _ : state) {
         QProcess storescu;
-        storescu.start(QStringLiteral("storescu"), QStringList{QStringLiteral("-xy"), QStringLiteral("-aec"),
-                                                               address.calledAeTitle, address.host,
-                                                               QString::number(address.port)} +
-                                                       objects);
+        storescu.start(QStringLiteral("storescu"),
+                       QStringList{QStringLiteral("-xy"), QStringLiteral("-aec"), address.calledAeTitle, address.host,
+                                   QString::number(address.port)} +
+                           objects);
         if (!storescu.waitForFinished(120000) || storescu.exitCode() != 0)
             state.SkipWithError("storescu failed");
     }
@@ -158,10 +166,5 @@ BENCHMARK(BM_SendVisitToArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    visit();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QCoreApplication>(argc, argv, [] { return visit().pictures.size() == kPictures; });
 }
