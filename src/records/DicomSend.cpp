@@ -21,7 +21,8 @@ const QString kTitle = QStringLiteral("DICOM 전송");
 
 } // namespace
 
-int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString& chartNo, const QString& ymd)
+int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString& chartNo, const QString& ymd,
+                       const QStringList& onlyFiles)
 {
     Asker& asker = workstation.asker();
     if (chartNo.trimmed().isEmpty() || ymd.trimmed().isEmpty()) {
@@ -46,6 +47,8 @@ int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString&
         asker.tell(QStringLiteral("화상정보를 읽을 수 없습니다.\n") + error, kTitle, AskIcon::Critical);
         return 0;
     }
+    if (!onlyFiles.isEmpty())
+        pictures.removeIf([&onlyFiles](const VisitPicture& picture) { return !onlyFiles.contains(picture.fileName); });
     if (pictures.isEmpty()) {
         asker.tell(QStringLiteral("이 날짜에는 전송할 그림이 없습니다."), kTitle, AskIcon::Information);
         return 0;

@@ -128,7 +128,11 @@ void frmChtNoSer::sendToArchive()
                                   AskIcon::Information);
         return;
     }
-    sendVisitToArchive(workstation_, this, chartNo(), ymd);
+    // Pictures picked in the list go alone; otherwise the whole visit.
+    QStringList picked;
+    for (const QListWidgetItem* item : pictureList_->selectedItems())
+        picked << item->text();
+    sendVisitToArchive(workstation_, this, chartNo(), ymd, picked);
 }
 
 bool frmChtNoSer::eventFilter(QObject* watched, QEvent* event)

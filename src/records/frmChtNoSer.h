@@ -35,7 +35,7 @@ public:
     void deleteVisit();
     void deletePicture();
     void handOver();
-    // Sends the chosen visit to the clinic's DICOM archive.
+    // Sends the chosen visit, or the pictures picked in its list, to the clinic's DICOM archive.
     void sendToArchive();
 
 protected:

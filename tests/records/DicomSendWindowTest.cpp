@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -91,12 +92,22 @@ private Q_SLOTS:
         QVERIFY2(questions[1].text.contains(QStringLiteral("5장 중 1장")), qPrintable(questions[1].text));
         QCOMPARE(archive.storedCount(), 4);
 
+        // Pictures picked in the list go alone.
+        clinic.asker().clear();
+        picker.pictureList()->item(0)->setSelected(true);
+        picker.pictureList()->item(4)->setSelected(true);
+        picker.sendToArchive();
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        QVERIFY2(clinic.asker().questions()[0].text.startsWith(QStringLiteral("2장의 그림을")),
+                 qPrintable(clinic.asker().questions()[0].text));
+        QCOMPARE(archive.storedCount(), 6);
+
         // The all-dates row names no visit.
         clinic.asker().clear();
         picker.dateGrid()->setCurrentCell(0, 0);
         picker.sendToArchive();
         QCOMPARE(clinic.asker().questions().size(), 1);
-        QCOMPARE(archive.storedCount(), 4);
+        QCOMPARE(archive.storedCount(), 6);
     }
 
     void visitPickerTellsWhenNoArchiveIsSet()
