@@ -254,10 +254,10 @@ void frmChtNoSer::showPreview()
         return;
     const QString path = pictureFilePath(workstation_.Setup(40), item->text());
     Picture picture;
-    if (path.isEmpty() || loadPictureFile(path, picture) != 0)
+    if (path.isEmpty() || loadPictureForView(path, picture, preview_->size()) != 0)
         return;
-    preview_->setPixmap(
-        QPixmap::fromImage(picture.image()).scaled(preview_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    preview_->setPixmap(QPixmap::fromImage(picture.viewImage(preview_->size())).scaled(preview_->size(), Qt::KeepAspectRatio,
+                                                                    Qt::SmoothTransformation));
 }
 
 void frmChtNoSer::deleteVisit()

@@ -2,10 +2,12 @@
 
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
 #include "viewer/PicShowLayout.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
 #include "workstation/Workstation.h"
 
 #include <QCoreApplication>
@@ -52,13 +54,28 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
     qint16& handedOver = workstation.globals.PicShow_Count;
     handedOver = 0;
 
+    // Decoded in parallel, each at the size its box shows it.
+    const QStringList batch = slideshow ? files : files.mid(0, PicShowLayout::kMaxPictures);
+    const PicShowLayout layout(QSizeF(pixelsToTwips(viewer.width()), pixelsToTwips(viewer.height())));
+    const int count = int(batch.size());
+    const qreal ratio = viewer.devicePixelRatioF();
+    const QList<LoadedPicture> loaded =
+        PictureBatchLoad::loadAll(batch, [layout, count, slideshow, ratio](int index, QSize picture) {
+            const QRectF box = slideshow ? layout.singleRect(picture) : layout.boxRect(count, index, picture);
+            return (twipsRect(box.toRect()).size() * ratio).expandedTo(QSize(1, 1));
+        });
+
     QStringList failures;
-    for (const QString& file : files) {
-        if (!slideshow && handedOver >= PicShowLayout::kMaxPictures)
-            break;
-        Picture picture;
+    for (int index = 0; index < count; ++index) {
+        const QString& file = batch[index];
+        const Picture& picture = loaded[index].picture;
+        const int error = loaded[index].error;
+        // A DICOM file's own reason is read again for the few files that failed.
         QString problem;
-        const int error = loadPictureFileWithReason(file, picture, problem);
+        if (error != 0) {
+            Picture unused;
+            loadPictureFileWithReason(file, unused, problem);
+        }
         if (error != 0 && slideshow) {
             workstation.asker().tell(problem.isEmpty() ? file + QStringLiteral(": ") + DecodeError(error) : problem);
             continue;

@@ -1,6 +1,7 @@
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"
 #include "platform/dicom/DicomObject.h"
+#include "support/PdfProbe.h"
 #include "support/TempFolder.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/DemoClinic.h"
@@ -26,11 +27,18 @@ class LauncherTest : public QObject {
         QString errors;
     };
 
-    Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment = {})
+    // `offscreen` false: the program is started with no display and no platform chosen.
+    Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment = {}, bool offscreen = true)
     {
         QProcess process;
         QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (offscreen) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+        }
         // The camera's per-user settings go to this test's own folder.
         env.insert("XDG_CONFIG_HOME", configHome_.path());
         process.setProcessEnvironment(env);
@@ -176,6 +184,47 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
         QVERIFY(!QFile::exists(folder.file("out/DICOMDIR")));
+    }
+
+    void savedSheetPrintsToPdfWithoutAWindowAndShowsInThePreview()
+    {
+        test::TempFolder folder;
+        const QString dataDir = folder.file("clinic");
+        QCOMPARE(runProgram({"--data-dir", dataDir, "--screenshot", folder.file("shot.png")}).exitCode, 0);
+        const QString sheet = folder.file("clinic/sample-report.sheet"); // left by the first start
+        QVERIFY(QFile::exists(sheet));
+
+        const QString pdf = folder.file("out.pdf");
+        const Run run = runProgram({"--print-pdf", sheet, pdf}, {}, false);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(test::PdfProbe::text(pdf).contains(QStringLiteral("Patient Name : 홍길동")));
+        QCOMPARE(test::PdfProbe::imageCount(pdf), 4);
+
+        const Run shown =
+            runProgram({"--data-dir", dataDir, "--preview-sheet", sheet, "--screenshot", folder.file("preview.png")});
+        QCOMPARE(shown.exitCode, 0);
+        QVERIFY(!QImage(folder.file("preview.png")).isNull());
+    }
+
+    void printPdfRefusesABadSheet_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("damaged") << QByteArray("{\"format\": \"ortivue-sheet\", \"vers");
+        QTest::newRow("another version") << QByteArray("{\"format\": \"ortivue-sheet\", \"version\": 2}");
+    }
+
+    void printPdfRefusesABadSheet()
+    {
+        QFETCH(QByteArray, content);
+        test::TempFolder folder;
+        QFile sheet(folder.file("bad.sheet"));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write(content);
+        sheet.close();
+        const Run run = runProgram({"--print-pdf", sheet.fileName(), folder.file("out.pdf")}, {}, false);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(sheet.fileName()), qPrintable(run.errors));
+        QVERIFY(!QFile::exists(folder.file("out.pdf")));
     }
 
     void secondCopyOnTheSameFolderIsRefused()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 #include <cstdio>
@@ -13,6 +14,20 @@ namespace ortivue {
 // colour files Format_RGB888. A stream that ends early or whose data is damaged is a
 // failure, never a partly grey picture. On failure `out` is left null.
 int decodeJpeg(std::FILE* file, QImage& out);
+
+// What a JPEG stream's header says, read without decoding: 0 or an error number.
+int readJpegHeader(const QByteArray& bytes, QSize& size, bool& grey);
+
+// Decodes JPEG bytes held in memory. With `eighths` below 8 the DCT scaling decodes
+// straight to that many eighths of the size (rounded up), at a fraction of the full cost.
+// `forView` gives Format_RGB32 (what painting wants) instead of RGB888/Grayscale8.
+int decodeJpeg(const QByteArray& bytes, QImage& out, int eighths = 8, bool forView = false);
+
+// The eighths (1, 2, 4 or 8: the scalings libjpeg-turbo decodes fastest) of the
+// smallest DCT-scaled decode of a `full`-sized picture that still covers `target`.
+int jpegEighthsFor(QSize full, QSize target);
+// The size a decode at `eighths` gives.
+QSize jpegScaledSize(QSize full, int eighths);
 
 // Encodes a Grayscale8 or RGB888 image (any other format is converted first) as a
 // 24-bit JFIF stream at the given libjpeg quality (1..100).

@@ -165,25 +165,49 @@ int readThroughQt(const QString& path, const char* format, QImage& image)
     return image.isNull() ? PictureError::NotEnoughMemory : PictureError::None;
 }
 
-int loadJpeg(const QString& path, QImage& image)
+// Reads the file's bytes and decodes them once at the view's scale: libjpeg reads every
+// coefficient even for a scaled decode, so a damaged or truncated stream is found now,
+// not when the picture is first drawn on or filed.
+int loadJpeg(const QString& path, QSize viewSize, Picture& out)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
-    if (!file)
-        return errno == ENOENT ? PictureError::FileNotFound : PictureError::NotAbleToOpenFile;
-    const int result = decodeJpeg(file, image);
-    std::fclose(file);
-    return result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return PictureError::NotAbleToOpenFile;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return PictureError::ErrorReadingFile;
+    QSize size;
+    bool grey = false;
+    int result = readJpegHeader(bytes, size, grey);
+    if (result != PictureError::None)
+        return result;
+    QImage view;
+    result = decodeJpeg(bytes, view, jpegEighthsFor(size, viewSize), true);
+    if (result != PictureError::None)
+        return result;
+    out = Picture::fromJpeg(std::move(bytes), size, grey, std::move(view));
+    return out.holdsPicture() ? PictureError::None : PictureError::InvalidWidthHeight;
 }
 
 } // namespace
 
 int loadPictureFile(const QString& path, Picture& out)
 {
-    QString problem;
-    return loadPictureFileWithReason(path, out, problem);
+    return loadPictureForView(path, out, QSize(1, 1));
 }
 
 int loadPictureFileWithReason(const QString& path, Picture& out, QString& problem)
+{
+    return loadPictureForViewWithReason(path, out, QSize(1, 1), problem);
+}
+
+int loadPictureForView(const QString& path, Picture& out, QSize viewSize)
+{
+    QString problem;
+    return loadPictureForViewWithReason(path, out, viewSize, problem);
+}
+
+int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem)
 {
     problem.clear();
     out.clear();
@@ -214,8 +238,7 @@ int loadPictureFileWithReason(const QString& path, Picture& out, QString& proble
     int result = PictureError::None;
     switch (kind) {
     case FileKind::Jpeg:
-        result = loadJpeg(path, image);
-        break;
+        return loadJpeg(path, viewSize, out);
     case FileKind::Bmp:
         result = checkBmpHeader(head, fileSize, bitsPerPixel);
         if (result == PictureError::None)
@@ -346,7 +369,7 @@ int savePictureJpeg(const Picture& picture, const QString& path, int qualityFact
     PendingFile file(target.absoluteFilePath());
     if (!file.stream())
         return PictureError::NotAbleToOpenFile;
-    const int result = encodeJpeg(picture.image(), file.stream(), jpegQualityFromFactor(qualityFactor));
+    const int result = encodeJpeg(picture.fullPixels(), file.stream(), jpegQualityFromFactor(qualityFactor));
     if (result != PictureError::None)
         return result;
     return file.commit() ? PictureError::None : PictureError::ErrorWritingFile;
