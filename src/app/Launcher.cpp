@@ -7,6 +7,7 @@
 #include "platform/ask/ConsoleAsker.h"
 #include "platform/db/DbEngine.h"
 #include "platform/sheet/SheetFile.h"
+#include "records/ExportDicomCommand.h"
 #include "report/SampleSheet.h"
 #include "report/SheetCommands.h"
 #include "report/frmSpreadPreview.h"
@@ -20,10 +21,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
+#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -39,9 +41,11 @@ struct Options {
     QString screenshot;
     QStringList pictures; // shown in the enlarged viewer instead of the first window
     bool slideshow = false;
-    QStringList printPdf; // SHEETFILE OUT.pdf
-    QString previewSheet; // a sheet file shown in the print preview instead of the first window
-    QString initDatabase; // a picture register to create or upgrade, then exit
+    QStringList printPdf;    // SHEETFILE OUT.pdf
+    QString previewSheet;    // a sheet file shown in the print preview instead of the first window
+    QString initDatabase;    // a picture register to create or upgrade, then exit
+    QStringList exportVisit; // chart number and date for --export-dicom
+    QString exportTo;
 };
 
 // A sheet printed to PDF from a script needs no screen: without a platform chosen by
@@ -78,14 +82,37 @@ Options parseOptions(const QApplication& app)
         QStringLiteral("init-database"),
         QStringLiteral("Create (or upgrade) the picture register's tables at LOCATION and exit."),
         QStringLiteral("LOCATION"));
-    parser.addOptions({dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase});
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("Picture files for --show-pictures or --slideshow; "
-                                                "SHEETFILE OUT.pdf for --print-pdf."),
-                                 QStringLiteral("[FILE...]"));
+    const QCommandLineOption exportDicom(QStringLiteral("export-dicom"),
+                                         QStringLiteral("Export the visit CHARTNO YYYYMMDD as DICOM and exit."));
+    const QCommandLineOption exportTo(
+        QStringLiteral("to"), QStringLiteral("Where --export-dicom writes: a folder, or an archive AE@HOST:PORT."),
+        QStringLiteral("DIR|AE@HOST:PORT"));
+    parser.addOptions(
+        {dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase, exportDicom, exportTo});
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("Picture files for --show-pictures or --slideshow; "
+                       "SHEETFILE OUT.pdf for --print-pdf; CHARTNO YYYYMMDD for --export-dicom."),
+        QStringLiteral("[FILE...]"));
     parser.process(app);
-    Options options{parser.value(dataDir),     parser.value(screenshot),   {}, parser.isSet(slideshow), {},
-                    parser.value(previewSheet), parser.value(initDatabase)};
+    Options options{parser.value(dataDir),
+                    parser.value(screenshot),
+                    {},
+                    parser.isSet(slideshow),
+                    {},
+                    parser.value(previewSheet),
+                    parser.value(initDatabase),
+                    {},
+                    {}};
+    if (parser.isSet(exportDicom)) {
+        options.exportVisit = parser.positionalArguments();
+        options.exportTo = parser.value(exportTo);
+        if (options.exportVisit.size() != 2 || options.exportTo.isEmpty()) {
+            std::fprintf(stderr, "ortivue: usage: --export-dicom CHARTNO YYYYMMDD --to DIR|AE@HOST:PORT\n");
+            std::exit(2);
+        }
+        return options;
+    }
     if (parser.isSet(printPdf)) {
         options.printPdf = parser.positionalArguments();
         if (options.printPdf.size() != 2) {
@@ -157,7 +184,7 @@ int runWorkstation(int argc, char** argv)
     const Options options = parseOptions(app);
     if (!options.printPdf.isEmpty())
         return printSheetFileToPdf(options.printPdf.at(0), options.printPdf.at(1));
-    const bool interactive = options.screenshot.isEmpty();
+    const bool interactive = options.screenshot.isEmpty() && options.exportVisit.isEmpty();
     MessageBoxAsker boxAsker;
     ConsoleAsker consoleAsker;
     Asker& asker = interactive ? static_cast<Asker&>(boxAsker) : consoleAsker;
@@ -203,6 +230,12 @@ int runWorkstation(int argc, char** argv)
         writeSampleSheet(dataDir);
     const bool captureFirst = workstation.startUp();
     FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
+    if (!options.exportVisit.isEmpty()) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return exportDicomCommand(workstation, options.exportVisit[0], options.exportVisit[1], options.exportTo, out,
+                                  err);
+    }
     if (!options.pictures.isEmpty())
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);
 

@@ -1,10 +1,11 @@
 #include "app/frmCaptureSetup.h"
 
+#include "records/DicomSettings.h"
+#include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/DepartmentLists.h"
 #include "workstation/SetupSaver.h"
 #include "workstation/Workstation.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,17 @@ constexpr FieldCaption kClinicFields[] = {
     {7, "우편번호"},     {8, "주  소 1"}, {9, "주  소 2"},       {10, "전화번호"},  {11, "원 장 명"},
 };
 constexpr FieldCaption kFolderFields[] = {
-    {26, "전자챠트 신상정보"}, {28, "전자챠트 대기자"}, {32, "화상정보 데이타"}, {40, "화상 저장 위치"},
+    {26, "전자챠트 신상정보"},
+    {28, "전자챠트 대기자"},
+    {32, "화상정보 데이타"},
+    {40, "화상 저장 위치"},
+};
+constexpr FieldCaption kDicomFields[] = {
+    {DicomSetupCode::ArchiveAeTitle, "아카이브 AE 타이틀"},
+    {DicomSetupCode::ArchiveHost, "아카이브 주소"},
+    {DicomSetupCode::ArchivePort, "아카이브 포트"},
+    {DicomSetupCode::OwnAeTitle, "이 컴퓨터 AE 타이틀"},
+    {DicomSetupCode::UidRoot, "UID 루트"},
 };
 } // namespace
 
@@ -74,6 +85,12 @@ frmCaptureSetup::frmCaptureSetup(Workstation& workstation, QWidget* parent)
     addText(folders, 497, QStringLiteral("저장시 압축 정도"));
     addText(folders, 445, QStringLiteral("ORBScan 위치"));
     layout->addLayout(folders);
+
+    layout->addWidget(groupHeader(QStringLiteral("DICOM 아카이브")));
+    auto* dicom = new QFormLayout;
+    for (const FieldCaption& field : kDicomFields)
+        addText(dicom, field.code, QString::fromUtf8(field.caption));
+    layout->addLayout(dicom);
 
     layout->addWidget(groupHeader(QStringLiteral("확인 및 취소")));
     auto* buttons = new QHBoxLayout;

@@ -108,6 +108,11 @@ public:
     void MenuLineWidthSel_Click(int entry);
     void MenuZoomPerSel_Click(int entry);
     void Menu_ORBScan_Click();
+    // "DICOM 열기": a DICOM file chosen by the user into the first free slot.
+    void Menu_DicomOpen_Click();
+    int openDicomFile(const QString& path);
+    // "DICOM 전송": the current patient's filed pictures of the current date to the archive.
+    void Menu_DicomSend_Click();
     void applyEffect(Effect effect);
     void CaptureCom_Click(int index);
 

@@ -183,6 +183,8 @@ void frmCaptureOnly::buildMenus()
     });
     orbScanAction_ =
         menuMode_->addAction(QStringLiteral("ORBScan 가져오기"), this, &frmCaptureOnly::Menu_ORBScan_Click);
+    menuMode_->addAction(QStringLiteral("DICOM 열기"), this, &frmCaptureOnly::Menu_DicomOpen_Click);
+    menuMode_->addAction(QStringLiteral("DICOM 전송"), this, &frmCaptureOnly::Menu_DicomSend_Click);
     menuMode_->addSeparator();
 
     addChoiceEntries(this, menuMode_,

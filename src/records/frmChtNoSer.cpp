@@ -1,16 +1,17 @@
 #include "records/frmChtNoSer.h"
 
-#include "workstation/Class_Setup.h"
-#include "workstation/Workstation.h"
 #include "capture/UnfiledPictures.h"
 #include "capture/VisitEditLoad.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
 #include "records/Class_Person.h"
+#include "records/DicomSend.h"
 #include "records/PictureFileName.h"
 #include "records/VisitRegister.h"
 #include "records/frmPersonSearch.h"
 #include "widgets/WindowPlacement.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/Workstation.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -87,6 +88,7 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess& captureSlo
     QPushButton* deletePictureButton = makeButton(QStringLiteral("삭 제"), QStringLiteral("deletePictureButton"));
     QPushButton* okButton = makeButton(QStringLiteral("확 인"), QStringLiteral("okButton"));
     QPushButton* cancelButton = makeButton(QStringLiteral("취  소"), QStringLiteral("cancelButton"));
+    QPushButton* dicomButton = makeButton(QStringLiteral("DICOM 전송"), QStringLiteral("dicomSendButton"));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("챠트번호"), this), 0, 0);
@@ -101,6 +103,7 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess& captureSlo
     layout->addWidget(deletePictureButton, 3, 3);
     layout->addWidget(okButton, 4, 2);
     layout->addWidget(cancelButton, 4, 3);
+    layout->addWidget(dicomButton, 4, 0, 1, 2);
     resize(820, 520);
     centreOnScreen(this);
     makeTopmostWithoutActivation(this);
@@ -115,6 +118,22 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess& captureSlo
     connect(deletePictureButton, &QPushButton::clicked, this, &frmChtNoSer::deletePicture);
     connect(okButton, &QPushButton::clicked, this, &frmChtNoSer::handOver);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(dicomButton, &QPushButton::clicked, this, &frmChtNoSer::sendToArchive);
+}
+
+void frmChtNoSer::sendToArchive()
+{
+    const QString ymd = ymdOfDateRow(currentDateRow());
+    if (ymd.isEmpty() || ymd == kAllDates) {
+        workstation_.asker().tell(QStringLiteral("전송할 날짜를 선택하세요."), QStringLiteral("DICOM 전송"),
+                                  AskIcon::Information);
+        return;
+    }
+    // Pictures picked in the list go alone; otherwise the whole visit.
+    QStringList picked;
+    for (const QListWidgetItem* item : pictureList_->selectedItems())
+        picked << item->text();
+    sendVisitToArchive(workstation_, this, chartNo(), ymd, picked);
 }
 
 bool frmChtNoSer::eventFilter(QObject* watched, QEvent* event)
@@ -221,8 +240,8 @@ void frmChtNoSer::listPictures(int row)
         return;
     QStringList files;
     DbError error;
-    const bool ok =
-        VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp()).listPictures(number, ymd, files, error);
+    const bool ok = VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp())
+                        .listPictures(number, ymd, files, error);
     pictureList_->addItems(files);
     if (!ok)
         workstation_.asker().tell(error.text);
@@ -248,8 +267,8 @@ void frmChtNoSer::deleteVisit()
     const QString number = chartNo();
     if (ymd.isEmpty() || ymd == kAllDates || number.isEmpty())
         return;
-    const QString question = QStringLiteral("챠트번호 '") + number + QStringLiteral("'의 화상자료 일자가 '") + ymd
-                             + QStringLiteral("'인 것을 모두 삭제합니다.");
+    const QString question = QStringLiteral("챠트번호 '") + number + QStringLiteral("'의 화상자료 일자가 '") + ymd +
+                             QStringLiteral("'인 것을 모두 삭제합니다.");
     if (!workstation_.asker().askYesNo(question, QStringLiteral("화상자료 삭제"), AskIcon::Question, AskAnswer::No))
         return;
     DbError ignored; // a failed delete is rolled back and not reported
@@ -269,8 +288,8 @@ void frmChtNoSer::deletePicture()
     QListWidgetItem* chosen = pictureList_->selectedItems().first();
     pictureList_->setCurrentItem(chosen);
     const QString item = chosen->text();
-    const QString question = QStringLiteral("챠트번호 '") + number + QStringLiteral("'의 화상자료 일자가 '") + ymd
-                             + QStringLiteral("'인 것 중에 '") + item + QStringLiteral("'을(를) 삭제합니다.");
+    const QString question = QStringLiteral("챠트번호 '") + number + QStringLiteral("'의 화상자료 일자가 '") + ymd +
+                             QStringLiteral("'인 것 중에 '") + item + QStringLiteral("'을(를) 삭제합니다.");
     if (!workstation_.asker().askYesNo(question, QStringLiteral("화상자료 삭제"), AskIcon::Question, AskAnswer::No))
         return;
     const QString pictureName = pictureNameOfItem(number, item);

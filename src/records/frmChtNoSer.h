@@ -35,6 +35,8 @@ public:
     void deleteVisit();
     void deletePicture();
     void handOver();
+    // Sends the chosen visit, or the pictures picked in its list, to the clinic's DICOM archive.
+    void sendToArchive();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

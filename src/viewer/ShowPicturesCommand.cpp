@@ -1,13 +1,14 @@
 #include "viewer/ShowPicturesCommand.h"
 
-#include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureBatchLoad.h"
+#include "platform/picture/PictureFile.h"
 #include "viewer/PicShowLayout.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
+#include "workstation/Workstation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,9 +39,10 @@ bool waitUntil(const std::function<bool()>& ready)
     return true;
 }
 
-QString loadFailureText(const QString& file, int error)
+QString loadFailureText(const QString& file, int error, const QString& problem)
 {
-    return DecodeError(error) + QLatin1Char('\n') + QFileInfo(file).fileName();
+    // A DICOM file's own reason names the file already.
+    return problem.isEmpty() ? DecodeError(error) + QLatin1Char('\n') + QFileInfo(file).fileName() : problem;
 }
 
 } // namespace
@@ -68,13 +70,19 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
         const QString& file = batch[index];
         const Picture& picture = loaded[index].picture;
         const int error = loaded[index].error;
+        // A DICOM file's own reason is read again for the few files that failed.
+        QString problem;
+        if (error != 0) {
+            Picture unused;
+            loadPictureFileWithReason(file, unused, problem);
+        }
         if (error != 0 && slideshow) {
-            workstation.asker().tell(file + QStringLiteral(": ") + DecodeError(error));
+            workstation.asker().tell(problem.isEmpty() ? file + QStringLiteral(": ") + DecodeError(error) : problem);
             continue;
         }
         ++handedOver;
         viewer.TempLead().insertCopy(handedOver - 1, picture);
-        failures << (error != 0 ? loadFailureText(file, error) : QString());
+        failures << (error != 0 ? loadFailureText(file, error, problem) : QString());
     }
     if (handedOver == 0)
         return 1;

@@ -1,5 +1,6 @@
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"
+#include "platform/dicom/DicomObject.h"
 #include "support/PdfProbe.h"
 #include "support/TempFolder.h"
 #include "workstation/Class_Setup.h"
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <dcmtk/dcmdata/dcfilefo.h>
 
 using namespace ortivue;
 
@@ -188,6 +191,49 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!QImage(folder.file("viewer.png")).isNull());
         QVERIFY(runProgram({"--data-dir", folder.file("clinic"), "--show-pictures"}).exitCode != 0);
+    }
+
+    void dicomPicturesOpenInTheViewer()
+    {
+        test::TempFolder folder;
+        QFile jpeg(QStringLiteral(PICTURE_FIXTURES "/colour-24bit.jpg"));
+        QVERIFY(jpeg.open(QIODevice::ReadOnly));
+        DicomPictureFields fields;
+        fields.patientId = QStringLiteral("1");
+        fields.studyUid = QStringLiteral("1.2.3");
+        fields.seriesUid = QStringLiteral("1.2.3.1");
+        fields.sopUid = QStringLiteral("1.2.3.1.1");
+        DicomObject object;
+        QString error;
+        QVERIFY2(DicomObject::fromJpeg(jpeg.readAll(), fields, object, error), qPrintable(error));
+        QVERIFY(object.file().saveFile(QFile::encodeName(folder.file("a.dcm")).constData(), EXS_JPEGProcess1).good());
+        const Run run = runProgram({"--data-dir", folder.file("clinic"), "--screenshot", folder.file("viewer.png"),
+                                    "--show-pictures", folder.file("a.dcm")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QImage(folder.file("viewer.png")).isNull());
+    }
+
+    void exportDicomEndsWithAMessage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("visit without pictures")
+            << QStringList{"--export-dicom", "1", "20260101", "--to", "OUT"} << 1 << "그림이 없습니다";
+        QTest::newRow("no destination") << QStringList{"--export-dicom", "1", "20260101"} << 2 << "usage";
+        QTest::newRow("no date") << QStringList{"--export-dicom", "1", "--to", "OUT"} << 2 << "usage";
+    }
+    void exportDicomEndsWithAMessage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        test::TempFolder folder;
+        arguments.replaceInStrings(QStringLiteral("OUT"), folder.file("out"));
+        const Run run = runProgram(QStringList{"--data-dir", folder.file("clinic")} + arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        QVERIFY(!QFile::exists(folder.file("out/DICOMDIR")));
     }
 
     void savedSheetPrintsToPdfWithoutAWindowAndShowsInThePreview()

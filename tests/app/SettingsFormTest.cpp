@@ -70,6 +70,8 @@ private Q_SLOTS:
                                           << QStringLiteral("가나다라마바사아자차카타파하가나다라마바사아자차ab");
         QTest::newRow("emptied field") << 10 << "" << " ";
         QTest::newRow("apostrophe and percent") << 8 << "O'Neil 100%_" << "O'Neil 100%_";
+        QTest::newRow("DICOM archive port") << 482 << "4242" << "4242";
+        QTest::newRow("UID root") << 484 << "1.2.410.200001" << "1.2.410.200001";
     }
     void savingWritesCutValuesAndReloadsTheStores()
     {

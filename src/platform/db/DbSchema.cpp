@@ -29,6 +29,16 @@ const QStringList registerV2 = {
     QStringLiteral("create index if not exists capture_tn1 on capture (tn1)"),
 };
 
+// The DICOM identity of each exported picture, so a picture sent again keeps its instance
+// UID and the archive never holds two copies. The fingerprint tells a re-filed picture from
+// the one that was exported.
+const QStringList registerV3 = {
+    QStringLiteral("create table if not exists dicom_instance (\"key\" varchar(35) not null primary key, "
+                   "code varchar(15), ymd varchar(8), fingerprint varchar(64), study_uid varchar(64), "
+                   "series_uid varchar(64), sop_uid varchar(64))"),
+    QStringLiteral("create index if not exists dicom_instance_visit on dicom_instance (code, ymd)"),
+};
+
 QString personTable()
 {
     QString columns = QStringLiteral(
@@ -59,7 +69,7 @@ QList<QStringList> history(DbTables tables)
     case DbTables::Setup:
         return {setupV1};
     case DbTables::Register:
-        return {registerV1, registerV2};
+        return {registerV1, registerV2, registerV3};
     case DbTables::Patients:
         // Version 2: the patient search looks names up by equality and by prefix.
         return {{personTable(), QStringLiteral("create index if not exists \"code\" on person (code)")},

@@ -1,5 +1,6 @@
 #include "platform/picture/PictureFile.h"
 
+#include "platform/dicom/DicomPictureReader.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/JpegCodec.h"
 
@@ -20,7 +21,7 @@ namespace ortivue {
 
 namespace {
 
-enum class FileKind { Unknown, Jpeg, Bmp, Png };
+enum class FileKind { Unknown, Jpeg, Bmp, Png, Dicom };
 
 FileKind kindFromContent(const QByteArray& head)
 {
@@ -30,6 +31,8 @@ FileKind kindFromContent(const QByteArray& head)
         return FileKind::Png;
     if (head.startsWith("BM"))
         return FileKind::Bmp;
+    if (looksLikeDicomFile(head))
+        return FileKind::Dicom;
     return FileKind::Unknown;
 }
 
@@ -42,6 +45,8 @@ FileKind kindFromSuffix(const QString& path)
         return FileKind::Bmp;
     if (suffix == u"png")
         return FileKind::Png;
+    if (suffix == u"dcm" || suffix == u"dicom")
+        return FileKind::Dicom;
     return FileKind::Unknown;
 }
 
@@ -191,8 +196,20 @@ int loadPictureFile(const QString& path, Picture& out)
     return loadPictureForView(path, out, QSize(1, 1));
 }
 
+int loadPictureFileWithReason(const QString& path, Picture& out, QString& problem)
+{
+    return loadPictureForViewWithReason(path, out, QSize(1, 1), problem);
+}
+
 int loadPictureForView(const QString& path, Picture& out, QSize viewSize)
 {
+    QString problem;
+    return loadPictureForViewWithReason(path, out, viewSize, problem);
+}
+
+int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem)
+{
+    problem.clear();
     out.clear();
     if (path.isEmpty())
         return PictureError::InvalidFilename;
@@ -205,7 +222,7 @@ int loadPictureForView(const QString& path, Picture& out, QSize viewSize)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return PictureError::NotAbleToOpenFile;
-    const QByteArray head = file.read(64);
+    const QByteArray head = file.read(132);
     const qint64 fileSize = file.size();
     file.close();
 
@@ -231,6 +248,13 @@ int loadPictureForView(const QString& path, Picture& out, QSize viewSize)
         bitsPerPixel = pngBitsPerPixel(head);
         result = readThroughQt(path, "png", image);
         break;
+    case FileKind::Dicom: {
+        DicomPatient patient;
+        if (!readDicomPicture(path, image, patient, problem))
+            result = PictureError::InvalidFileFormat;
+        bitsPerPixel = image.depth() == 8 ? 8 : 24;
+        break;
+    }
     case FileKind::Unknown:
         break;
     }

@@ -6,7 +6,7 @@
 
 namespace ortivue {
 
-// Loads a JPEG, BMP or PNG file into `out`. The kind of file is read from its first
+// Loads a JPEG, BMP, PNG or DICOM file into `out`. The kind of file is read from its first
 // bytes; a name that promises one kind (".jpg", ".bmp", ".png") while holding another
 // is refused. Picture names without a picture suffix are taken by their content.
 // Grey-level files load as 8-bit grey pictures, everything else as 24-bit colour; the
@@ -20,6 +20,10 @@ int loadPictureFile(const QString& path, Picture& out);
 // The same, with the proving decode made at a size that covers `viewSize`, so a holder of
 // that size shows the picture without decoding it again.
 int loadPictureForView(const QString& path, Picture& out, QSize viewSize);
+// The same, for DICOM files too (recognised by their "DICM" mark); `problem` holds the
+// reason a DICOM file failed, naming the file, where the error number alone says too little.
+int loadPictureFileWithReason(const QString& path, Picture& out, QString& problem);
+int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem);
 
 // Writes the picture as a single-image JFIF file, 24 bits per pixel, with the quality
 // factor on the 2 (best, largest) to 255 (strongest compression) scale. The file is

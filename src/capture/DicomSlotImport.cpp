@@ -1,0 +1,43 @@
+#include "capture/DicomSlotImport.h"
+
+#include "capture/CaptureSlots.h"
+#include "platform/ask/Asker.h"
+#include "platform/dicom/DicomPictureReader.h"
+#include "platform/picture/Picture.h"
+#include "workstation/Workstation.h"
+
+namespace ortivue {
+
+namespace {
+const QString kTitle = QStringLiteral("DICOM 열기");
+} // namespace
+
+int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, const QString& path)
+{
+    Asker& asker = workstation.asker();
+    if (captureSlots.firstFreeCaptureSlot() == 0) {
+        asker.tell(QStringLiteral("빈 켑쳐 칸이 없습니다. 그림을 저장하거나 지운 뒤 다시 여세요."), kTitle,
+                   AskIcon::Information);
+        return 0;
+    }
+    QImage image;
+    DicomPatient patient;
+    QString error;
+    if (!readDicomPicture(path, image, patient, error)) {
+        asker.tell(error, kTitle, AskIcon::Critical);
+        return 0;
+    }
+    const QString current = workstation.capture.Cur_ChtNo.trimmed();
+    if (!current.isEmpty() && patient.id != current) {
+        const QString text = QStringLiteral("DICOM 파일의 환자가 현재 환자와 다릅니다.\n\n"
+                                            "파일: %1 %2\n현재: %3 %4\n\n그래도 넣을까요?")
+                                 .arg(patient.id, patient.name, current, workstation.capture.Cur_Name.trimmed());
+        if (!asker.askYesNo(text, kTitle, AskIcon::Warning, AskAnswer::No))
+            return 0;
+    }
+    Picture picture(image);
+    picture.setBitsPerPixel(image.depth() == 8 ? 8 : 24);
+    return captureSlots.storeScan(picture);
+}
+
+} // namespace ortivue

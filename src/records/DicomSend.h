@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ortivue {
+
+class Workstation;
+
+// "DICOM 전송": sends the filed pictures of a visit to the clinic's archive named in the
+// settings. More than a few pictures show a progress dialog that can stop the sending; every
+// failure is told per picture, and the user may send again only what failed. Returns the
+// number of pictures that reached the archive. With `onlyFiles`, only the visit's pictures
+// of those file names are sent.
+int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString& chartNo, const QString& ymd,
+                       const QStringList& onlyFiles = {});
+
+} // namespace ortivue

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "records/VisitRegister.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace ortivue {
+
+class DbEngine;
+class DicomDestination;
+
+// Where the export reads from and what it names the pictures under.
+struct DicomExportPlaces {
+    QString registerLocation;
+    QString personLocation;
+    QString pictureFolder;
+    QString uidRoot; // empty: DCMTK's root
+    QString institution;
+};
+
+struct DicomPictureOutcome {
+    VisitPicture picture;
+    QString error; // empty when the picture reached the destination
+    bool sent() const { return error.isEmpty(); }
+};
+
+struct DicomExportReport {
+    QList<DicomPictureOutcome> pictures;
+
+    int sentCount() const;
+    bool complete() const { return !pictures.isEmpty() && sentCount() == pictures.size(); }
+    QList<VisitPicture> failedPictures() const;
+    // One line per failed picture: "<file>: <reason>".
+    QStringList failureLines() const;
+};
+
+// Exports filed pictures of a visit as DICOM objects, one study per visit: the JPEG bytes as
+// filed, the patient from the patient table, UIDs kept in the register.
+class VisitDicomExport {
+public:
+    // Called after each picture with the count done; returning false stops before the next.
+    using Progress = std::function<bool(int done, int total)>;
+
+    VisitDicomExport(DbEngine& engine, DicomExportPlaces places);
+
+    // The filed pictures of a visit, by picture number.
+    bool visitPictures(const QString& chartNo, const QString& ymd, QList<VisitPicture>& pictures, QString& error);
+
+    // Every picture gets its own outcome; a picture that fails does not stop the others.
+    DicomExportReport exportPictures(const QString& chartNo, const QString& ymd, const QList<VisitPicture>& pictures,
+                                     DicomDestination& destination, const Progress& progress = {});
+
+    // A cheap fingerprint of a file's content: its size and a digest of its head and tail.
+    static QString fileFingerprint(const QString& path);
+
+private:
+    QString patientName(const QString& chartNo);
+
+    DbEngine& engine_;
+    DicomExportPlaces places_;
+};
+
+} // namespace ortivue

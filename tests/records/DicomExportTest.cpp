@@ -1,0 +1,351 @@
+#include "platform/dicom/DicomFolderWriter.h"
+#include "platform/dicom/DicomObject.h"
+#include "platform/dicom/DicomStoreSender.h"
+#include "platform/picture/PictureFile.h"
+#include "records/DicomSettings.h"
+#include "records/ExportDicomCommand.h"
+#include "records/VisitDicomExport.h"
+#include "support/ClinicFixture.h"
+#include "support/FiledVisit.h"
+#include "support/OrthancServer.h"
+#include "support/RefusingStoreScp.h"
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace ortivue;
+using test::Backend;
+using test::ClinicFixture;
+
+namespace {
+
+const QString kChart = QStringLiteral("1001");
+const QString kName = QStringLiteral("홍길동");
+const QString kYmd = QStringLiteral("20260312");
+
+bool filePictures(ClinicFixture& clinic, const QStringList& memos, QString& error)
+{
+    return test::fileVisitPictures(clinic, kChart, kName, kYmd, memos, error);
+}
+
+// The visit's filed JPEG files, by picture number.
+QList<QByteArray> filedJpegs(ClinicFixture& clinic)
+{
+    VisitDicomExport exporter(clinic.workstation().db(), dicomExportPlaces(clinic.workstation()));
+    QList<VisitPicture> pictures;
+    QString error;
+    exporter.visitPictures(kChart, kYmd, pictures, error);
+    QList<QByteArray> files;
+    for (const VisitPicture& picture : std::as_const(pictures)) {
+        QFile file(QDir(clinic.pictureFolder()).filePath(picture.fileName));
+        file.open(QIODevice::ReadOnly);
+        files << file.readAll();
+    }
+    return files;
+}
+
+// A stored JPEG fragment holds the filed stream and at most one pad byte.
+bool sameJpegStream(const QByteArray& stored, const QByteArray& filed)
+{
+    return stored == filed || (stored.size() == filed.size() + 1 && stored.startsWith(filed) && stored.endsWith('\0'));
+}
+
+QByteArray firstFragment(const QString& path)
+{
+    DcmFileFormat file;
+    if (file.loadFile(QFile::encodeName(path).constData()).bad())
+        return {};
+    DcmElement* element = nullptr;
+    if (file.getDataset()->findAndGetElement(DCM_PixelData, element).bad())
+        return {};
+    DcmPixelSequence* sequence = nullptr;
+    E_TransferSyntax syntax = EXS_Unknown;
+    const DcmRepresentationParameter* parameter = nullptr;
+    auto* pixels = static_cast<DcmPixelData*>(element);
+    pixels->getOriginalRepresentationKey(syntax, parameter);
+    if (pixels->getEncapsulatedRepresentation(syntax, parameter, sequence).bad() || !sequence)
+        return {};
+    DcmPixelItem* item = nullptr;
+    Uint8* bytes = nullptr;
+    if (sequence->getItem(item, 1).bad() || item->getUint8Array(bytes).bad())
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(item->getLength()));
+}
+
+QString tagValue(const QString& path, const DcmTagKey& tag)
+{
+    DcmFileFormat file;
+    OFString value;
+    if (file.loadFile(QFile::encodeName(path).constData()).good())
+        file.getDataset()->findAndGetOFStringArray(tag, value);
+    return QString::fromUtf8(value.c_str());
+}
+
+QStringList objectFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(QDir(folder).filePath(QStringLiteral("DICOM")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+// dcmdump's complaints: anything it writes to standard error, and warning or error lines.
+QString dcmdumpComplaints(const QString& path)
+{
+    QProcess dump;
+    dump.start(QStringLiteral("dcmdump"), {QStringLiteral("-q"), path});
+    if (!dump.waitForFinished(30000))
+        return QStringLiteral("dcmdump did not finish");
+    const QString output = QString::fromUtf8(dump.readAllStandardError());
+    if (dump.exitCode() != 0 || !output.isEmpty())
+        return QStringLiteral("exit %1: %2").arg(dump.exitCode()).arg(output);
+    return {};
+}
+
+int runCommand(ClinicFixture& clinic, const QString& chart, const QString& ymd, const QString& to, QString& messages)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int code = exportDicomCommand(clinic.workstation(), chart, ymd, to, outStream, errStream);
+    outStream.flush();
+    errStream.flush();
+    messages = out + err;
+    return code;
+}
+
+} // namespace
+
+class DicomExportTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void exportsVisitToFolder_data() { test::addBackendRows(); }
+    void exportsVisitToFolder()
+    {
+        QFETCH(Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        ClinicFixture clinic(backend);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QString error;
+        QVERIFY2(filePictures(clinic, {QStringLiteral("우측 상악 소견"), QString(), QStringLiteral("memo")}, error),
+                 qPrintable(error));
+        const QList<QByteArray> jpegs = filedJpegs(clinic);
+        QCOMPARE(jpegs.size(), 3);
+
+        test::TempFolder out;
+        QString messages;
+        QCOMPARE(runCommand(clinic, kChart, kYmd, out.path(), messages), 0);
+        const QStringList files = objectFiles(out.path());
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(dcmdumpComplaints(out.file(QStringLiteral("DICOMDIR"))), QString());
+        QStringList sops;
+        QList<QByteArray> fragments;
+        for (const QString& file : files) {
+            QCOMPARE(dcmdumpComplaints(file), QString());
+            QCOMPARE(tagValue(file, DCM_PatientName), kName);
+            QCOMPARE(tagValue(file, DCM_PatientID), kChart);
+            QCOMPARE(tagValue(file, DCM_StudyDate), kYmd);
+            QCOMPARE(tagValue(file, DCM_SpecificCharacterSet), QStringLiteral("ISO_IR 192"));
+            QCOMPARE(tagValue(file, DCM_Modality), QStringLiteral("XC"));
+            QCOMPARE(tagValue(file, DCM_SOPClassUID), QString::fromLatin1(kVlPhotographicImageStorage));
+            sops << tagValue(file, DCM_SOPInstanceUID);
+            fragments << firstFragment(file);
+        }
+        for (const QByteArray& jpeg : jpegs) {
+            QVERIFY(std::any_of(fragments.cbegin(), fragments.cend(),
+                                [&jpeg](const QByteArray& f) { return sameJpegStream(f, jpeg); }));
+        }
+        QCOMPARE(QSet<QString>(sops.cbegin(), sops.cend()).size(), 3);
+        QCOMPARE(QSet<QString>({tagValue(files[0], DCM_StudyInstanceUID), tagValue(files[1], DCM_StudyInstanceUID),
+                                tagValue(files[2], DCM_StudyInstanceUID)})
+                     .size(),
+                 1);
+
+        // Exported again: the same objects, replaced in place and listed once.
+        QCOMPARE(runCommand(clinic, kChart, kYmd, out.path(), messages), 0);
+        const QStringList again = objectFiles(out.path());
+        QCOMPARE(again, files);
+        QStringList sopsAgain;
+        for (const QString& file : again)
+            sopsAgain << tagValue(file, DCM_SOPInstanceUID);
+        QCOMPARE(sopsAgain, sops);
+        QCOMPARE(dcmdumpComplaints(out.file(QStringLiteral("DICOMDIR"))), QString());
+
+        // A picture filed anew under its key is another object.
+        VisitDicomExport exporter(clinic.workstation().db(), dicomExportPlaces(clinic.workstation()));
+        QList<VisitPicture> pictures;
+        QVERIFY(exporter.visitPictures(kChart, kYmd, pictures, error));
+        QVERIFY(savePictureJpeg(test::patternPicture(9), QDir(clinic.pictureFolder()).filePath(pictures[0].fileName),
+                                2) == 0);
+        QCOMPARE(runCommand(clinic, kChart, kYmd, out.path(), messages), 0);
+        QCOMPARE(objectFiles(out.path()).size(), 4);
+    }
+
+    void sendsVisitToArchive_data() { test::addBackendRows(); }
+    void sendsVisitToArchive()
+    {
+        QFETCH(Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        test::OrthancServer archive;
+        QVERIFY2(archive.ok(), qPrintable(archive.error()));
+        ClinicFixture clinic(backend);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QString error;
+        QVERIFY2(filePictures(clinic, {QStringLiteral("소견 하나"), QString(), QStringLiteral("third")}, error),
+                 qPrintable(error));
+        const QList<QByteArray> jpegs = filedJpegs(clinic);
+
+        QString messages;
+        QCOMPARE(runCommand(clinic, kChart, kYmd, archive.address(), messages), 0);
+        // Sent twice: the archive still holds each picture once.
+        QCOMPARE(runCommand(clinic, kChart, kYmd, archive.address(), messages), 0);
+
+        const QJsonArray patients = archive.get(QStringLiteral("/patients?expand")).array();
+        QCOMPARE(patients.size(), 1);
+        const QJsonObject patientTags = patients[0].toObject()[QStringLiteral("MainDicomTags")].toObject();
+        QCOMPARE(patientTags[QStringLiteral("PatientID")].toString(), kChart);
+        QCOMPARE(patientTags[QStringLiteral("PatientName")].toString(), kName);
+        const QJsonArray studies = archive.get(QStringLiteral("/studies?expand")).array();
+        QCOMPARE(studies.size(), 1);
+        QCOMPARE(
+            studies[0].toObject()[QStringLiteral("MainDicomTags")].toObject()[QStringLiteral("StudyDate")].toString(),
+            kYmd);
+        const QJsonArray instances = archive.get(QStringLiteral("/instances")).array();
+        QCOMPARE(instances.size(), jpegs.size());
+        for (const QJsonValue& instance : instances) {
+            const QByteArray raw =
+                archive.getRaw(QStringLiteral("/instances/%1/frames/0/raw").arg(instance.toString()));
+            QVERIFY(std::any_of(jpegs.cbegin(), jpegs.cend(),
+                                [&raw](const QByteArray& jpeg) { return sameJpegStream(raw, jpeg); }));
+        }
+    }
+
+    // Failures reach each picture; nothing failed is counted as sent; a retry sends only
+    // what failed.
+    void reportsArchiveFailuresPerPicture()
+    {
+        test::RefusingStoreScp archive;
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QString error;
+        QVERIFY2(filePictures(clinic, {QStringLiteral("one"), QStringLiteral("REFUSE this"), QStringLiteral("three")},
+                              error),
+                 qPrintable(error));
+        VisitDicomExport exporter(clinic.workstation().db(), dicomExportPlaces(clinic.workstation()));
+        QList<VisitPicture> pictures;
+        QVERIFY(exporter.visitPictures(kChart, kYmd, pictures, error));
+
+        DicomArchive address;
+        QVERIFY(parseDicomArchive(archive.address(), address));
+        DicomStoreSender sender(address);
+        DicomExportReport report = exporter.exportPictures(kChart, kYmd, pictures, sender);
+        QCOMPARE(report.sentCount(), 2);
+        QVERIFY(!report.complete());
+        QCOMPARE(report.failedPictures().size(), 1);
+        QCOMPARE(report.failedPictures()[0].memo, QStringLiteral("REFUSE this"));
+        QVERIFY2(report.failureLines()[0].contains(QStringLiteral("A700")), qPrintable(report.failureLines()[0]));
+        QCOMPARE(archive.storedCount(), 2);
+
+        QList<VisitPicture> retry = report.failedPictures();
+        retry[0].memo = QStringLiteral("accepted now");
+        report = exporter.exportPictures(kChart, kYmd, retry, sender);
+        QCOMPARE(report.pictures.size(), 1);
+        QVERIFY(report.complete());
+        QCOMPARE(archive.storedCount(), 3);
+    }
+
+    void reportsUnusableArchive_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("association refused") << "refused";
+        QTest::newRow("nobody listens") << "closed";
+        QTest::newRow("no answer") << "silent";
+    }
+    void reportsUnusableArchive()
+    {
+        QFETCH(QString, kind);
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QString error;
+        QVERIFY2(filePictures(clinic, {QStringLiteral("a"), QStringLiteral("b")}, error), qPrintable(error));
+
+        std::unique_ptr<test::OrthancServer> orthanc;
+        QTcpServer silent;
+        QString address;
+        if (kind == u"refused") {
+            orthanc = std::make_unique<test::OrthancServer>();
+            QVERIFY2(orthanc->ok(), qPrintable(orthanc->error()));
+            address =
+                orthanc->address().replace(QLatin1String(test::OrthancServer::kAeTitle), QStringLiteral("WRONGAE"));
+        } else {
+            // Listening without ever accepting: the connection is made, the association never answered.
+            QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+            address = QStringLiteral("ARCHIVE@127.0.0.1:%1").arg(silent.serverPort());
+            if (kind == u"closed")
+                silent.close();
+        }
+        DicomArchive archive;
+        QVERIFY(parseDicomArchive(address, archive));
+        archive.timeoutSeconds = 2;
+        DicomStoreSender sender(archive);
+        VisitDicomExport exporter(clinic.workstation().db(), dicomExportPlaces(clinic.workstation()));
+        QList<VisitPicture> pictures;
+        QVERIFY(exporter.visitPictures(kChart, kYmd, pictures, error));
+        const DicomExportReport report = exporter.exportPictures(kChart, kYmd, pictures, sender);
+        QCOMPARE(report.pictures.size(), 2);
+        QCOMPARE(report.sentCount(), 0);
+        for (const QString& line : report.failureLines())
+            QVERIFY2(line.contains(QStringLiteral("연결")), qPrintable(line));
+        if (orthanc)
+            QCOMPARE(orthanc->get(QStringLiteral("/instances")).array().size(), 0);
+    }
+
+    void commandRefusesWhatItCannotDo_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("ymd");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("visit without pictures") << kChart << "20260313"
+                                                << "OUT" << 1 << "그림이 없습니다";
+        QTest::newRow("date not a date") << kChart << "2026-03-12"
+                                         << "OUT" << 2 << "YYYYMMDD";
+        QTest::newRow("chart leaving its folder") << "../x" << kYmd << "OUT" << 2 << "챠트번호";
+        QTest::newRow("archive unreachable") << kChart << kYmd << "AE@127.0.0.1:1" << 1 << "연결할 수 없습니다";
+    }
+    void commandRefusesWhatItCannotDo()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QString, ymd);
+        QFETCH(QString, to);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QString error;
+        QVERIFY2(filePictures(clinic, {QStringLiteral("a")}, error), qPrintable(error));
+        test::TempFolder out;
+        QString messages;
+        QCOMPARE(runCommand(clinic, chart, ymd, to == u"OUT" ? out.path() : to, messages), exitCode);
+        QVERIFY2(messages.contains(message), qPrintable(messages));
+        QVERIFY(!QFile::exists(out.file(QStringLiteral("DICOMDIR"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(DicomExportTest)
+#include "DicomExportTest.moc"
