@@ -9,20 +9,26 @@ namespace ortivue {
 
 namespace {
 
-LoadedPicture loadOne(const QString& path)
+LoadedPicture loadOne(const QString& path, QSize viewSize)
 {
     LoadedPicture loaded;
-    loaded.error = path.isEmpty() ? PictureError::InvalidFilename : loadPictureFile(path, loaded.picture);
+    if (path.isEmpty())
+        loaded.error = PictureError::InvalidFilename;
+    else if (viewSize.isValid())
+        loaded.error = loadPictureForView(path, loaded.picture, viewSize);
+    else
+        loaded.error = loadPictureFile(path, loaded.picture);
     return loaded;
 }
 
 } // namespace
 
-QList<LoadedPicture> loadBoardPictures(const QStringList& paths)
+QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize)
 {
+    const auto load = [viewSize](const QString& path) { return loadOne(path, viewSize); };
     if (paths.size() == 1)
-        return {loadOne(paths.first())};
-    return QtConcurrent::blockingMapped<QList<LoadedPicture>>(paths, loadOne);
+        return {load(paths.first())};
+    return QtConcurrent::blockingMapped<QList<LoadedPicture>>(paths, load);
 }
 
 } // namespace ortivue

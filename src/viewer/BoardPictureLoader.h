@@ -1,21 +1,18 @@
 #pragma once
 
-#include "platform/picture/Picture.h"
+#include "platform/picture/PictureBatchLoad.h"
 
 #include <QList>
+#include <QSize>
 #include <QStringList>
 
 namespace ortivue {
 
-// A picture file as the comparison board reads it: the picture, or why it did not load.
-struct LoadedPicture {
-    int error = 0; // 0, or a DecodeError() number
-    Picture picture;
-};
-
 // The one place the board reads picture files. Several files are read at once on all
 // cores; the results come back in the order of `paths`. An empty path (a name that
-// would leave its folder) is an invalid file name.
-QList<LoadedPicture> loadBoardPictures(const QStringList& paths);
+// would leave its folder) is an invalid file name. With a `viewSize` each file is decoded
+// only as large as a holder of that size shows it; the picture keeps its file's bytes,
+// so effects, the viewer and saving still get the full pixels.
+QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize = QSize());
 
 } // namespace ortivue

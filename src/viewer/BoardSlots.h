@@ -4,6 +4,7 @@
 #include "capture/SlotHolders.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -91,6 +92,9 @@ public:
     QList<Picture> pictures(const QList<int>& slotList) const;
     QStringList names(const QList<int>& slotList) const;
 
+    // The size a slot shows its picture at: files placed on the board decode only that large.
+    void setSlotViewSize(QSize size) { slotViewSize_ = size; }
+
 private:
     SelectionQueue queue();
     void fill(int slot, const QString& name, const Picture& picture);
@@ -98,6 +102,7 @@ private:
 
     Workstation& workstation_;
     SlotHolders& holders_;
+    QSize slotViewSize_;
     std::array<Picture, kLast + 1> restore_;
 };
 
