@@ -2,6 +2,7 @@
 
 #include "workstation/DataFolder.h"
 #include "workstation/DemoClinic.h"
+#include "workstation/RunningCopyLock.h"
 #include "app/WindowDirectory.h"
 #include "workstation/Workstation.h"
 #include "camera/DeviceSettingsStore.h"
@@ -15,7 +16,6 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLockFile>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -114,12 +114,13 @@ int runWorkstation(int argc, char** argv)
 
     // One running copy per data folder: two copies would number pictures against
     // each other's unsaved state.
-    QLockFile lock(QDir(dataDir).filePath(QStringLiteral("ortivue.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    RunningCopyLock lock(dataDir);
+    if (!lock.acquire()) {
         reportStartFailure(asker, QStringLiteral("지금 실행중인 Ortivue이 있습니다."), interactive);
         return 1;
     }
+    if (!lock.takeOverReason().isEmpty())
+        std::fprintf(stderr, "ortivue: took over a stale ortivue.lock: %s\n", qPrintable(lock.takeOverReason()));
 
     Workstation workstation(dataDir, asker);
     if (firstStart) {

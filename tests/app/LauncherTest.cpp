@@ -10,7 +10,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTest>
+
+#include <sys/file.h>
 
 using namespace ortivue;
 
@@ -150,6 +153,50 @@ private Q_SLOTS:
         first.waitForFinished();
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.errors.contains("지금 실행중인 Ortivue이 있습니다."), qPrintable(second.errors));
+    }
+
+    void staleLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("lockContents");
+        QTest::addColumn<bool>("heldByStartingCopy");
+        QTest::addColumn<int>("exitCode");
+
+        // A process that has ended: its number is free on this machine.
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForFinished());
+        const QByteArray deadLock =
+            QByteArray::number(ended.processId()) + "\nortivue\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n";
+
+        QTest::newRow("empty") << QByteArray() << false << 0;
+        QTest::newRow("garbage") << QByteArray("\x9c\x01 not a lock \xff\n\n") << false << 0;
+        QTest::newRow("names an ended process") << deadLock << false << 0;
+        // A copy that is starting holds its lock before it has written a byte.
+        QTest::newRow("empty but held by a starting copy") << QByteArray() << true << 1;
+    }
+
+    void staleLockIsTakenOver()
+    {
+        QFETCH(QByteArray, lockContents);
+        QFETCH(bool, heldByStartingCopy);
+        QFETCH(int, exitCode);
+        test::TempFolder folder;
+        // What a first start killed at once leaves: the data folder with only its lock.
+        QFile lock(folder.file("ortivue.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(lockContents), lockContents.size());
+        QVERIFY(lock.flush());
+        if (heldByStartingCopy)
+            QCOMPARE(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+
+        for (int start = 0; start < 2; ++start) {
+            const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
+            QCOMPARE(run.exitCode, exitCode);
+            const bool tookOver = run.errors.contains("took over a stale ortivue.lock");
+            QVERIFY2(tookOver == (exitCode == 0 && start == 0), qPrintable(run.errors));
+        }
+        QCOMPARE(QFile::exists(folder.file("setup.db")), exitCode == 0);
+        QCOMPARE(QFile::exists(folder.file("ortivue.lock")), heldByStartingCopy);
     }
 };
 
