@@ -30,6 +30,7 @@ void loadVisitForEditing(Workstation& workstation, CaptureSlotAccess& captureSlo
     if (!visits.visitPictures(chartNo, ymd, kLastSlot, pictures, error))
         workstation.asker().tell(error.text);
     const QString folder = setup.Setup(40);
+    const qint64 memoryLimit = workstation.pictureMemoryLimit();
     int slot = 0;
     for (const VisitPicture& picture : std::as_const(pictures)) {
         ++slot;
@@ -42,7 +43,7 @@ void loadVisitForEditing(Workstation& workstation, CaptureSlotAccess& captureSlo
         // A stored name that would reach outside the picture folder is not followed.
         const QString path = pictureFilePath(folder, picture.fileName);
         Picture loaded;
-        if (!path.isEmpty() && loadPictureFile(path, loaded) == 0)
+        if (!path.isEmpty() && loadPictureFileWithLimit(path, loaded, memoryLimit) == 0)
             captureSlots.setSlotPicture(slot, loaded);
     }
 }

@@ -235,7 +235,7 @@ void frmChtNoSer::showPreview()
         return;
     const QString path = pictureFilePath(workstation_.Setup(40), item->text());
     Picture picture;
-    if (path.isEmpty() || loadPictureFile(path, picture) != 0)
+    if (path.isEmpty() || loadPictureFileWithLimit(path, picture, workstation_.pictureMemoryLimit()) != 0)
         return;
     preview_->setPixmap(QPixmap::fromImage(picture.image()).scaled(preview_->size(), Qt::KeepAspectRatio,
                                                                     Qt::SmoothTransformation));

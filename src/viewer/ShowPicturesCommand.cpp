@@ -56,7 +56,7 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
         if (!slideshow && handedOver >= PicShowLayout::kMaxPictures)
             break;
         Picture picture;
-        const int error = loadPictureFile(file, picture);
+        const int error = loadPictureFileWithLimit(file, picture, workstation.pictureMemoryLimit());
         if (error != 0 && slideshow) {
             workstation.asker().tell(file + QStringLiteral(": ") + DecodeError(error));
             continue;

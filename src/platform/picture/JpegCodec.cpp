@@ -1,9 +1,12 @@
 #include "platform/picture/JpegCodec.h"
 
 #include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureSizeCheck.h"
 
 #include <csetjmp>
 #include <cstring>
+#include <limits>
+#include <sys/stat.h>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -84,9 +87,21 @@ int readErrorNumber(int messageCode)
     }
 }
 
-// Pictures above this many pixels are refused before allocation: a damaged header can
-// claim 65500 x 65500 pixels, far more than any clinic camera or scanner produces.
-constexpr qint64 kMaxPixels = qint64(1) << 28;
+qint64 fileSize(std::FILE* file)
+{
+    struct stat status {};
+    return ::fstat(fileno(file), &status) == 0 ? qint64(status.st_size) : std::numeric_limits<qint64>::max();
+}
+
+// What the header claims, checked before the picture's memory is taken: a few hundred
+// bytes of header must not cost gigabytes.
+int precheckJpegHeader(const jpeg_decompress_struct& info, qint64 fileBytes, qint64 memoryLimit)
+{
+    const int bytesPerPixel = info.out_color_space == JCS_GRAYSCALE ? 1 : 3;
+    if (const int result = checkClaimedSize(info.image_width, info.image_height, bytesPerPixel, memoryLimit))
+        return result;
+    return checkJpegClaim(info.image_width, info.image_height, info.arith_code, fileBytes);
+}
 
 // Everything the decoder changes lives here, outside the frame that calls setjmp, so a
 // longjmp cannot leave it in an undefined state.
@@ -97,7 +112,7 @@ struct DecodeJob {
     int result = PictureError::None;
 };
 
-void runDecode(DecodeJob& job, std::FILE* file)
+void runDecode(DecodeJob& job, std::FILE* file, qint64 memoryLimit)
 {
     if (setjmp(job.trap.jump)) {
         job.result = readErrorNumber(job.trap.messageCode);
@@ -122,10 +137,8 @@ void runDecode(DecodeJob& job, std::FILE* file)
         job.result = PictureError::SubTypeNotSupported;
         return;
     }
-    if (qint64(job.info.image_width) * job.info.image_height > kMaxPixels) {
-        job.result = PictureError::InvalidWidthHeight;
+    if (job.result = precheckJpegHeader(job.info, fileSize(file), memoryLimit); job.result != PictureError::None)
         return;
-    }
     job.image = QImage(int(job.info.image_width), int(job.info.image_height), format);
     if (job.image.isNull()) {
         job.result = PictureError::NotEnoughMemory;
@@ -202,14 +215,14 @@ void runEncode(EncodeJob& job, const QImage& image, std::FILE* file, int quality
 
 } // namespace
 
-int decodeJpeg(std::FILE* file, QImage& out)
+int decodeJpeg(std::FILE* file, qint64 memoryLimit, QImage& out)
 {
     out = QImage();
     DecodeJob job;
     std::memset(&job.info, 0, sizeof job.info);
     installTrap(job.trap);
     job.info.err = &job.trap.manager;
-    runDecode(job, file);
+    runDecode(job, file, memoryLimit);
     jpeg_destroy_decompress(&job.info);
     if (job.result == PictureError::None)
         out = std::move(job.image);

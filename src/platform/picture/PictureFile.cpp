@@ -1,8 +1,11 @@
 #include "platform/picture/PictureFile.h"
 
+#include "platform/picture/BmpDecoder.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/PictureSizeCheck.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -45,62 +48,6 @@ FileKind kindFromSuffix(const QString& path)
     return FileKind::Unknown;
 }
 
-quint32 littleEndian(const QByteArray& bytes, int offset, int size)
-{
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | quint8(bytes.at(offset + i));
-    return value;
-}
-
-// Qt's BMP reader keeps the rows it got when the file ends early and reports success,
-// so the header's promise is checked against the file's length first. Returns 0 or an
-// error number, and the file's bits per pixel.
-int checkBmpHeader(const QByteArray& head, qint64 fileSize, int& bitsPerPixel)
-{
-    constexpr int kCoreHeaderEnd = 14 + 12;
-    if (head.size() < kCoreHeaderEnd)
-        return PictureError::ErrorReadingFile;
-    const quint32 dataOffset = littleEndian(head, 10, 4);
-    const quint32 infoSize = littleEndian(head, 14, 4);
-    qint64 width;
-    qint64 height;
-    quint32 compression = 0;
-    if (infoSize == 12) { // OS/2 core header
-        width = qint16(littleEndian(head, 18, 2));
-        height = qint16(littleEndian(head, 20, 2));
-        bitsPerPixel = int(littleEndian(head, 24, 2));
-    } else if (infoSize >= 40) {
-        if (head.size() < 14 + 40)
-            return PictureError::ErrorReadingFile;
-        width = qint32(littleEndian(head, 18, 4));
-        height = qint32(littleEndian(head, 22, 4));
-        bitsPerPixel = int(littleEndian(head, 28, 2));
-        compression = littleEndian(head, 30, 4);
-    } else {
-        return PictureError::InvalidFileFormat;
-    }
-    height = height < 0 ? -height : height;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
-        return PictureError::InvalidWidthHeight;
-    switch (bitsPerPixel) {
-    case 1: case 4: case 8: case 16: case 24: case 32:
-        break;
-    default:
-        return PictureError::SubTypeNotSupported;
-    }
-    constexpr quint32 kUncompressed = 0;
-    constexpr quint32 kBitFields = 3;
-    if (compression == kUncompressed || compression == kBitFields) {
-        const qint64 rowBytes = ((width * bitsPerPixel + 31) / 32) * 4;
-        if (qint64(dataOffset) + rowBytes * height > fileSize)
-            return PictureError::ErrorReadingFile;
-    } else if (dataOffset >= fileSize) {
-        return PictureError::ErrorReadingFile;
-    }
-    return PictureError::None;
-}
-
 int pngBitsPerPixel(const QByteArray& head)
 {
     constexpr int kIhdrEnd = 8 + 8 + 13;
@@ -140,39 +87,44 @@ QImage toWorkingFormat(const QImage& image)
     return flat;
 }
 
-int readThroughQt(const QString& path, const char* format, QImage& image)
+int readPngThroughQt(QByteArray& bytes, qint64 memoryLimit, QImage& image)
 {
-    QImageReader reader(path, format);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "png");
     reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(1024); // megabytes; a 12000 x 9000 scan needs about 430
+    reader.setAllocationLimit(int(std::max<qint64>(1, memoryLimit >> 20)));
     if (!reader.read(&image)) {
         image = QImage();
-        switch (reader.error()) {
-        case QImageReader::FileNotFoundError:
-            return PictureError::FileNotFound;
-        case QImageReader::UnsupportedFormatError:
-            return PictureError::InvalidFileFormat;
-        default:
-            return PictureError::ErrorReadingFile;
-        }
+        return reader.error() == QImageReader::UnsupportedFormatError ? PictureError::InvalidFileFormat
+                                                                      : PictureError::ErrorReadingFile;
     }
     image = toWorkingFormat(image);
     return image.isNull() ? PictureError::NotEnoughMemory : PictureError::None;
 }
 
-int loadJpeg(const QString& path, QImage& image)
+// Reads a whole BMP or PNG file. No valid file of a picture within the limit comes
+// near twice the limit, so a larger one is refused unread.
+int readWholeFile(QFile& file, qint64 memoryLimit, QByteArray& bytes)
+{
+    if (file.size() > 2 * memoryLimit)
+        return PictureError::NotEnoughMemory;
+    bytes = file.readAll();
+    return bytes.size() == file.size() ? PictureError::None : PictureError::ErrorReadingFile;
+}
+
+int loadJpeg(const QString& path, qint64 memoryLimit, QImage& image)
 {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
     if (!file)
         return errno == ENOENT ? PictureError::FileNotFound : PictureError::NotAbleToOpenFile;
-    const int result = decodeJpeg(file, image);
+    const int result = decodeJpeg(file, memoryLimit, image);
     std::fclose(file);
     return result;
 }
 
 } // namespace
 
-int loadPictureFile(const QString& path, Picture& out)
+int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLimit)
 {
     out.clear();
     if (path.isEmpty())
@@ -186,10 +138,7 @@ int loadPictureFile(const QString& path, Picture& out)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return PictureError::NotAbleToOpenFile;
-    const QByteArray head = file.read(64);
-    const qint64 fileSize = file.size();
-    file.close();
-
+    const QByteArray head = file.read(8);
     const FileKind kind = kindFromContent(head);
     if (kind == FileKind::Unknown)
         return PictureError::InvalidFileFormat;
@@ -200,18 +149,27 @@ int loadPictureFile(const QString& path, Picture& out)
     QImage image;
     int bitsPerPixel = 0;
     int result = PictureError::None;
+    QByteArray bytes;
     switch (kind) {
     case FileKind::Jpeg:
-        result = loadJpeg(path, image);
+        file.close();
+        result = loadJpeg(path, memoryLimit, image);
         break;
     case FileKind::Bmp:
-        result = checkBmpHeader(head, fileSize, bitsPerPixel);
+        file.seek(0);
+        result = readWholeFile(file, memoryLimit, bytes);
         if (result == PictureError::None)
-            result = readThroughQt(path, "bmp", image);
+            result = decodeBmp(bytes, memoryLimit, image, bitsPerPixel);
         break;
     case FileKind::Png:
-        bitsPerPixel = pngBitsPerPixel(head);
-        result = readThroughQt(path, "png", image);
+        file.seek(0);
+        result = readWholeFile(file, memoryLimit, bytes);
+        if (result == PictureError::None)
+            result = precheckPng(bytes, memoryLimit);
+        if (result == PictureError::None) {
+            bitsPerPixel = pngBitsPerPixel(bytes);
+            result = readPngThroughQt(bytes, memoryLimit, image);
+        }
         break;
     case FileKind::Unknown:
         break;
@@ -223,6 +181,11 @@ int loadPictureFile(const QString& path, Picture& out)
     if (bitsPerPixel > 0)
         out.setBitsPerPixel(bitsPerPixel);
     return PictureError::None;
+}
+
+int loadPictureFile(const QString& path, Picture& out)
+{
+    return loadPictureFileWithLimit(path, out, kDefaultPictureMemoryLimit);
 }
 
 int jpegQualityFromFactor(int factor)

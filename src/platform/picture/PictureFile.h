@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "platform/picture/PictureSizeCheck.h"
 
 #include <QString>
 
@@ -12,9 +13,14 @@ namespace ortivue {
 // Grey-level files load as 8-bit grey pictures, everything else as 24-bit colour; the
 // file's own bits per pixel are kept in the picture. Only the first image of a file is
 // read.
+// A picture that would take more than the default memory limit decoded is refused
+// before its memory is taken.
 // Returns 0, or an error number of DecodeError(). On failure `out` is empty: a damaged
 // or truncated file never comes back as a half-decoded picture.
 int loadPictureFile(const QString& path, Picture& out);
+
+// The same with the workstation's own limit (Workstation::pictureMemoryLimit()).
+int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLimit);
 
 // Writes the picture as a single-image JFIF file, 24 bits per pixel, with the quality
 // factor on the 2 (best, largest) to 255 (strongest compression) scale. The file is
