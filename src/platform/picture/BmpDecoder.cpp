@@ -290,9 +290,14 @@ int decodeRows(const uchar* data, qint64 size, const BmpLayout& layout, QImage& 
         const uchar* in = data + y * stride;
         uchar* out = outputRow(image, layout, y);
         switch (layout.bits) {
+        case 8:
+            for (qint64 x = 0; x < layout.width; ++x) {
+                if (!putIndex(out, x, in[x], layout))
+                    return PictureError::InvalidFileFormat; // an index past the palette
+            }
+            break;
         case 1:
         case 4:
-        case 8:
             for (qint64 x = 0; x < layout.width; ++x) {
                 const int shift = 8 - layout.bits * (1 + int(x % perByte));
                 if (!putIndex(out, x, (in[x / perByte] >> shift) & indexMask, layout))
