@@ -3,6 +3,7 @@
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureSizeCheck.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
@@ -100,7 +101,10 @@ int precheckJpegHeader(const jpeg_decompress_struct& info, qint64 fileBytes, qin
     const int bytesPerPixel = info.out_color_space == JCS_GRAYSCALE ? 1 : 3;
     if (const int result = checkClaimedSize(info.image_width, info.image_height, bytesPerPixel, memoryLimit))
         return result;
-    return checkJpegClaim(info.image_width, info.image_height, info.arith_code, fileBytes);
+    qint64 fewestBlocks = std::numeric_limits<qint64>::max();
+    for (int c = 0; c < info.num_components; ++c)
+        fewestBlocks = std::min(fewestBlocks, qint64(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks);
+    return checkJpegClaim(fewestBlocks, info.arith_code, fileBytes);
 }
 
 // Everything the decoder changes lives here, outside the frame that calls setjmp, so a

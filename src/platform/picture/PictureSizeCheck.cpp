@@ -26,12 +26,11 @@ int checkClaimedSize(qint64 width, qint64 height, int bytesPerPixel, qint64 memo
     return PictureError::None;
 }
 
-int checkJpegClaim(qint64 width, qint64 height, bool arithmeticCoding, qint64 fileSize)
+int checkJpegClaim(qint64 fewestBlocks, bool arithmeticCoding, qint64 fileSize)
 {
     if (arithmeticCoding)
         return PictureError::None;
-    const qint64 blocks = ((width + 7) / 8) * ((height + 7) / 8);
-    return fileSize * 8 < blocks ? PictureError::ErrorReadingFile : PictureError::None;
+    return fileSize < fewestBlocks / 8 ? PictureError::ErrorReadingFile : PictureError::None;
 }
 
 int precheckPng(const QByteArray& file, qint64 memoryLimit)
