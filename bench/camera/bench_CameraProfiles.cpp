@@ -2,6 +2,8 @@
 #include "camera/Module_W_IC.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/video/StandardDeviceRegistry.h"
+#include "support/BenchMain.h"
+#include "support/TestCameraSetup.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -20,7 +22,7 @@ struct Fixture {
     Module_W_IC module{folder.path(), settings, asker};
     Fixture()
     {
-        control.setDeviceName(TestCameraHardware::deviceName());
+        bench::useTestCamera(control);
         module.LoadPropertyIni(control, 0); // defaults with physical units in effect
         for (const VideoProperty p : kStandardProperties)
             control.setPropertyAuto(p, true);
@@ -52,11 +54,5 @@ BENCHMARK(BM_ProfileSaveLoadRoundTrip)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

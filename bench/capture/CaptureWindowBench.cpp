@@ -1,17 +1,19 @@
 // Hot paths of the capture window, each beside a baseline measured in the same run:
 // snapping a frame without the window, copying a picture of the same size.
-#include "workstation/Workstation.h"
 #include "camera/Module_W_IC.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/PictureDrawing.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
+#include "support/BenchMain.h"
+#include "support/ExposedWindow.h"
+#include "support/GeneratedPictures.h"
+#include "support/TestCameraSetup.h"
 #include "widgets/PictureBox.h"
+#include "workstation/Workstation.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QWindow>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSettings>
@@ -33,26 +35,13 @@ struct Station {
     Station()
     {
         VideoControl control(devices);
-        control.setDeviceName(TestCameraHardware::deviceName());
-        control.setVideoFormat(QStringLiteral("RGB24 1280x720"));
+        bench::useTestCamera(control, QStringLiteral("RGB24 1280x720"));
         Module_W_IC(folder.path(), deviceSettings, asker).SaveDeviceSettings(control);
         window = std::make_unique<frmCaptureOnly>(workstation, devices, deviceSettings, frmCaptureOnly::Links{});
-        window->show();
-        // Painting needs an exposed window; before that repaint() only marks the widget.
-        QElapsedTimer waited;
-        waited.start();
-        while (!(window->windowHandle() && window->windowHandle()->isExposed()) && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        bench::showExposed(*window);
         window->ICImagingControl1().snapImage(); // the first frame has arrived
     }
 };
-
-Picture filled(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB888);
-    image.fill(QColor(120, 90, 60));
-    return Picture(image);
-}
 
 void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -64,10 +53,7 @@ void BM_SnapFrameBaseline(benchmark::State& state)
 {
     StandardDeviceRegistry devices(StandardDeviceRegistry::V4l2::Exclude);
     VideoControl control(devices);
-    control.setDeviceName(TestCameraHardware::deviceName());
-    control.setVideoFormat(QStringLiteral("RGB24 1280x720"));
-    control.liveStart();
-    control.snapImage();
+    bench::startTestCamera(control, QStringLiteral("RGB24 1280x720"));
     for (auto _ : state)
         benchmark::DoNotOptimize(control.snapImage());
 }
@@ -102,7 +88,7 @@ void BM_BurstOfEight(benchmark::State& state)
 
 void BM_CopyBaseline4000x3000(benchmark::State& state)
 {
-    const Picture source = filled(4000, 3000);
+    const Picture source = bench::filledPicture(4000, 3000);
     for (auto _ : state)
         benchmark::DoNotOptimize(source.image().copy());
 }
@@ -113,7 +99,7 @@ void BM_SlotClickToLargeView(benchmark::State& state)
 {
     Station station;
     for (int slot : {2, 3}) {
-        station.window->setSlotPicture(slot, filled(4000, 3000));
+        station.window->setSlotPicture(slot, bench::filledPicture(4000, 3000));
         station.workstation.capture.Pic_In[slot] = kTrue;
     }
     PictureBox* large = station.window->Capture_Lead(0);
@@ -132,7 +118,7 @@ void BM_SlotClickToLargeView(benchmark::State& state)
 // One segment drawn straight into a 1920 x 1080 picture, without a window.
 void BM_SegmentBaseline(benchmark::State& state)
 {
-    Picture picture = filled(1920, 1080);
+    Picture picture = bench::filledPicture(1920, 1080);
     PictureDrawing pen;
     pen.penWidth = 6;
     int step = 0;
@@ -147,7 +133,7 @@ void BM_SegmentBaseline(benchmark::State& state)
 void BM_FreehandMove(benchmark::State& state)
 {
     Station station;
-    station.window->setSlotPicture(1, filled(1920, 1080));
+    station.window->setSlotPicture(1, bench::filledPicture(1920, 1080));
     station.workstation.capture.Pic_In[1] = kTrue;
     PictureBox* large = station.window->Capture_Lead(0);
     mouse(station.window->Capture_Lead(1), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
@@ -181,10 +167,5 @@ BENCHMARK(BM_FreehandMove)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

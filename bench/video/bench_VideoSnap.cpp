@@ -2,6 +2,8 @@
 // the running camera, it never waits for the next one.
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
+#include "support/BenchMain.h"
+#include "support/TestCameraSetup.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -13,13 +15,7 @@ namespace {
 struct LiveCamera {
     StandardDeviceRegistry registry{StandardDeviceRegistry::V4l2::Exclude};
     VideoControl control{registry};
-    LiveCamera()
-    {
-        control.setDeviceName(TestCameraHardware::deviceName());
-        control.setVideoFormat(QStringLiteral("RGB24 1280x720"));
-        control.liveStart();
-        control.snapImage(); // wait for the first frame
-    }
+    LiveCamera() { bench::startTestCamera(control, QStringLiteral("RGB24 1280x720")); }
 };
 
 void BM_Snap1280x720(benchmark::State& state)
@@ -62,11 +58,5 @@ BENCHMARK(BM_FrameInterval1280x720)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -1,15 +1,15 @@
 // The enlarged viewer laying out eight full camera frames: from the hand-over to the
 // last box painted on screen.
-#include "workstation/Workstation.h"
 #include "platform/ask/ScriptedAsker.h"
+#include "support/BenchMain.h"
+#include "support/ExposedWindow.h"
+#include "support/GeneratedPictures.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
+#include "workstation/Workstation.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,14 +21,8 @@ namespace {
 QList<Picture> cameraFrames(int count)
 {
     QList<Picture> frames;
-    for (int k = 0; k < count; ++k) {
-        QImage image(4000, 3000, QImage::Format_RGB888);
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), QColor(40 + 20 * k, 120, 200 - 20 * k));
-        painter.fillRect(800 + 100 * k, 600, 1800, 1500, QColor(240, 230, 220));
-        painter.end();
-        frames << Picture(image);
-    }
+    for (int k = 0; k < count; ++k)
+        frames << bench::cameraFrame(4000, 3000, k);
     return frames;
 }
 
@@ -43,9 +37,7 @@ void layOut(benchmark::State& state, int count)
         state.PauseTiming();
         auto viewer = std::make_unique<frmPicShow>(workstation);
         // The window is on screen first, so that every box placed is painted at once.
-        viewer->show();
-        while (!viewer->windowHandle() || !viewer->windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        bench::showExposed(*viewer);
         workstation.globals.PicShow_Count = 0;
         for (const Picture& frame : frames) {
             ++workstation.globals.PicShow_Count;
@@ -66,23 +58,30 @@ void layOut(benchmark::State& state, int count)
         state.SkipWithError("the last box was not painted");
 }
 
-void BM_ViewerLayoutOfEight(benchmark::State& state) { layOut(state, 8); }
-BENCHMARK(BM_ViewerLayoutOfEight)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)
+void BM_ViewerLayoutOfEight(benchmark::State& state)
+{
+    layOut(state, 8);
+}
+BENCHMARK(BM_ViewerLayoutOfEight)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // One picture for comparison: the cost per picture should not grow with the count.
-void BM_ViewerLayoutOfOne(benchmark::State& state) { layOut(state, 1); }
-BENCHMARK(BM_ViewerLayoutOfOne)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)
+void BM_ViewerLayoutOfOne(benchmark::State& state)
+{
+    layOut(state, 1);
+}
+BENCHMARK(BM_ViewerLayoutOfOne)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

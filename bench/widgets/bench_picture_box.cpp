@@ -1,10 +1,11 @@
 // Painting a thumbnail-sized picture box that holds a full camera frame: the first paint
 // scales the picture, later paints only copy the cached view.
+#include "support/BenchMain.h"
+#include "support/GeneratedPictures.h"
 #include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,16 +13,6 @@
 using namespace ortivue;
 
 namespace {
-
-Picture cameraFrame()
-{
-    QImage image(4000, 3000, QImage::Format_RGB888);
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), QColor(180, 120, 90));
-    painter.fillRect(1000, 700, 2000, 1600, QColor(240, 230, 220));
-    painter.end();
-    return Picture(image);
-}
 
 std::unique_ptr<PictureBox> thumbnail(const Picture& picture)
 {
@@ -33,7 +24,7 @@ std::unique_ptr<PictureBox> thumbnail(const Picture& picture)
 
 void BM_PictureBoxFirstPaint(benchmark::State& state)
 {
-    const Picture picture = cameraFrame();
+    const Picture picture = bench::cameraFrame();
     QImage target(150, 110, QImage::Format_RGB32);
     for (auto _ : state) {
         state.PauseTiming();
@@ -50,7 +41,7 @@ BENCHMARK(BM_PictureBoxFirstPaint)->Unit(benchmark::kMicrosecond);
 
 void BM_PictureBoxCachedPaint(benchmark::State& state)
 {
-    const Picture picture = cameraFrame();
+    const Picture picture = bench::cameraFrame();
     QImage target(150, 110, QImage::Format_RGB32);
     auto box = thumbnail(picture);
     box->render(&target);
@@ -68,10 +59,5 @@ BENCHMARK(BM_PictureBoxCachedPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }
