@@ -6,7 +6,10 @@
 // Wall-clock time; the counter s_per_MP is seconds per megapixel. Compare the two rows
 // of a kind: their ratio is the figure, not the absolute times of a shared machine.
 #include "platform/picture/PictureFile.h"
+#include "support/BenchMain.h"
+#include "support/GeneratedPictures.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -24,12 +27,7 @@ const QString& bmpFile(bool paletted)
 {
     static QTemporaryDir folder;
     static const QString colour = [] {
-        QImage image(kWidth, kHeight, QImage::Format_RGB888);
-        for (int y = 0; y < kHeight; ++y) {
-            uchar* row = image.scanLine(y);
-            for (int x = 0; x < kWidth * 3; ++x)
-                row[x] = uchar(x * 7 + y * 3 + ((x * y) & 15));
-        }
+        const QImage image = bench::cameraFrame(kWidth, kHeight).image();
         const QString path = folder.filePath(QStringLiteral("colour.bmp"));
         image.save(path, "BMP");
         image.convertToFormat(QImage::Format_Indexed8).save(folder.filePath(QStringLiteral("palette.bmp")), "BMP");
@@ -77,4 +75,7 @@ void BM_QtReader(benchmark::State& state)
 BENCHMARK(BM_OurReader)->ArgName("paletted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtReader)->ArgName("paletted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks<QGuiApplication>(argc, argv, [] { return !bmpFile(false).isEmpty(); });
+}

@@ -290,12 +290,22 @@ int decodeRows(const uchar* data, qint64 size, const BmpLayout& layout, QImage& 
         const uchar* in = data + y * stride;
         uchar* out = outputRow(image, layout, y);
         switch (layout.bits) {
-        case 8:
-            for (qint64 x = 0; x < layout.width; ++x) {
-                if (!putIndex(out, x, in[x], layout))
-                    return PictureError::InvalidFileFormat; // an index past the palette
+        case 8: {
+            if (*std::max_element(in, in + layout.width) >= layout.paletteSize)
+                return PictureError::InvalidFileFormat; // an index past the palette
+            if (layout.grey) {
+                for (qint64 x = 0; x < layout.width; ++x)
+                    out[x] = layout.palette[in[x]][0];
+            } else {
+                for (qint64 x = 0; x < layout.width; ++x, out += 3) {
+                    const std::array<uchar, 3>& colour = layout.palette[in[x]];
+                    out[0] = colour[0];
+                    out[1] = colour[1];
+                    out[2] = colour[2];
+                }
             }
             break;
+        }
         case 1:
         case 4:
             for (qint64 x = 0; x < layout.width; ++x) {
