@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -133,6 +134,26 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!QImage(folder.file("viewer.png")).isNull());
         QVERIFY(runProgram({"--data-dir", folder.file("clinic"), "--show-pictures"}).exitCode != 0);
+    }
+
+    void pictureMemoryLimitComesFromTheSettings()
+    {
+        test::TempFolder folder;
+        QVERIFY(QDir(folder.path()).mkpath("clinic/ini"));
+        QFile settings(folder.file("clinic/ini/capture.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Pictures]\nMemoryLimitMB=1\n");
+        settings.close();
+        QImage large(1000, 600, QImage::Format_RGB888); // 1.8 MB of pixels
+        large.fill(Qt::darkCyan);
+        QVERIFY(large.save(folder.file("large.jpg"), "JPG"));
+        QVERIFY(large.copy(0, 0, 64, 48).save(folder.file("small.jpg"), "JPG"));
+
+        const Run run = runProgram({"--data-dir", folder.file("clinic"), "--screenshot", folder.file("show.png"),
+                                    "--slideshow", folder.file("large.jpg"), folder.file("small.jpg")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.errors.contains("large.jpg: Not enough memory available"), qPrintable(run.errors));
+        QVERIFY2(!run.errors.contains("small.jpg"), qPrintable(run.errors));
     }
 
     void secondCopyOnTheSameFolderIsRefused()
