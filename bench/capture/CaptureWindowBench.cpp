@@ -3,7 +3,9 @@
 #include "camera/Module_W_IC.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureDrawing.h"
+#include "platform/picture/PictureFile.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
 #include "support/BenchMain.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,18 +61,28 @@ void BM_SnapFrameBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(control.snapImage());
 }
 
-// The capture button until the frame is painted in its thumbnail.
+// The capture button until the frame is painted in its thumbnail. Every press carries a
+// frame the window has not taken before (the camera gives one every 32 ms), so the
+// thumbnail's view is built each time, not reused.
 void BM_CaptureIntoThumbnail(benchmark::State& state)
 {
     Station station;
+    VideoControl& camera = station.window->ICImagingControl1();
+    quint64 lastFrame = 0;
+    camera.snapNextImage(0, 2000, &lastFrame);
+    const int builtBefore = station.window->Capture_Lead(1)->viewBuilds();
     for (auto _ : state) {
+        state.PauseTiming();
+        camera.snapNextImage(lastFrame, 2000, &lastFrame); // a new frame has arrived
+        state.ResumeTiming();
         station.window->CaptureCom_Click(frmCaptureOnly::CaptureButton);
         station.window->Capture_Lead(1)->repaint();
         state.PauseTiming();
-        state.counters["views built"] = station.window->Capture_Lead(1)->viewBuilds();
         station.window->Form_Clear2();
         state.ResumeTiming();
     }
+    state.counters["views built per press"] =
+        double(station.window->Capture_Lead(1)->viewBuilds() - builtBefore) / double(state.iterations());
 }
 
 void BM_BurstOfEight(benchmark::State& state)
@@ -93,19 +106,76 @@ void BM_CopyBaseline4000x3000(benchmark::State& state)
         benchmark::DoNotOptimize(source.image().copy());
 }
 
+// A 4000 x 3000 JPEG file as a slot holds it after a visit was called back: compressed,
+// decoded to the slot's size only.
+QString photoFile(const QTemporaryDir& folder)
+{
+    QImage image(4000, 3000, QImage::Format_RGB888);
+    QPainter painter(&image);
+    QLinearGradient shade(0, 0, 4000, 3000);
+    shade.setColorAt(0, QColor(200, 120, 90));
+    shade.setColorAt(1, QColor(60, 90, 160));
+    painter.fillRect(image.rect(), shade);
+    for (int k = 0; k < 400; ++k)
+        painter.fillRect((k * 397) % 3900, (k * 211) % 2900, 60, 40, QColor((k * 37) % 256, 140, 90));
+    painter.end();
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    savePictureJpeg(Picture(image), path, 13); // libjpeg quality 90
+    return path;
+}
+
 // A click on a slot holding a 4000 x 3000 picture until the large view has painted it.
-// Two slots take turns, so the large view's scaled picture is really built each time.
+// Each click is on a picture never shown large before, so its view-sized decode is made.
 void BM_SlotClickToLargeView(benchmark::State& state)
 {
     Station station;
-    for (int slot : {2, 3}) {
-        station.window->setSlotPicture(slot, bench::filledPicture(4000, 3000));
-        station.workstation.capture.Pic_In[slot] = kTrue;
-    }
+    const QString file = photoFile(station.folder);
     PictureBox* large = station.window->Capture_Lead(0);
-    int turn = 0;
+    const QSize slotSize = station.window->Capture_Lead(2)->size();
+    station.workstation.capture.Pic_In[2] = kTrue;
     for (auto _ : state) {
-        PictureBox* slot = station.window->Capture_Lead(2 + turn++ % 2);
+        state.PauseTiming();
+        Picture fresh;
+        loadPictureForView(file, fresh, slotSize);
+        station.window->setSlotPicture(2, fresh);
+        station.window->Capture_Lead(2)->repaint();
+        state.ResumeTiming();
+        PictureBox* slot = station.window->Capture_Lead(2);
+        mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+        large->repaint();
+        state.PauseTiming();
+        mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+        state.ResumeTiming();
+    }
+    state.counters["views built"] = large->viewBuilds();
+}
+
+// The same click after a visit of twenty such files was called back and the window had
+// a moment to make them ready for the large view: each click is on a picture not shown
+// large before, and the visit is called back again after twenty clicks.
+void BM_SlotClickAfterVisitLoaded(benchmark::State& state)
+{
+    Station station;
+    const QString file = photoFile(station.folder);
+    QMap<int, QString> visit;
+    for (int slot = 1; slot <= 20; ++slot)
+        visit.insert(slot, file);
+    PictureBox* large = station.window->Capture_Lead(0);
+    auto* loads = station.window->findChild<PictureBatchLoad*>();
+    int click = 0;
+    for (auto _ : state) {
+        const int slotNumber = 1 + click++ % 20;
+        if (slotNumber == 1) {
+            state.PauseTiming();
+            station.window->Form_Clear();
+            station.window->loadSlotPictures(visit);
+            loads->finishNow();
+            loads->waitForBackground();
+            for (int slot = 1; slot <= 20; ++slot)
+                station.workstation.capture.Pic_In[slot] = kTrue;
+            state.ResumeTiming();
+        }
+        PictureBox* slot = station.window->Capture_Lead(slotNumber);
         mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
         large->repaint();
         state.PauseTiming();
@@ -161,7 +231,8 @@ BENCHMARK(BM_SnapFrameBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureIntoThumbnail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstOfEight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBaseline4000x3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlotClickToLargeView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlotClickToLargeView)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SlotClickAfterVisitLoaded)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(40);
 BENCHMARK(BM_SegmentBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreehandMove)->Unit(benchmark::kMillisecond);
 

@@ -56,6 +56,7 @@ class BenchSlots : public CaptureSlotAccess {
 public:
     Picture slotPicture(int slot) const override { return pictures_.at(size_t(slot)); }
     void setSlotPicture(int slot, const Picture& picture) override { pictures_.at(size_t(slot)) = picture; }
+    void loadSlotPictures(const QMap<int, QString>&) override {}
     void labelSlot(int, const QString&) override {}
     void Form_Clear2() override {}
 

@@ -97,7 +97,8 @@ bool ensurePatients()
          false});
 }
 
-// The same patients with an index on the name, as a clinic's table may carry it.
+// The same patients with an index on the name, as a clinic's table may carry it. Tables
+// made by the present schema have it already.
 bool ensureIndexedPatients()
 {
     const QString indexed = DbEngine::resolvedLocation(bench::cachedLocation(QStringLiteral("pickers-person-indexed")));

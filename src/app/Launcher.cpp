@@ -1,15 +1,20 @@
 #include "app/Launcher.h"
 
+#include "app/WindowDirectory.h"
+#include "camera/DeviceSettingsStore.h"
+#include "camera/LiveVideoView.h"
+#include "platform/ask/ConsoleAsker.h"
+#include "platform/sheet/SheetFile.h"
+#include "report/SampleSheet.h"
+#include "report/SheetCommands.h"
+#include "report/frmSpreadPreview.h"
+#include "viewer/ShowPicturesCommand.h"
+#include "widgets/KoreanInterface.h"
+#include "widgets/MessageBoxAsker.h"
 #include "workstation/DataFolder.h"
 #include "workstation/DemoClinic.h"
 #include "workstation/RunningCopyLock.h"
-#include "app/WindowDirectory.h"
 #include "workstation/Workstation.h"
-#include "camera/DeviceSettingsStore.h"
-#include "camera/LiveVideoView.h"
-#include "viewer/ShowPicturesCommand.h"
-#include "platform/ask/ConsoleAsker.h"
-#include "widgets/MessageBoxAsker.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +24,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace ortivue {
@@ -30,7 +36,19 @@ struct Options {
     QString screenshot;
     QStringList pictures; // shown in the enlarged viewer instead of the first window
     bool slideshow = false;
+    QStringList printPdf; // SHEETFILE OUT.pdf
+    QString previewSheet; // a sheet file shown in the print preview instead of the first window
 };
+
+// A sheet printed to PDF from a script needs no screen: without a platform chosen by
+// the caller, the offscreen one serves.
+void chooseWindowlessPlatform(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--print-pdf") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
 
 Options parseOptions(const QApplication& app)
 {
@@ -47,11 +65,26 @@ Options parseOptions(const QApplication& app)
                                           QStringLiteral("Show up to eight picture files in the enlarged viewer."));
     const QCommandLineOption slideshow(QStringLiteral("slideshow"),
                                        QStringLiteral("Show the picture files as a slideshow."));
-    parser.addOptions({dataDir, screenshot, showPictures, slideshow});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Picture files for --show-pictures or --slideshow."),
+    const QCommandLineOption printPdf(QStringLiteral("print-pdf"),
+                                      QStringLiteral("Print the saved sheet file SHEETFILE to OUT.pdf and exit."));
+    const QCommandLineOption previewSheet(QStringLiteral("preview-sheet"),
+                                          QStringLiteral("Show a saved sheet file in the print preview."),
+                                          QStringLiteral("SHEETFILE"));
+    parser.addOptions({dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet});
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Picture files for --show-pictures or --slideshow; "
+                                                "SHEETFILE OUT.pdf for --print-pdf."),
                                  QStringLiteral("[FILE...]"));
     parser.process(app);
-    Options options{parser.value(dataDir), parser.value(screenshot), {}, parser.isSet(slideshow)};
+    Options options{parser.value(dataDir),     parser.value(screenshot), {}, parser.isSet(slideshow), {},
+                    parser.value(previewSheet)};
+    if (parser.isSet(printPdf)) {
+        options.printPdf = parser.positionalArguments();
+        if (options.printPdf.size() != 2) {
+            std::fprintf(stderr, "ortivue: --print-pdf needs SHEETFILE and OUT.pdf\n");
+            std::exit(2);
+        }
+    }
     if (parser.isSet(showPictures) || parser.isSet(slideshow)) {
         options.pictures = parser.positionalArguments();
         if (options.pictures.isEmpty())
@@ -92,14 +125,30 @@ void saveScreenshotWhenPainted(QWidget* window, const QString& path)
     poll->start(0);
 }
 
+// A report-shaped sheet with four pictures, to try the print preview and --print-pdf on.
+void writeSampleSheet(const QString& dataDir)
+{
+    QList<Picture> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.append(sampleCameraPicture({800, 600}, i));
+    const QString error =
+        SheetFile::save(sampleReportSheet(pictures), QDir(dataDir).filePath(QStringLiteral("sample-report.sheet")));
+    if (!error.isEmpty())
+        std::fprintf(stderr, "ortivue: %s\n", qPrintable(error));
+}
+
 } // namespace
 
 int runWorkstation(int argc, char** argv)
 {
+    chooseWindowlessPlatform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortivue"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortivue II"));
+    installKoreanInterface(app);
     const Options options = parseOptions(app);
+    if (!options.printPdf.isEmpty())
+        return printSheetFileToPdf(options.printPdf.at(0), options.printPdf.at(1));
     const bool interactive = options.screenshot.isEmpty();
     MessageBoxAsker boxAsker;
     ConsoleAsker consoleAsker;
@@ -129,10 +178,22 @@ int runWorkstation(int argc, char** argv)
             reportStartFailure(asker, QStringLiteral("데모 자료를 만들 수 없습니다: %1").arg(error), interactive);
             return 2;
         }
+        writeSampleSheet(dataDir);
     }
     const bool captureFirst = workstation.startUp();
     if (!options.pictures.isEmpty())
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);
+
+    if (!options.previewSheet.isEmpty()) {
+        SheetFilePreview preview(workstation);
+        if (const QString error = preview.open(options.previewSheet); !error.isEmpty()) {
+            reportStartFailure(asker, error, interactive);
+            return 1;
+        }
+        if (!options.screenshot.isEmpty())
+            saveScreenshotWhenPainted(preview.window(), options.screenshot);
+        return app.exec();
+    }
 
     WindowDirectory windows(workstation, DeviceSettingsStore::openUserSettings());
     if (firstStart)

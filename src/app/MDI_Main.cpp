@@ -74,10 +74,17 @@ void MDI_Main::buildMenus()
 
 void MDI_Main::Menu_W_User_Click()
 {
+    // One settings form: a second click brings it to the front.
+    if (userSettingsFrame_) {
+        area_->setActiveSubWindow(userSettingsFrame_);
+        userSettingsFrame_->raise();
+        return;
+    }
     auto* form = new frmCaptureSetup(workstation_);
     QMdiSubWindow* frame = area_->addSubWindow(form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     connect(form, &frmCaptureSetup::finished, frame, &QMdiSubWindow::close);
+    userSettingsFrame_ = frame;
     frame->show();
     // Centred in the frame, as the form places itself.
     const QRect area = area_->viewport()->rect();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QPixmap>
 #include <functional>
 
@@ -59,6 +60,7 @@ private:
     QMdiArea* area_;
     QWidget* livePreview_ = nullptr;
     QMdiSubWindow* livePreviewFrame_ = nullptr;
+    QPointer<QMdiSubWindow> userSettingsFrame_;
     QPixmap background_;
 };
 

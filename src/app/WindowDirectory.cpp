@@ -28,8 +28,14 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     // board is part of the program.
     frmCaptureOnly::Links captureLinks;
     captureLinks.showBoard = [this] { mainWindow_->showMaximized(); };
-    captureLinks.showSaveDialog = [this] { showCaptureDialog<frmCaptureInset>(); };
-    captureLinks.showVisitPicker = [this] { showCaptureDialog<frmChtNoSer>(); };
+    captureLinks.showSaveDialog = [this] { showCaptureDialog<frmCaptureInset>(saveDialog_); };
+    captureLinks.showVisitPicker = [this] { showCaptureDialog<frmChtNoSer>(visitPicker_); };
+    // The image settings dialog works on the camera last handed to it: the capture
+    // window's while that window runs it.
+    captureLinks.refreshImageSettings = [this](VideoControl& control) {
+        imageSettings_->setImagingControl(&control);
+        imageSettings_->SetSlidersAndCheckboxes();
+    };
     captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
                                                          std::move(captureLinks));
 
@@ -77,15 +83,26 @@ QWidget* WindowDirectory::makeLivePreview(QWidget* parent)
 }
 
 // The capture window's dialogs are shown without waiting, belong to the window (they
-// close with it) and are unloaded when closed.
-template <typename Dialog> void WindowDirectory::showCaptureDialog()
+// close with it) and are unloaded when closed. Each exists once: a second click brings
+// the open one to the front (two save dialogs could file the same slots twice).
+template <typename Dialog> void WindowDirectory::showCaptureDialog(QPointer<QWidget>& open)
 {
     frmCaptureOnly* window = captureWindow_->window();
     if (!window)
         return;
-    auto* dialog = new Dialog(workstation_, *window, window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    if (!open) {
+        auto* dialog = new Dialog(workstation_, *window, window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        open = dialog;
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
+}
+
+frmImageSettings& WindowDirectory::imageSettings()
+{
+    return *imageSettings_;
 }
 
 CaptureWindowHost& WindowDirectory::captureWindow()

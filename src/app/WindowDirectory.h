@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 class QSettings;
-class QWidget;
 
 namespace ortivue {
 
@@ -33,10 +34,11 @@ public:
 
     MDI_Main& mainWindow();
     CaptureWindowHost& captureWindow();
+    frmImageSettings& imageSettings();
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
-    template <typename Dialog> void showCaptureDialog();
+    template <typename Dialog> void showCaptureDialog(QPointer<QWidget>& open);
 
     Workstation& workstation_;
     std::unique_ptr<QSettings> deviceSettings_;
@@ -45,6 +47,8 @@ private:
     std::unique_ptr<frmImageSettings> imageSettings_;
     std::unique_ptr<MDI_Main> mainWindow_;
     std::unique_ptr<CaptureWindowHost> captureWindow_;
+    QPointer<QWidget> saveDialog_;
+    QPointer<QWidget> visitPicker_;
 };
 
 } // namespace ortivue

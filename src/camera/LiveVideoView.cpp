@@ -1,5 +1,7 @@
 #include "camera/LiveVideoView.h"
 
+#include "widgets/PictureView.h"
+
 #include <QPainter>
 
 namespace ortivue {
@@ -32,7 +34,8 @@ void LiveVideoView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::black);
     const QImage frame = control_ ? control_->latestFrame() : QImage();
     if (!frame.isNull() && message_.isEmpty()) {
-        painter.drawImage(rect(), frame);
+        // Letterboxed like the stills: a 16:9 camera is not stretched to the 4:3 view.
+        painter.drawImage(fitRect(frame.size(), QRectF(rect()), FitMode::KeepAspect), frame);
         ++framesShown_;
         return;
     }

@@ -291,17 +291,19 @@ void Module_W_IC::LoadDefaultProperties(VideoControl& control)
             switchAuto(true);
     }
 
+    const bool whiteBalanceHasAuto = control.whiteBalanceAutoAvailable();
     if (control.whiteBalanceAvailable(WhiteBalanceComponent::Red)) {
-        const bool hasAuto = control.whiteBalanceAutoAvailable();
-        if (hasAuto)
+        if (whiteBalanceHasAuto)
             control.setWhiteBalanceAuto(false);
         control.setWhiteBalanceValue(WhiteBalanceComponent::Blue,
                                      control.whiteBalanceDefault(WhiteBalanceComponent::Blue));
         control.setWhiteBalanceValue(WhiteBalanceComponent::Red,
                                      control.whiteBalanceDefault(WhiteBalanceComponent::Red));
-        if (hasAuto)
-            control.setWhiteBalanceAuto(true);
     }
+    // Also on cameras with a colour temperature but no red and blue balance (most UVC
+    // cameras): their temperature default above switched the one automatic switch off.
+    if (whiteBalanceHasAuto)
+        control.setWhiteBalanceAuto(true);
 
     SelectMaxFrameRate(control);
 }

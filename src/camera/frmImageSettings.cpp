@@ -287,8 +287,10 @@ void frmImageSettings::SetSlidersAndCheckboxes()
     if (c.whiteBalanceAvailable(WhiteBalanceComponent::Red)) {
         lblRed->setEnabled(true);
         lblBlue->setEnabled(true);
-        frmWhiteBalance->setEnabled(true);
     }
+    // A camera with only a colour temperature still has the automatic switch to offer.
+    if (c.whiteBalanceAvailable(WhiteBalanceComponent::Red) || hasAuto)
+        frmWhiteBalance->setEnabled(true);
     mirrorComponent(WhiteBalanceComponent::Red, sldWhiteBalanceRed);
     mirrorComponent(WhiteBalanceComponent::Blue, sldWhiteBalanceBlue);
     mirroring_ = false;
@@ -402,8 +404,8 @@ void frmImageSettings::whiteBalanceAutoToggled(bool ticked)
     if (!ticked) {
         control_->setWhiteBalanceAuto(false);
         setWhiteBalanceSlidersFromDevice();
-        sldWhiteBalanceRed->setEnabled(true);
-        sldWhiteBalanceBlue->setEnabled(true);
+        sldWhiteBalanceRed->setEnabled(control_->whiteBalanceAvailable(WhiteBalanceComponent::Red));
+        sldWhiteBalanceBlue->setEnabled(control_->whiteBalanceAvailable(WhiteBalanceComponent::Blue));
     } else {
         sldWhiteBalanceRed->setEnabled(false);
         sldWhiteBalanceBlue->setEnabled(false);

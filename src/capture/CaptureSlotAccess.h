@@ -2,6 +2,7 @@
 
 #include "platform/picture/Picture.h"
 
+#include <QMap>
 #include <QString>
 
 namespace ortivue {
@@ -16,6 +17,10 @@ public:
     // The picture a holder shows; empty when it holds none.
     virtual Picture slotPicture(int slot) const = 0;
     virtual void setSlotPicture(int slot, const Picture& picture) = 0;
+    // Loads picture files (slot to path) into their slots, each as soon as it is decoded.
+    // A file that does not load leaves its slot empty. Form_Clear2 and the next call drop
+    // what has not arrived yet.
+    virtual void loadSlotPictures(const QMap<int, QString>& files) = 0;
     // Writes a text onto the holder's picture as shown (the filed picture name):
     // left 10, top 10, the holder's inner width less 10, height 20, in the holder's
     // units, with its current text settings.

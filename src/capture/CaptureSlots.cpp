@@ -214,10 +214,11 @@ void CaptureSlots::importOrbScan(const QString& folder, const QString& today, co
         if (!QFile::exists(path))
             continue;
         Picture picture;
-        if (loader && loader(path, picture) == 0 && picture.holdsPicture()) {
-            holders_.setPicture(file.slot, picture);
-            workstation_.capture.Pic_In[file.slot] = kTrue;
-        }
+        // A file that does not load may still be being written: it stays for the next import.
+        if (!loader || loader(path, picture) != 0 || !picture.holdsPicture())
+            continue;
+        holders_.setPicture(file.slot, picture);
+        workstation_.capture.Pic_In[file.slot] = kTrue;
         QFile::remove(path);
     }
 }

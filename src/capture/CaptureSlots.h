@@ -67,7 +67,7 @@ public:
     DeleteOutcome deleteSelected(const QString& today);
 
     // Imports the ORBScan pictures "l.bmp" and "r.bmp" of `folder` into slots 1 and 2 and
-    // removes the files. An empty folder does nothing.
+    // removes the files that loaded. An empty folder does nothing.
     void importOrbScan(const QString& folder, const QString& today, const PictureLoader& loader);
 
     enum class Press { Nothing, ShownInLargeView, AskTitleLibrary, HandToViewer };

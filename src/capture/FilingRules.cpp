@@ -11,18 +11,6 @@ namespace {
 constexpr int kCodeWidth = 15;
 }
 
-int filingQualityFactor(const QString& setting)
-{
-    bool ok = false;
-    const double value = setting.trimmed().toDouble(&ok);
-    const double rounded = ok && std::isfinite(value) ? std::round(value) : 0.0;
-    if (rounded < 2)
-        return 2;
-    if (rounded > 255)
-        return 255;
-    return int(rounded);
-}
-
 QString chartNoFilingProblem(const QString& chartNo)
 {
     // A trailing point would put ".." into the file name before the picture name.

@@ -4,10 +4,6 @@
 
 namespace ortivue {
 
-// The JPEG quality factor of filed pictures from its setting: the numeric value (a text that
-// is not a number counts as 0) rounded, held within 2 (best) to 255 (smallest).
-int filingQualityFactor(const QString& setting);
-
 // Why a chart number cannot be filed, as the user reads it, or empty when it can. It goes
 // into file names, so it must stay inside the picture folder and be a name every clinic
 // share accepts; it must also fit the register's 15-byte code column, or the row would name

@@ -2,6 +2,7 @@
 
 #include "workstation/Class_Setup.h"
 #include "workstation/ProgramRecords.h"
+#include "workstation/QualityFactor.h"
 #include "workstation/TextWidth.h"
 #include "workstation/Workstation.h"
 #include "capture/CaptureSlotAccess.h"
@@ -117,7 +118,7 @@ FilingPlaces FilingPlaces::of(Workstation& workstation)
 {
     Class_Setup& setup = workstation.currentSetup();
     return FilingPlaces{setup.Path_ChartGrp(), setup.Path_Person(), setup.Setup(40),
-                        filingQualityFactor(setup.Setup(497))};
+                        qualityFactorFromSetting(setup.Setup(497))};
 }
 
 PictureFiler::PictureFiler(DbEngine& engine, Asker& asker, CaptureState& state, CaptureSlotAccess& captureSlots,

@@ -4,7 +4,6 @@
 #include "workstation/Workstation.h"
 #include "capture/CaptureSlotAccess.h"
 #include "platform/ask/Asker.h"
-#include "platform/picture/PictureFile.h"
 #include "records/PictureFileName.h"
 #include "records/VisitRegister.h"
 
@@ -30,8 +29,8 @@ void loadVisitForEditing(Workstation& workstation, CaptureSlotAccess& captureSlo
     if (!visits.visitPictures(chartNo, ymd, kLastSlot, pictures, error))
         workstation.asker().tell(error.text);
     const QString folder = setup.Setup(40);
-    const qint64 memoryLimit = workstation.pictureMemoryLimit();
     int slot = 0;
+    QMap<int, QString> files;
     for (const VisitPicture& picture : std::as_const(pictures)) {
         ++slot;
         state.Pic_Mm[slot] = picture.memo;
@@ -42,10 +41,10 @@ void loadVisitForEditing(Workstation& workstation, CaptureSlotAccess& captureSlo
         state.Pic_No[slot] = picture.number;
         // A stored name that would reach outside the picture folder is not followed.
         const QString path = pictureFilePath(folder, picture.fileName);
-        Picture loaded;
-        if (!path.isEmpty() && loadPictureFileWithLimit(path, loaded, memoryLimit) == 0)
-            captureSlots.setSlotPicture(slot, loaded);
+        if (!path.isEmpty())
+            files.insert(slot, path);
     }
+    captureSlots.loadSlotPictures(files);
 }
 
 } // namespace ortivue

@@ -9,6 +9,7 @@
 #include "records/CaptureModule.h"
 #include "records/Class_Person.h"
 #include "records/frmPersonSearch.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
 
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -31,6 +34,14 @@ namespace ortivue {
 namespace {
 
 constexpr int kWaitingColumns = 8;
+
+// The width a combo box leaves for its text beside the arrow.
+int filterTextRoom(const QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+}
 
 } // namespace
 
@@ -79,6 +90,9 @@ void frmCaptureInset::buildControls()
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
     Combo2->setGeometry(twipsRect(1590, 1350, 2955, 360));
+    // The titles' drop-down rows get the height of list rows, not the style's tight menu rows.
+    for (QComboBox* titles : {Combo1, Combo2})
+        titles->setItemDelegate(new QStyledItemDelegate(titles));
     label(QStringLiteral("소 분류명"), 1350, 360);
     SSDateCombo1 = new QDateEdit(this);
     SSDateCombo1->setObjectName(QStringLiteral("SSDateCombo1"));
@@ -158,8 +172,15 @@ void frmCaptureInset::fillFromRecords()
     DeGiComBo[0]->addItems(waitingDepartmentEntries(workstation_));
     DeGiComBo[1]->addItems(waitingRoomEntries());
     DeGiComBo[2]->addItems(waitingStateEntries());
-    for (QComboBox* filter : DeGiComBo)
+    for (QComboBox* filter : DeGiComBo) {
         filter->setCurrentIndex(0);
+        // The filters' places are narrow: their entries are shown whole in a smaller font.
+        QString widest;
+        for (int i = 0; i < filter->count(); ++i)
+            if (filter->fontMetrics().horizontalAdvance(filter->itemText(i)) > filter->fontMetrics().horizontalAdvance(widest))
+                widest = filter->itemText(i);
+        shrinkFontToFit(filter, widest, filterTextRoom(filter));
+    }
 
     const CaptureState& state = workstation_.capture;
     MaskEdBox1->setText(state.Cur_ChtNo);
@@ -203,6 +224,7 @@ void frmCaptureInset::DegiListSearch()
             ++row;
         },
         [this](int count) { setWindowTitle(QStringLiteral("대기자 : %1 명").arg(count)); }, error);
+    fitColumnsToWidth(DeGiSpread); // the chart number, far right, stays in sight
     if (!ok)
         workstation_.asker().tell(error.text);
 }

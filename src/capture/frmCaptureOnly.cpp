@@ -4,6 +4,7 @@
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureCaption.h"
 #include "capture/RubberShapeOverlay.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/video/VideoControl.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 namespace ortivue {
@@ -25,6 +27,7 @@ namespace {
 constexpr int kWindowWidth = 12000;
 constexpr int kWindowHeight = 8655;
 const QRect kLargeView(0, 750, 9585, 7185);
+constexpr int kBusyAfterMs = 300;
 
 QRect slotPlace(int slot)
 {
@@ -75,6 +78,19 @@ frmCaptureOnly::frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& 
         videoView_->update();
     });
     qApp->installEventFilter(this);
+    slotLoad_ = new PictureBatchLoad(this);
+    connect(slotLoad_, &PictureBatchLoad::loaded, this, [this](int index, const LoadedPicture& result) {
+        if (result.error == 0 && index < slotLoadSlots_.size())
+            setPicture(slotLoadSlots_[index], result.picture);
+    });
+    connect(slotLoad_, &PictureBatchLoad::finished, this, [this] {
+        unsetCursor();
+        // With the visit shown, its pictures are made ready for the large view meanwhile.
+        QList<Picture> loaded;
+        for (const int slot : std::as_const(slotLoadSlots_))
+            loaded << holders_[slot]->picture();
+        slotLoad_->prepareViewsInBackground(loaded, holders_[0]->size() * devicePixelRatioF());
+    });
 
     // Loading.
     workstation_.globals.CaptureWin_On = kTrue;
@@ -204,6 +220,8 @@ void frmCaptureOnly::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         firstActivation();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        captureKeysDown_.clear(); // their releases go to the window that took the keyboard
     QWidget::changeEvent(event);
 }
 
@@ -222,6 +240,9 @@ void frmCaptureOnly::closeEvent(QCloseEvent* event)
 
 Picture frmCaptureOnly::picture(int slot) const
 {
+    // Whoever asks for a slot's picture (filing, the viewer) gets it even while a visit
+    // is still loading.
+    slotLoad_->finishNow();
     return holders_[slot]->picture();
 }
 
@@ -253,6 +274,19 @@ void frmCaptureOnly::setSlotPicture(int slot, const Picture& picture)
         setPicture(slot, picture);
 }
 
+void frmCaptureOnly::loadSlotPictures(const QMap<int, QString>& files)
+{
+    slotLoad_->cancel();
+    slotLoadSlots_ = files.keys();
+    // Every slot shows the same size; the larger of the two slot sizes covers both.
+    slotLoad_->start(files.values(), holders_[1]->size() * devicePixelRatioF(), workstation_.pictureMemoryLimit());
+    // A batch that takes long shows it; most visits arrive before anyone notices.
+    QTimer::singleShot(kBusyAfterMs, this, [this] {
+        if (slotLoad_->isRunning())
+            setCursor(Qt::BusyCursor);
+    });
+}
+
 void frmCaptureOnly::labelSlot(int slot, const QString& text)
 {
     if (slot < 0 || slot > CaptureSlots::kLastSlot || !holders_[slot]->holdsPicture())
@@ -268,11 +302,13 @@ void frmCaptureOnly::labelSlot(int slot, const QString& text)
 
 void frmCaptureOnly::Form_Clear()
 {
+    slotLoad_->cancel();
     slots_.Form_Clear(today());
 }
 
 void frmCaptureOnly::Form_Clear2()
 {
+    slotLoad_->cancel();
     slots_.Form_Clear2(today());
 }
 

@@ -9,6 +9,7 @@
 #include "capture/UndoStack.h"
 #include "platform/scan/ScanAcquisition.h"
 
+#include <QSet>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -27,6 +28,7 @@ namespace ortivue {
 class CaptureDeviceRegistry;
 class LiveVideoView;
 class Module_W_IC;
+class PictureBatchLoad;
 class PictureBox;
 class RubberShapeOverlay;
 class VideoControl;
@@ -89,6 +91,7 @@ public:
     // CaptureSlotAccess
     Picture slotPicture(int slot) const override;
     void setSlotPicture(int slot, const Picture& picture) override;
+    void loadSlotPictures(const QMap<int, QString>& files) override;
     void labelSlot(int slot, const QString& text) override;
     void Form_Clear2() override;
 
@@ -209,6 +212,10 @@ private:
     std::array<QAction*, 6> zoomActions_{};
     QAction* orbScanAction_ = nullptr;
     QAction* patientPhotoAction_ = nullptr;
+
+    QSet<int> captureKeysDown_; // capture keys pressed while this window had the keyboard
+    PictureBatchLoad* slotLoad_ = nullptr;
+    QList<int> slotLoadSlots_; // the slot of each file of the running load
 
     QPointF lensDrag_;
     QPointF lensSize_;

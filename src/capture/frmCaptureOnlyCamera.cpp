@@ -17,6 +17,9 @@ namespace ortivue {
 
 namespace {
 
+constexpr int kFirstFrameWaitMs = 2000; // right after live video starts
+constexpr int kNextFrameWaitMs = 1000;  // a camera slower than one frame a second has stalled
+
 ScanResult scanWithFirstScanner()
 {
     SaneSession session;
@@ -101,8 +104,14 @@ void frmCaptureOnly::switchZoomOff()
 void frmCaptureOnly::Capture_Play()
 {
     const bool continuous = option2_->isChecked();
-    slots_.Capture_Play(workstation_.captureOptions.Live_On != 0, continuous,
-                        [this] { return video_->liveVideoRunning() ? video_->snapImage() : Picture(); });
+    // A burst waits for each new frame, so its slots hold distinct pictures; the first
+    // frame is the newest one at the press.
+    quint64 lastFrame = 0;
+    slots_.Capture_Play(workstation_.captureOptions.Live_On != 0, continuous, [this, &lastFrame] {
+        if (!video_->liveVideoRunning())
+            return Picture();
+        return video_->snapNextImage(lastFrame, lastFrame == 0 ? kFirstFrameWaitMs : kNextFrameWaitMs, &lastFrame);
+    });
 }
 
 void frmCaptureOnly::Scan_Play()

@@ -101,10 +101,11 @@ void frmCaptureOnly::largeViewMove(Qt::MouseButtons buttons, QPointF position)
         // until the stroke ends, so the scaled view is rebuilt once per stroke, not per move.
         const QPointF from = stroke_.anchor();
         const QPointF to = toPicture(position);
+        const PictureDrawing pen = settings_.pen(penScale());
         Picture drawn = large->picture();
         large->setAutoRepaint(false);
         large->clearPicture(); // leaves one owner of the pixels, so the segment needs no copy
-        stroke_.move(to, drawn, settings_.pen(penScale()));
+        stroke_.move(to, drawn, pen);
         large->setPicture(drawn);
         overlay_->addSegment(DrawingShape::line(from, to), settings_.pen());
     } else {
@@ -130,10 +131,13 @@ void frmCaptureOnly::largeViewUp(Qt::MouseButton button, QPointF position)
         return;
     const bool finishes = workMode_ == EditMode && large->holdsPicture() && !settings_.Zoom_On &&
                           settings_.Draw_Tool != DrawingSettings::Text;
+    // Mapped while the view still holds the picture: an empty view maps nothing.
+    const QPointF end = toPicture(position);
+    const PictureDrawing pen = settings_.pen(penScale());
     Picture drawn = large->picture();
     if (finishes)
         large->clearPicture();
-    stroke_.release(toPicture(position), finishes, drawn, settings_.pen(penScale()));
+    stroke_.release(end, finishes, drawn, pen);
     if (finishes)
         large->setPicture(drawn);
 }

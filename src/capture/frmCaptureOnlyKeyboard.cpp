@@ -37,8 +37,14 @@ bool frmCaptureOnly::eventFilter(QObject* watched, QEvent* event)
     }
     if (!isCaptureKey(key->key()) || textBox_->isVisible())
         return QWidget::eventFilter(watched, event);
-    // Consumed in both directions so no focused button clicks itself; the release acts.
-    if (type == QEvent::KeyRelease && !key->isAutoRepeat())
+    // Consumed in both directions so no focused button clicks itself. The release acts, and
+    // only for a press this window saw: the Enter that closed another window arrives here as
+    // a release alone.
+    if (key->isAutoRepeat())
+        return true;
+    if (type == QEvent::KeyPress)
+        captureKeysDown_.insert(key->key());
+    else if (captureKeysDown_.remove(key->key()))
         CaptureCom_Click(CaptureButton);
     return true;
 }

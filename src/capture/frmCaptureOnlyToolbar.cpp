@@ -4,6 +4,7 @@
 #include "camera/Module_W_IC.h"
 #include "platform/picture/PictureEffects.h"
 #include "widgets/PictureBox.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 #include "workstation/Workstation.h"
 
@@ -74,6 +75,9 @@ void addChoiceEntries(QObject* owner, QMenu* menu, const QStringList& captions, 
     actions[0]->setChecked(true);
 }
 
+// Room kept free on each side of a button's caption.
+constexpr int kCaptionMargin = 4;
+
 } // namespace
 
 void frmCaptureOnly::buildToolbar()
@@ -98,8 +102,11 @@ void frmCaptureOnly::buildToolbar()
         buttons_[place.index] = button;
     }
     buttons_[Bookmark]->setText(QStringLiteral("BM"));
-    buttons_[CaptureButton]->setText(QStringLiteral("Foot   Pedal"));
-    buttons_[CaptureButton]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolButton* capture = buttons_[CaptureButton];
+    capture->setText(QStringLiteral("Foot   Pedal"));
+    capture->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The caption is wider than the button in the default font: a smaller one shows it whole.
+    shrinkFontToFit(capture, capture->text(), capture->width() - 2 * kCaptionMargin);
 
     option1_ = new QRadioButton(QStringLiteral("선택"), this);
     option1_->setGeometry(twipsRect(3600, 90, 960, 285));

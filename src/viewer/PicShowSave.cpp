@@ -1,28 +1,6 @@
 #include "viewer/PicShowSave.h"
 
-#include <QRegularExpression>
-
-#include <algorithm>
-#include <cmath>
-
 namespace ortivue {
-
-namespace {
-// The number a setting starts with, as the clinic's settings have always been read:
-// leading blanks skipped, trailing text ignored, no number at all gives 0.
-double leadingNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
-}
-} // namespace
-
-int saveQualityFactor(const QString& setting)
-{
-    const double value = std::clamp(std::round(leadingNumber(setting)), 2.0, 255.0);
-    return static_cast<int>(value);
-}
 
 QString saveFilePath(const QString& folder, const QString& typedName, bool* refused)
 {

@@ -3,10 +3,11 @@
 #include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
-#include "platform/picture/PictureFile.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "viewer/PicShowLayout.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,12 +52,22 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
     qint16& handedOver = workstation.globals.PicShow_Count;
     handedOver = 0;
 
+    // Decoded in parallel, each at the size its box shows it.
+    const QStringList batch = slideshow ? files : files.mid(0, PicShowLayout::kMaxPictures);
+    const PicShowLayout layout(QSizeF(pixelsToTwips(viewer.width()), pixelsToTwips(viewer.height())));
+    const int count = int(batch.size());
+    const qreal ratio = viewer.devicePixelRatioF();
+    const auto viewSizeFor = [layout, count, slideshow, ratio](int index, QSize picture) {
+        const QRectF box = slideshow ? layout.singleRect(picture) : layout.boxRect(count, index, picture);
+        return (twipsRect(box.toRect()).size() * ratio).expandedTo(QSize(1, 1));
+    };
+    const QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
+
     QStringList failures;
-    for (const QString& file : files) {
-        if (!slideshow && handedOver >= PicShowLayout::kMaxPictures)
-            break;
-        Picture picture;
-        const int error = loadPictureFileWithLimit(file, picture, workstation.pictureMemoryLimit());
+    for (int index = 0; index < count; ++index) {
+        const QString& file = batch[index];
+        const Picture& picture = loaded[index].picture;
+        const int error = loaded[index].error;
         if (error != 0 && slideshow) {
             workstation.asker().tell(file + QStringLiteral(": ") + DecodeError(error));
             continue;

@@ -1,8 +1,10 @@
 #include "viewer/frmPicShow.h"
 
+#include "workstation/QualityFactor.h"
 #include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureDrawing.h"
 #include "platform/picture/PictureFile.h"
 #include "viewer/PicShowLayout.h"
@@ -79,9 +81,16 @@ frmPicShow::frmPicShow(Workstation& workstation, QWidget* parent)
     if (QScreen* screen = this->screen())
         setGeometry(screen->geometry());
     Com_W_Path_->setText(workstation_.globals.Title_Path);
+    Com_W_Path_->setEnabled(false); // until a folder dialog is linked
 }
 
 frmPicShow::~frmPicShow() = default;
+
+void frmPicShow::setFolderDialog(std::function<void()> dialog)
+{
+    folderDialog_ = std::move(dialog);
+    Com_W_Path_->setEnabled(bool(folderDialog_));
+}
 
 void frmPicShow::buildInfoPanel()
 {
@@ -89,7 +98,15 @@ void frmPicShow::buildInfoPanel()
     Pan_W_Inf_->setFrameShape(QFrame::Panel);
     Pan_W_Inf_->setFrameShadow(QFrame::Raised);
     Pan_W_Inf_->setAutoFillBackground(true);
-    Pan_W_Inf_->setPalette(QApplication::palette());
+    // The window's black must not reach the panel: a palette taken as it is from the
+    // application sets no role of its own, so every role is set here.
+    const QPalette standard = QApplication::palette();
+    QPalette panel = Pan_W_Inf_->palette();
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            panel.setBrush(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                           standard.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
+    Pan_W_Inf_->setPalette(panel);
     Pan_W_Inf_->hide();
 
     Com_W_Save_ = new QPushButton(QStringLiteral("다른 이름으로 저장"), Pan_W_Inf_);
@@ -163,10 +180,18 @@ void frmPicShow::Show_Setting()
     Pan_W_Inf_->setVisible(n <= 1);
     if (n >= 1 && n <= PicShowLayout::kMaxPictures) {
         const PicShowLayout layout(windowTwips());
+        QList<Picture> pictures;
+        QList<QSize> sizes;
         for (int k = 0; k < n; ++k) {
             PictureBox* box = Leadshow_[static_cast<size_t>(k)];
-            box->setGeometry(twipsRect(layout.boxRect(n, k, box->picture().image().size()).toRect()));
-            box->show();
+            box->setGeometry(twipsRect(layout.boxRect(n, k, box->picture().size()).toRect()));
+            pictures << box->picture();
+            sizes << box->size() * devicePixelRatioF();
+        }
+        // Decoded side by side before the boxes paint one after the other.
+        PictureBatchLoad::prepareViews(pictures, sizes);
+        for (int k = 0; k < n; ++k) {
+            Leadshow_[static_cast<size_t>(k)]->show();
             letEventsRun();
         }
     }
@@ -189,7 +214,7 @@ void frmPicShow::Pic_Show()
     ShowTemp_->setTransitionDuration(kSlideshowTransitionMs);
     background->setTransitionDuration(kSlideshowTransitionMs);
     ShowTemp_->setPicture(TempLead_.at(0));
-    ShowTemp_->setGeometry(twipsRect(layout.singleRect(ShowTemp_->picture().image().size()).toRect()));
+    ShowTemp_->setGeometry(twipsRect(layout.singleRect(ShowTemp_->picture().size()).toRect()));
     ShowTemp_->show();
     ShowTemp_->raise();
     ShowTemp_->repaintWithTransition(kFadeTransition);
@@ -213,7 +238,7 @@ void frmPicShow::Timer1_Timer()
         const PicShowLayout layout(windowTwips());
         ShowTemp_->setPicture(TempLead_.at(step.centreEntry));
         // Sized before the repaint, so that the transition runs in the final box.
-        ShowTemp_->setGeometry(twipsRect(layout.singleRect(ShowTemp_->picture().image().size()).toRect()));
+        ShowTemp_->setGeometry(twipsRect(layout.singleRect(ShowTemp_->picture().size()).toRect()));
         ShowTemp_->repaintWithTransition(step.centreEffect);
         letEventsRun();
     }
@@ -284,7 +309,7 @@ void frmPicShow::enlarge(int index)
     for (int k = 0; k < count() && k < PicShowLayout::kMaxPictures; ++k)
         Leadshow_[static_cast<size_t>(k)]->hide();
     const PicShowLayout layout(windowTwips());
-    box->setGeometry(twipsRect(layout.singleRect(box->picture().image().size()).toRect()));
+    box->setGeometry(twipsRect(layout.singleRect(box->picture().size()).toRect()));
     box->show();
     letEventsRun();
     Pan_W_Inf_->show();
@@ -341,7 +366,7 @@ void frmPicShow::saveUnderAnotherName()
     const QString name = Text_W_File_->text().trimmed();
     if (name.isEmpty())
         return;
-    const int quality = saveQualityFactor(workstation_.Setup(497));
+    const int quality = qualityFactorFromSetting(workstation_.Setup(497));
 
     PictureBox* box = Leadshow_[0];
     for (PictureBox* candidate : Leadshow_)

@@ -57,8 +57,8 @@ public:
 
     // The title-folder dialog the save-folder button opens, modally; it changes
     // globals.Title_Path when the user confirms. Until it is set the button keeps the
-    // folder it shows.
-    void setFolderDialog(std::function<void()> dialog) { folderDialog_ = std::move(dialog); }
+    // folder it shows, disabled.
+    void setFolderDialog(std::function<void()> dialog);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -13,25 +13,75 @@
 #include <QRubberBand>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace ortivue {
 
 namespace {
 constexpr int kHighlightWidth = 3;
 const QColor kHighlightColour(255, 200, 0);
 
-// Samples per view pixel along each side kept when a large picture is first thinned out.
-constexpr int kSupersampling = 4;
-
-// The `part` of `image` scaled to `target` device pixels. A picture many times larger
-// than its view is first thinned to a few samples per view pixel, which the smooth
-// scaling then averages: the look of a full average at a fraction of its cost.
-QImage scaledView(const QImage& image, const QRect& part, QSize target)
+// The picture's pixels that cover `part` (in full-picture pixels) at `target` device
+// pixels: a DCT-scaled decode where that is enough. `part` comes back in their pixels.
+QImage pixelsCovering(const Picture& picture, QRect& part, QSize target)
 {
-    QImage source = part == image.rect() ? image : image.copy(part);
-    const QSize thinned = target * kSupersampling;
-    if (source.width() > thinned.width() && source.height() > thinned.height())
-        source = source.scaled(thinned, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QSize full = picture.size();
+    const QSize needed(int(std::ceil(double(full.width()) * target.width() / part.width())),
+                       int(std::ceil(double(full.height()) * target.height() / part.height())));
+    QImage pixels = picture.viewImage(needed);
+    if (pixels.size() != full) {
+        const double sx = double(pixels.width()) / full.width();
+        const double sy = double(pixels.height()) / full.height();
+        part = QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy)
+                   .toAlignedRect()
+                   .intersected(pixels.rect());
+    }
+    return pixels;
+}
+
+// `part` of the 32-bit `pixels` without copying them.
+QImage borrowedPart(const QImage& pixels, const QRect& part)
+{
+    return QImage(pixels.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(), part.height(),
+                  pixels.bytesPerLine(), pixels.format());
+}
+
+// `part` of 8- or 24-bit `pixels` as 32-bit pixels in `scratch`, which is reused while the
+// part keeps its size.
+const QImage& convertedPart(const QImage& pixels, const QRect& part, QImage& scratch)
+{
+    if (scratch.size() != part.size() || scratch.format() != QImage::Format_RGB32)
+        scratch = QImage(part.size(), QImage::Format_RGB32);
+    const bool grey = pixels.format() == QImage::Format_Grayscale8;
+    const bool colour = pixels.format() == QImage::Format_RGB888;
+    for (int y = 0; y < part.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+        const uchar* in = pixels.constScanLine(part.top() + y);
+        if (grey) {
+            in += part.left();
+            for (int x = 0; x < part.width(); ++x)
+                out[x] = qRgb(in[x], in[x], in[x]);
+        } else if (colour) {
+            in += size_t(part.left()) * 3;
+            for (int x = 0; x < part.width(); ++x, in += 3)
+                out[x] = qRgb(in[0], in[1], in[2]);
+        } else {
+            for (int x = 0; x < part.width(); ++x)
+                out[x] = pixels.pixel(part.left() + x, part.top() + y);
+        }
+    }
+    return scratch;
+}
+
+// The `part` of `pixels` scaled to `target` device pixels in one smooth (area-averaging)
+// pass over 32-bit pixels.
+QImage scaledView(const QImage& pixels, const QRect& part, QSize target, QImage& scratch)
+{
+    const bool thirtyTwoBit = pixels.format() == QImage::Format_RGB32 || pixels.format() == QImage::Format_ARGB32
+                              || pixels.format() == QImage::Format_ARGB32_Premultiplied;
+    if (thirtyTwoBit)
+        return borrowedPart(pixels, part).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return convertedPart(pixels, part, scratch).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 } // namespace
 
@@ -53,7 +103,7 @@ PictureBox::~PictureBox() = default;
 void PictureBox::setPicture(const Picture& picture)
 {
     finishTransition();
-    if (zoomPart_ && picture.image().size() != picture_.image().size())
+    if (zoomPart_ && picture.size() != picture_.size())
         zoomPart_.reset();
     picture_ = picture;
     changed();
@@ -118,7 +168,7 @@ ViewMapping PictureBox::viewMapping() const
     if (!picture_.holdsPicture() || size().isEmpty())
         return {};
     ViewMapping mapping = zoomPart_ ? ViewMapping{*zoomPart_, QRectF(rect())}
-                                    : wholePictureView(picture_.image().size(), size(), fitMode_);
+                                    : wholePictureView(picture_.size(), size(), fitMode_);
     if (sourceRect_)
         mapping.source = *sourceRect_;
     if (destinationRect_)
@@ -138,7 +188,7 @@ void PictureBox::setRubberBandEnabled(bool enabled)
 void PictureBox::zoomTo(const QRectF& unitsRect)
 {
     const ViewMapping current = viewMapping();
-    const ViewMapping zoomed = zoomedView(current, fromUnits(unitsRect), picture_.image().size(), size());
+    const ViewMapping zoomed = zoomedView(current, fromUnits(unitsRect), picture_.size(), size());
     if (!zoomed.isValid() || zoomed.source == current.source)
         return;
     zoomPart_ = zoomed.source;
@@ -214,7 +264,7 @@ QSize PictureBox::deviceSize() const
 PictureBox::ViewKey PictureBox::currentKey() const
 {
     ViewKey key;
-    key.picture = picture_.holdsPicture() ? picture_.image().cacheKey() : 0;
+    key.picture = picture_.contentKey();
     key.deviceSize = deviceSize();
     const ViewMapping mapping = viewMapping();
     key.source = mapping.source;
@@ -247,13 +297,15 @@ QPixmap PictureBox::buildView() const
 
     const ViewMapping mapping = viewMapping();
     if (picture_.holdsPicture() && mapping.isValid()) {
-        const QImage& image = picture_.image();
         // Scale only the part that is shown, straight to device pixels: painting then copies.
-        const QRect part = mapping.source.toAlignedRect().intersected(image.rect());
+        const QRect part = mapping.source.toAlignedRect().intersected(QRect(QPoint(), picture_.size()));
         if (!part.isEmpty()) {
             const QRectF target = mapping.pictureToBox(QRectF(part));
             const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
-            QImage scaled = scaledView(image, part, targetDevice);
+            QRect pixelPart = part;
+            const QImage pixels = pixelsCovering(picture_, pixelPart, targetDevice);
+            QImage scaled = pixelPart.isEmpty() ? QImage()
+                                                : scaledView(pixels, pixelPart, targetDevice, scratch_);
             scaled.setDevicePixelRatio(ratio);
             if (sourceClip_)
                 painter.setClipRect(mapping.pictureToBox(*sourceClip_));
@@ -397,8 +449,9 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Qt has delivered the second press already; this only adds the double-click.
-    Q_UNUSED(event);
+    // Qt delivers the second press of a double-click as this event only; holders expect it
+    // as a mouse-down like the first one, followed by the double-click.
+    mousePressEvent(event);
     emit doubleClicked();
 }
 

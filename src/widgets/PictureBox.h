@@ -106,6 +106,7 @@ signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF position);
     void mouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPointF position);
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF position);
+    // After the mouseDown of the second press.
     void doubleClicked();
     // Another box (or this one) was dropped here.
     void pictureDropped(ortivue::PictureBox* source);
@@ -155,6 +156,7 @@ private:
     bool autoRepaint_ = true;
     QPixmap view_;
     ViewKey viewKey_;
+    mutable QImage scratch_; // 32-bit pixels of a picture held in another layout, reused between builds
     int viewBuilds_ = 0;
 
     bool dragEnabled_ = false;

@@ -1,4 +1,5 @@
 #include "workstation/DemoClinic.h"
+#include "workstation/DemoToolbarPictures.h"
 
 #include "platform/db/DbEngine.h"
 
@@ -243,7 +244,8 @@ bool DemoClinic::create(DbEngine& engine, const QString& dataDir, const QDate& t
            writePatients(engine, dir.filePath(QStringLiteral("person")), today, error) &&
            writeWaitingList(engine, dir.filePath(QStringLiteral("list")) + QString::number(today.year()), today,
                             error) &&
-           writeSkins(dataDir, error);
+           writeSkins(dataDir, error) &&
+           writeDemoToolbarPictures(dir.filePath(QStringLiteral("background")), error);
 }
 
 } // namespace ortivue

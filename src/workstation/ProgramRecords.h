@@ -71,6 +71,7 @@ struct GlobalModule {
     std::array<QString, 21> Cmp_Nm;     // 1..20
     qint16 BookMark_Open = kFalse;
     std::array<qint16, 10> BookMark_Sel{}; // 0..9
+    qint16 PreviewZoomIndex = 3;           // 0..13, the print preview's zoom choice
 };
 
 } // namespace ortivue

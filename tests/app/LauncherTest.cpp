@@ -1,9 +1,10 @@
+#include "platform/ask/ScriptedAsker.h"
+#include "platform/db/DbEngine.h"
+#include "support/PdfProbe.h"
+#include "support/TempFolder.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/DemoClinic.h"
 #include "workstation/Workstation.h"
-#include "platform/ask/ScriptedAsker.h"
-#include "platform/db/DbEngine.h"
-#include "support/TempFolder.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,11 +28,18 @@ class LauncherTest : public QObject {
         QString errors;
     };
 
-    Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment = {})
+    // `offscreen` false: the program is started with no display and no platform chosen.
+    Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment = {}, bool offscreen = true)
     {
         QProcess process;
         QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (offscreen) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+        }
         // The camera's per-user settings go to this test's own folder.
         env.insert("XDG_CONFIG_HOME", configHome_.path());
         process.setProcessEnvironment(env);
@@ -154,6 +162,47 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.errors.contains("large.jpg: Not enough memory available"), qPrintable(run.errors));
         QVERIFY2(!run.errors.contains("small.jpg"), qPrintable(run.errors));
+    }
+
+    void savedSheetPrintsToPdfWithoutAWindowAndShowsInThePreview()
+    {
+        test::TempFolder folder;
+        const QString dataDir = folder.file("clinic");
+        QCOMPARE(runProgram({"--data-dir", dataDir, "--screenshot", folder.file("shot.png")}).exitCode, 0);
+        const QString sheet = folder.file("clinic/sample-report.sheet"); // left by the first start
+        QVERIFY(QFile::exists(sheet));
+
+        const QString pdf = folder.file("out.pdf");
+        const Run run = runProgram({"--print-pdf", sheet, pdf}, {}, false);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(test::PdfProbe::text(pdf).contains(QStringLiteral("Patient Name : 홍길동")));
+        QCOMPARE(test::PdfProbe::imageCount(pdf), 4);
+
+        const Run shown =
+            runProgram({"--data-dir", dataDir, "--preview-sheet", sheet, "--screenshot", folder.file("preview.png")});
+        QCOMPARE(shown.exitCode, 0);
+        QVERIFY(!QImage(folder.file("preview.png")).isNull());
+    }
+
+    void printPdfRefusesABadSheet_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("damaged") << QByteArray("{\"format\": \"ortivue-sheet\", \"vers");
+        QTest::newRow("another version") << QByteArray("{\"format\": \"ortivue-sheet\", \"version\": 2}");
+    }
+
+    void printPdfRefusesABadSheet()
+    {
+        QFETCH(QByteArray, content);
+        test::TempFolder folder;
+        QFile sheet(folder.file("bad.sheet"));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write(content);
+        sheet.close();
+        const Run run = runProgram({"--print-pdf", sheet.fileName(), folder.file("out.pdf")}, {}, false);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(sheet.fileName()), qPrintable(run.errors));
+        QVERIFY(!QFile::exists(folder.file("out.pdf")));
     }
 
     void secondCopyOnTheSameFolderIsRefused()

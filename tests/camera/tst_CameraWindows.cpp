@@ -94,6 +94,27 @@ private slots:
 
     // ---- image settings dialog ----
 
+    void colourTemperatureCameraKeepsItsAutomaticWhiteBalance()
+    {
+        // Most UVC cameras: a colour temperature and an automatic switch, no red and blue.
+        TestCameraHardware::Capabilities caps;
+        caps.whiteBalance = false;
+        reopenWith(caps);
+        QVERIFY(control_->setWhiteBalanceAuto(false));
+        module_->LoadDefaultProperties(*control_);
+        QVERIFY(control_->whiteBalanceAuto());
+
+        mirror();
+        auto* automatic = find<QCheckBox>("chkDCamWhiteBalanceAuto");
+        QVERIFY(automatic->isEnabled());
+        QVERIFY(automatic->isChecked());
+        automatic->click();
+        QVERIFY(!control_->whiteBalanceAuto());
+        QVERIFY(!find<QSlider>("sldWhiteBalanceRed")->isEnabled());
+        automatic->click();
+        QVERIFY(control_->whiteBalanceAuto());
+    }
+
     void dialogMirrorsTheDevice()
     {
         QVERIFY(control_->setPropertyAuto(VideoProperty::Brightness, false));
@@ -124,6 +145,7 @@ private slots:
         TestCameraHardware::Capabilities caps;
         caps.autoAvailable[propertyIndex(VideoProperty::Brightness)] = false;
         caps.available[propertyIndex(VideoProperty::Roll)] = false;
+        caps.available[propertyIndex(VideoProperty::WhiteBalance)] = false; // no white balance at all
         caps.whiteBalance = false;
         caps.frameRates = false;
         reopenWith(caps);

@@ -316,7 +316,8 @@ private slots:
         QTest::newRow("no folder set") << false << QStringList{"l.bmp", "r.bmp"} << Slots{1, 3};
         QTest::newRow("both pictures") << true << QStringList{"l.bmp", "r.bmp"} << Slots{1, 2};
         QTest::newRow("only the right one") << true << QStringList{"r.bmp"} << Slots{2};
-        QTest::newRow("a damaged left one is skipped") << true << QStringList{"l.bmp:damaged", "r.bmp"} << Slots{2};
+        // A file that does not load (one still being written) stays for the next import.
+        QTest::newRow("a damaged left one is skipped and kept") << true << QStringList{"l.bmp:damaged", "r.bmp"} << Slots{2};
     }
     void orbScanImport()
     {
@@ -343,7 +344,8 @@ private slots:
         for (int slot = 1; slot <= 8; ++slot)
             QCOMPARE(bench.workstation.capture.Pic_In[slot] != 0, filled.contains(slot));
         for (const QString& entry : files)
-            QCOMPARE(QFile::exists(orbScan.file(entry.section(QLatin1Char(':'), 0, 0))), !configured);
+            QCOMPARE(QFile::exists(orbScan.file(entry.section(QLatin1Char(':'), 0, 0))),
+                     !configured || entry.endsWith(QStringLiteral(":damaged")));
         if (configured && filled.contains(2))
             QCOMPARE(bench.holders.pictures[2].width(), 40);
     }

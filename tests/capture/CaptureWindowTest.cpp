@@ -10,6 +10,7 @@
 #include "platform/scan/SaneSession.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
+#include "support/DetailedPicture.h"
 #include "support/SaneTestBackend.h"
 #include "support/SetupFixture.h"
 #include "support/TempFolder.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -58,6 +60,18 @@ void dragTo(QWidget* widget, QPoint at)
 void release(QWidget* widget, QPoint at)
 {
     sendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// The smallest rectangle holding every pixel that is not `background`.
+QRect paintedBounds(const QImage& image, QColor background)
+{
+    QRect bounds;
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (pixels.pixelColor(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }
 
 // A workstation, the test-pattern camera remembered as the user's device, and the window.
@@ -152,6 +166,46 @@ private slots:
         QCOMPARE(window.CaptureCom(frmCaptureOnly::CaptureButton)->text(), QStringLiteral("Foot   Pedal"));
     }
 
+    void loadedPicturesArriveInTheirSlotsDecodedAtSlotSize()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        const QString file = station.folder.file(QStringLiteral("detail.jpg"));
+        QVERIFY(test::writeDetailedJpeg(file, QSize(1600, 1200)));
+        QMap<int, QString> files;
+        for (const int slot : {1, 2, 3, 4, 5, 6, 7, 8, 12})
+            files.insert(slot, file);
+
+        window.loadSlotPictures(files);
+        for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
+            PictureBox* box = window.Capture_Lead(entry.key());
+            QTRY_VERIFY(box->holdsPicture());
+            QCOMPARE(box->picture().size(), QSize(1600, 1200));
+            // Painted from the scaled decode: the full pixels were never made.
+            const QImage shown = box->grab().toImage();
+            QVERIFY(!box->picture().fullPixelsHeld());
+            QVERIFY(shown.pixelColor(shown.rect().center()) != QColor(Qt::black));
+        }
+        QCOMPARE(window.slotPicture(12).size(), QSize(1600, 1200));
+
+        // A visit cleared before its pictures arrived leaves its slots empty.
+        window.Form_Clear();
+        window.loadSlotPictures(files);
+        window.Form_Clear2();
+        QTest::qWait(500);
+        for (int slot = 0; slot <= 20; ++slot)
+            QVERIFY2(!window.Capture_Lead(slot)->holdsPicture(), qPrintable(QString::number(slot)));
+    }
+
+    void captureButtonShowsItsWholeCaption()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        QToolButton* button = window.CaptureCom(frmCaptureOnly::CaptureButton);
+        QCOMPARE(button->text(), QStringLiteral("Foot   Pedal"));
+        QVERIFY(QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 4);
+    }
+
     void holdersSitAtTheirPlaces_data()
     {
         QTest::addColumn<int>("slot");
@@ -242,8 +296,31 @@ private slots:
         QTest::mouseClick(window.CaptureCom(frmCaptureOnly::CaptureButton), Qt::LeftButton);
         QCOMPARE(station.filledCaptureSlots(), 8);
         QCOMPARE(window.Capture_Lead(3)->picture().width(), 1280); // the red picture was replaced
+        // Eight distinct frames, one per slot, not the newest frame eight times.
+        for (int a = 1; a <= 8; ++a)
+            for (int b = a + 1; b <= 8; ++b)
+                QVERIFY2(window.Capture_Lead(a)->picture().image() != window.Capture_Lead(b)->picture().image(),
+                         qPrintable(QStringLiteral("slots %1 and %2").arg(a).arg(b)));
         QVERIFY(window.videoInFront());
         QVERIFY(!window.Capture_Lead(0)->holdsPicture());
+    }
+
+    void wideLiveVideoIsLetterboxedLikeItsStills()
+    {
+        Station station(true, 0, QStringLiteral("RGB24 1280x720"));
+        frmCaptureOnly& window = station.open();
+        QTRY_VERIFY(window.videoView()->framesShown() > 0);
+        const QImage shown = window.videoView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // 1280 x 720 in 639 x 479: 359 rows of picture between two black bands of 60.
+        auto rowIsBlack = [&shown](int y) {
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != qRgb(0, 0, 0))
+                    return false;
+            return true;
+        };
+        for (const int y : {0, 30, 55, shown.height() - 56, shown.height() - 1})
+            QVERIFY2(rowIsBlack(y), qPrintable(QString::number(y)));
+        QVERIFY(!rowIsBlack(shown.height() / 2));
     }
 
     void noCameraOrLostCameraTakesNothing_data()
@@ -461,6 +538,45 @@ private slots:
         }
     }
 
+    void shapeToolsDrawFromPressToRelease_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("straight line") << int(ToolMenu::LineEntry);
+        QTest::newRow("rectangle") << int(ToolMenu::RectangleEntry);
+        QTest::newRow("ellipse") << int(ToolMenu::EllipseEntry);
+    }
+    void shapeToolsDrawFromPressToRelease()
+    {
+        QFETCH(int, entry);
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        station.editing(Qt::white);
+        window.MenuPointSel_Click(entry);
+        window.MenuColorSel_Click(4);
+        PictureBox* large = station.large();
+        const QPoint from(100, 100);
+        const QPoint to(300, 260);
+        press(large, from);
+        dragTo(large, (from + to) / 2);
+        dragTo(large, to);
+        QVERIFY(window.rubberOverlay().shape().has_value());
+        release(large, to);
+
+        // The filed pixels follow the rubber shape shown during the drag: from the press
+        // point to the release point, not from the picture's corner.
+        const QRectF expected = QRectF(large->viewMapping().boxToPicture(QPointF(from)),
+                                       large->viewMapping().boxToPicture(QPointF(to)))
+                                    .normalized();
+        const QRect painted = paintedBounds(large->picture().image(), Qt::white);
+        const double slack = 4; // the pen's width and antialiasing
+        QVERIFY2(qAbs(painted.left() - expected.left()) <= slack && qAbs(painted.top() - expected.top()) <= slack
+                     && qAbs(painted.right() - expected.right()) <= slack
+                     && qAbs(painted.bottom() - expected.bottom()) <= slack,
+                 qPrintable(QStringLiteral("painted %1,%2 %3x%4, expected %5,%6 %7x%8")
+                                .arg(painted.x()).arg(painted.y()).arg(painted.width()).arg(painted.height())
+                                .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
+    }
+
     void freehandStrokesUndoOneByOne()
     {
         Station station(false);
@@ -479,8 +595,14 @@ private slots:
             history << large->picture().image();
             // Once the stroke ends the view shows it from the picture itself.
             QVERIFY(!window.rubberOverlay().isVisible());
-            const QColor shown = large->grab().toImage().pixelColor(100, y);
-            QVERIFY2(shown.red() > 150 && shown.green() < 100, qPrintable(shown.name()));
+            // The pen keeps the view's scale: one picture pixel, two on screen and softened
+            // by the smooth enlargement, so the reddest pixel across the stroke is looked for.
+            const QImage view = large->grab().toImage();
+            QColor shown = view.pixelColor(100, y - 3);
+            for (int across = y - 3; across <= y + 3; ++across)
+                if (view.pixelColor(100, across).green() < shown.green())
+                    shown = view.pixelColor(100, across);
+            QVERIFY2(shown.red() > 150 && shown.red() - shown.green() > 80, qPrintable(shown.name()));
         }
         QCOMPARE(window.TempPage(), 3);
         window.MenuUndo_Click();
@@ -597,6 +719,44 @@ private slots:
         QCOMPARE(station.workstation.capture.Pic_In[2], kTrue);
         QCOMPARE(station.workstation.capture.Pic_In[3], kFalse);
         QCOMPARE(station.workstation.globals.Sel_Order[1], qint16(0));
+    }
+
+    void doubleClickOnASlotTogglesTwiceThenOpensTheMemo()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        int memos = 0;
+        frmCaptureOnly::Links links = station.links();
+        links.openMemo = [&] {
+            ++memos;
+            QCOMPARE(station.workstation.capture.Pic_Sel[3], kFalse); // both clicks were counted
+        };
+        window.setLinks(links);
+        station.fill(3, Qt::red);
+        // What Qt delivers for a double-click: the second press comes as the double-click.
+        PictureBox* slot = window.Capture_Lead(3);
+        press(slot, QPoint(10, 10));
+        release(slot, QPoint(10, 10));
+        sendMouse(slot, QEvent::MouseButtonDblClick, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+        release(slot, QPoint(10, 10));
+        QCOMPARE(memos, 1);
+        QCOMPARE(station.workstation.capture.Cur_Slot, qint16(3));
+        QCOMPARE(station.workstation.capture.Pic_Sel[3], kFalse);
+        QCOMPARE(station.workstation.globals.Sel_Order[1], qint16(0));
+    }
+
+    void keyReleaseWithoutItsPressTakesNothing()
+    {
+        Station station;
+        frmCaptureOnly& window = station.open();
+        QWidget* button = window.CaptureCom(frmCaptureOnly::CaptureButton);
+        // The Enter that closed the enlarged viewer: its press went to the viewer.
+        QKeyEvent lateRelease(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(button, &lateRelease);
+        QCOMPARE(station.filledCaptureSlots(), 0);
+        QCOMPARE(window.Work_Mode(), int(frmCaptureOnly::CaptureMode));
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(station.filledCaptureSlots(), 1);
     }
 
     void slotAccessForTheFilingDialogs()

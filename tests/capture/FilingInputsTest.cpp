@@ -1,5 +1,6 @@
 #include "workstation/Class_Setup.h"
 #include "capture/FilingRules.h"
+#include "workstation/QualityFactor.h"
 #include "capture/HandOffFile.h"
 #include "capture/WaitingList.h"
 #include "platform/db/DbEngine.h"
@@ -41,12 +42,17 @@ private Q_SLOTS:
         QTest::newRow("above") << "300" << 255;
         QTest::newRow("fraction rounds") << "12.6" << 13;
         QTest::newRow("plain") << "40" << 40;
+        // Filing and the viewer's save read the setting alike: its leading number.
+        QTest::newRow("percent sign") << "50%" << 50;
+        QTest::newRow("leading number with text") << " 40 best" << 40;
+        QTest::newRow("negative") << "-5" << 2;
+        QTest::newRow("255.6 rounds past the end") << "255.6" << 255;
     }
     void qualityFactorFromSetting()
     {
         QFETCH(QString, setting);
         QFETCH(int, factor);
-        QCOMPARE(filingQualityFactor(setting), factor);
+        QCOMPARE(ortivue::qualityFactorFromSetting(setting), factor);
     }
 
     void chartNumbersThatNameFilesSafelyAreAccepted_data()

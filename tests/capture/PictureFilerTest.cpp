@@ -3,6 +3,7 @@
 #include "capture/VisitEditLoad.h"
 #include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
+#include "support/DetailedPicture.h"
 #include "support/MemorySlots.h"
 
 #include <QDir>
@@ -139,6 +140,35 @@ private Q_SLOTS:
         loadVisitForEditing(ws, captureSlots, "777", "환자", kYmd);
         QVERIFY(fileSlots(clinic, captureSlots, {"777", "환자", "20240316", {}, {}}).everySlotFiled());
         QCOMPARE(keysOf(clinic, "777").size(), 6);
+    }
+
+    void filingWritesFullPicturesWhateverSizeTheyWereShownAt_data() { test::addBackendRows(); }
+    void filingWritesFullPicturesWhateverSizeTheyWereShownAt()
+    {
+        CLINIC(clinic);
+        Workstation& ws = clinic.workstation();
+        const QSize full(1600, 1200);
+        const QString source = QDir(clinic.pictureFolder()).filePath(QStringLiteral("detail.jpg"));
+        QVERIFY(test::writeDetailedJpeg(source, full));
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.loadSlotPictures({{1, source}, {2, source}});
+        for (const int slot : {1, 2}) {
+            ws.capture.Pic_In[slot] = kTrue;
+            captureSlots.slotPicture(slot).viewImage(QSize(153, 117)); // shown in its slot
+        }
+        QVERIFY(fileSlots(clinic, captureSlots, {"888", "환자", kYmd, {}, {}}).everySlotFiled());
+        // Called back, decoded at slot size only, and filed again.
+        loadVisitForEditing(ws, captureSlots, "888", "환자", kYmd);
+        QVERIFY(!captureSlots.slotPicture(2).fullPixelsHeld());
+        QVERIFY(fileSlots(clinic, captureSlots, {"888", "환자", kYmd, {}, {}}).everySlotFiled());
+
+        for (const int number : {1, 2}) {
+            Picture filed;
+            const QString name = "888." + kYmd + QString::number(number);
+            QCOMPARE(loadPictureFile(QDir(clinic.pictureFolder()).filePath(name), filed), 0);
+            QCOMPARE(filed.size(), full);
+            QVERIFY2(test::keepsFullDetail(filed.image()), qPrintable(name));
+        }
     }
 
     void newNumbersSkipNumbersTakenInRegisterOrOnDisk_data() { test::addBackendRows(); }

@@ -93,6 +93,14 @@ private Q_SLOTS:
         QCOMPARE(dialog.DeGiComBo[1]->count(), 11);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("대기자 : 1 명"));
         QCOMPARE(dialog.DeGiSpread->item(0, 0)->text(), QStringLiteral("(신)새환자"));
+        // Legible as laid out: every filter entry whole, every column in sight.
+        for (QComboBox* filter : dialog.DeGiComBo)
+            for (int i = 0; i < filter->count(); ++i)
+                QVERIFY2(filter->fontMetrics().horizontalAdvance(filter->itemText(i)) <= filter->width() - 16,
+                         qPrintable(filter->itemText(i)));
+        QTableWidget* grid = dialog.DeGiSpread;
+        QVERIFY(grid->columnViewportPosition(6) + grid->columnWidth(6) <= grid->viewport()->width()); // 챠트번호
+        QCOMPARE(grid->horizontalHeaderItem(6)->text(), QStringLiteral("챠트번호"));
 
         dialog.pickWaiting(0);
         QCOMPARE(dialog.MaskEdBox1->text(), QStringLiteral("N1"));

@@ -1,5 +1,7 @@
 #include "support/MemorySlots.h"
 
+#include "platform/picture/PictureFile.h"
+
 #include <QImage>
 
 namespace ortivue::test {
@@ -16,6 +18,15 @@ void MemorySlots::Form_Clear2()
     state_.Cur_ChtNo.clear();
     state_.Cur_Name.clear();
     labels_.clear();
+}
+
+void MemorySlots::loadSlotPictures(const QMap<int, QString>& files)
+{
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        Picture loaded;
+        if (loadPictureFile(file.value(), loaded) == 0)
+            pictures_.at(file.key()) = loaded;
+    }
 }
 
 void MemorySlots::fill(int slot, QColor colour, QSize size)

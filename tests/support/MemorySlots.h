@@ -18,6 +18,8 @@ public:
 
     Picture slotPicture(int slot) const override { return pictures_.at(slot); }
     void setSlotPicture(int slot, const Picture& picture) override { pictures_.at(slot) = picture; }
+    // Loads at once, one file after the other.
+    void loadSlotPictures(const QMap<int, QString>& files) override;
     void labelSlot(int slot, const QString& text) override { labels_[slot] = text; }
     void Form_Clear2() override;
 

@@ -123,27 +123,6 @@ private slots:
         QCOMPARE(step.caption, QStringLiteral("0"));
     }
 
-    void qualityFactorFromTheSetting_data()
-    {
-        QTest::addColumn<QString>("setting");
-        QTest::addColumn<int>("factor");
-        QTest::newRow("plain") << "25" << 25;
-        QTest::newRow("one is raised to two") << "1" << 2;
-        QTest::newRow("not a number") << "high" << 2;
-        QTest::newRow("empty") << "" << 2;
-        QTest::newRow("300 is lowered") << "300" << 255;
-        QTest::newRow("255.6 rounds past the end") << "255.6" << 255;
-        QTest::newRow("rounded") << "30.7" << 31;
-        QTest::newRow("leading number with text") << " 40 best" << 40;
-        QTest::newRow("negative") << "-5" << 2;
-    }
-    void qualityFactorFromTheSetting()
-    {
-        QFETCH(QString, setting);
-        QFETCH(int, factor);
-        QCOMPARE(saveQualityFactor(setting), factor);
-    }
-
     void saveFilePathJoinsFolderNameAndSuffix_data()
     {
         QTest::addColumn<QString>("name");

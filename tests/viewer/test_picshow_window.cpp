@@ -2,6 +2,7 @@
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureFile.h"
+#include "support/DetailedPicture.h"
 #include "support/SetupFixture.h"
 #include "support/TempFolder.h"
 #include "viewer/PicShowLayout.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -218,6 +220,53 @@ private slots:
         QVERIFY(qAbs(centre.green() - QColor(kColours[0]).green()) < 12);
     }
 
+    void infoPanelIsReadableOnTheBlackWindow()
+    {
+        Fixture fixture;
+        auto viewer = fixture.openLayout(1);
+        QVERIFY(viewer);
+        QVERIFY(viewer->Pan_W_Inf()->isVisible());
+        QLabel* label = nullptr;
+        for (QLabel* candidate : viewer->Pan_W_Inf()->findChildren<QLabel*>())
+            if (candidate->text() == QStringLiteral("FileName"))
+                label = candidate;
+        QVERIFY(label);
+        const QImage shown = viewer->Pan_W_Inf()->grab(label->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor background = shown.pixelColor(1, 1);
+        QVERIFY2(background.lightness() > 100, qPrintable(background.name()));
+        // The caption's letters stand out from the panel.
+        int contrasting = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                contrasting += qAbs(shown.pixelColor(x, y).lightness() - background.lightness()) > 100;
+        QVERIFY(contrasting > 10);
+    }
+
+    void saveWritesTheFullPictureOfAFileShownSmall()
+    {
+        Fixture fixture(QStringLiteral("2"));
+        const QSize full(1600, 1200);
+        const QString source = fixture.folder.file(QStringLiteral("detail.jpg"));
+        QVERIFY(test::writeDetailedJpeg(source, full));
+        Picture loaded;
+        QCOMPARE(loadPictureForView(source, loaded, QSize(200, 150)), 0);
+
+        auto viewer = fixture.openLayout(3);
+        QVERIFY(viewer);
+        viewer->Leadshow(0)->setPicture(loaded);
+        QTRY_VERIFY(viewer->Leadshow(0)->viewBuilds() > 0);
+        viewer->Leadshow(0)->grab(); // painted at box size
+        QVERIFY(!loaded.fullPixelsHeld());
+        QTest::mouseClick(viewer.get(), Qt::LeftButton, {}, QPoint(2, viewer->height() - 2));
+        QTest::keyClicks(viewer->Text_W_File(), QStringLiteral("detail copy"));
+        QTest::mouseClick(viewer->Com_W_Save(), Qt::LeftButton);
+
+        Picture written;
+        QCOMPARE(loadPictureFile(fixture.folder.file(QStringLiteral("detail copy.jpg")), written), 0);
+        QCOMPARE(written.size(), full);
+        QVERIFY(test::keepsFullDetail(written.image()));
+    }
+
     void saveDoesNothingForABlankNameAndReportsAFailedWrite()
     {
         Fixture fixture;
@@ -250,6 +299,7 @@ private slots:
         auto viewer = fixture.openLayout(1);
         QVERIFY(viewer);
         const QString titleFolder = fixture.workstation.globals.Title_Path;
+        QVERIFY(!viewer->Com_W_Path()->isEnabled()); // no folder dialog linked yet
         QString seenByDialog;
         fixture.workstation.program.Call_Mode = 9;
         viewer->setFolderDialog([&] {
@@ -257,6 +307,7 @@ private slots:
             QCOMPARE(fixture.workstation.program.Call_Mode, qint16(0));
             fixture.workstation.globals.Title_Path = QStringLiteral("/picked");
         });
+        QVERIFY(viewer->Com_W_Path()->isEnabled());
         viewer->Com_W_Path()->setText(QStringLiteral("/before"));
         QTest::mouseClick(viewer->Com_W_Path(), Qt::LeftButton);
         QCOMPARE(seenByDialog, QStringLiteral("/before"));

@@ -98,7 +98,8 @@ qint64 fileSize(std::FILE* file)
 // bytes of header must not cost gigabytes.
 int precheckJpegHeader(const jpeg_decompress_struct& info, qint64 fileBytes, qint64 memoryLimit)
 {
-    const int bytesPerPixel = info.out_color_space == JCS_GRAYSCALE ? 1 : 3;
+    // The full picture as it is held, whatever the decode at hand scales it to.
+    const int bytesPerPixel = info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
     if (const int result = checkClaimedSize(info.image_width, info.image_height, bytesPerPixel, memoryLimit))
         return result;
     qint64 fewestBlocks = std::numeric_limits<qint64>::max();
@@ -113,37 +114,71 @@ struct DecodeJob {
     jpeg_decompress_struct info;
     JpegErrorTrap trap;
     QImage image;
+    QSize fullSize;
+    bool grey = false;
     int result = PictureError::None;
 };
 
-void runDecode(DecodeJob& job, std::FILE* file, qint64 memoryLimit)
+// Where the compressed bytes come from, and how far to go.
+struct DecodeRequest {
+    std::FILE* file = nullptr;
+    const QByteArray* bytes = nullptr;
+    // The whole file's size when `bytes` holds only its start; -1: `bytes` is the file.
+    qint64 fileBytes = -1;
+    qint64 memoryLimit = kDefaultPictureMemoryLimit;
+    int eighths = 8;
+    bool forView = false;
+    bool headerOnly = false;
+};
+
+qint64 requestFileBytes(const DecodeRequest& request)
+{
+    if (request.file)
+        return fileSize(request.file);
+    return request.fileBytes >= 0 ? request.fileBytes : qint64(request.bytes->size());
+}
+
+void runDecode(DecodeJob& job, const DecodeRequest& request)
 {
     if (setjmp(job.trap.jump)) {
         job.result = readErrorNumber(job.trap.messageCode);
         return;
     }
     jpeg_create_decompress(&job.info);
-    jpeg_stdio_src(&job.info, file);
+    if (request.file)
+        jpeg_stdio_src(&job.info, request.file);
+    else
+        jpeg_mem_src(&job.info, reinterpret_cast<const unsigned char*>(request.bytes->constData()),
+                     static_cast<unsigned long>(request.bytes->size()));
     jpeg_read_header(&job.info, TRUE);
 
     QImage::Format format;
     switch (job.info.jpeg_color_space) {
     case JCS_GRAYSCALE:
-        job.info.out_color_space = JCS_GRAYSCALE;
-        format = QImage::Format_Grayscale8;
+        job.info.out_color_space = request.forView ? JCS_EXT_BGRX : JCS_GRAYSCALE;
+        format = request.forView ? QImage::Format_RGB32 : QImage::Format_Grayscale8;
         break;
     case JCS_YCbCr:
     case JCS_RGB:
-        job.info.out_color_space = JCS_RGB;
-        format = QImage::Format_RGB888;
+        // Qt's RGB32 is B, G, R, X in memory on the little-endian machines we run on.
+        job.info.out_color_space = request.forView ? JCS_EXT_BGRX : JCS_RGB;
+        format = request.forView ? QImage::Format_RGB32 : QImage::Format_RGB888;
         break;
     default: // CMYK and YCCK print-shop files
         job.result = PictureError::SubTypeNotSupported;
         return;
     }
-    if (job.result = precheckJpegHeader(job.info, fileSize(file), memoryLimit); job.result != PictureError::None)
+    if (job.result = precheckJpegHeader(job.info, requestFileBytes(request), request.memoryLimit);
+        job.result != PictureError::None)
         return;
-    job.image = QImage(int(job.info.image_width), int(job.info.image_height), format);
+    job.fullSize = QSize(int(job.info.image_width), int(job.info.image_height));
+    job.grey = job.info.jpeg_color_space == JCS_GRAYSCALE;
+    if (request.headerOnly)
+        return;
+    job.info.scale_num = static_cast<unsigned int>(request.eighths);
+    job.info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&job.info);
+    job.image = QImage(int(job.info.output_width), int(job.info.output_height), format);
     if (job.image.isNull()) {
         job.result = PictureError::NotEnoughMemory;
         return;
@@ -219,18 +254,72 @@ void runEncode(EncodeJob& job, const QImage& image, std::FILE* file, int quality
 
 } // namespace
 
-int decodeJpeg(std::FILE* file, qint64 memoryLimit, QImage& out)
+namespace {
+
+int decode(const DecodeRequest& request, QImage& out, QSize* fullSize = nullptr, bool* grey = nullptr)
 {
     out = QImage();
     DecodeJob job;
     std::memset(&job.info, 0, sizeof job.info);
     installTrap(job.trap);
     job.info.err = &job.trap.manager;
-    runDecode(job, file, memoryLimit);
+    runDecode(job, request);
     jpeg_destroy_decompress(&job.info);
     if (job.result == PictureError::None)
         out = std::move(job.image);
+    if (fullSize)
+        *fullSize = job.fullSize;
+    if (grey)
+        *grey = job.grey;
     return job.result;
+}
+
+} // namespace
+
+int decodeJpeg(std::FILE* file, qint64 memoryLimit, QImage& out)
+{
+    DecodeRequest request;
+    request.file = file;
+    request.memoryLimit = memoryLimit;
+    return decode(request, out);
+}
+
+int decodeJpeg(const QByteArray& bytes, QImage& out, int eighths, bool forView)
+{
+    DecodeRequest request;
+    request.bytes = &bytes;
+    request.eighths = std::clamp(eighths, 1, 8);
+    // Bytes a Picture holds passed the workstation's limit when their file was loaded.
+    request.memoryLimit = std::numeric_limits<qint64>::max();
+    request.forView = forView;
+    return decode(request, out);
+}
+
+int readJpegHeader(const QByteArray& bytes, qint64 memoryLimit, QSize& size, bool& grey, qint64 fileBytes)
+{
+    DecodeRequest request;
+    request.bytes = &bytes;
+    request.fileBytes = fileBytes;
+    request.memoryLimit = memoryLimit;
+    request.headerOnly = true;
+    QImage none;
+    return decode(request, none, &size, &grey);
+}
+
+QSize jpegScaledSize(QSize full, int eighths)
+{
+    // libjpeg rounds the scaled size up.
+    return QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
+}
+
+int jpegEighthsFor(QSize full, QSize target)
+{
+    for (const int eighths : {1, 2, 4}) {
+        const QSize scaled = jpegScaledSize(full, eighths);
+        if (scaled.width() >= target.width() && scaled.height() >= target.height())
+            return eighths;
+    }
+    return 8;
 }
 
 int encodeJpeg(const QImage& image, std::FILE* file, int quality)

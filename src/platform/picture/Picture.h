@@ -1,36 +1,65 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+
+#include <memory>
 
 namespace ortivue {
 
-// One picture as the workstation passes it between holders. It wraps an implicitly
-// shared QImage: copying is cheap, and writing to a copy detaches it, so a copy is
-// always independent of its source.
+// One picture as the workstation passes it between holders. Copying is cheap: copies
+// share one state until one of them is written, so a copy is always independent of its
+// source.
+//
+// A picture loaded from a JPEG file keeps the file's compressed bytes (not the file
+// itself: another workstation may change it) and decodes on demand. Holders ask for
+// view-sized pixels, which come from a DCT-scaled decode a fraction of the full cost;
+// the full pixels are decoded only when something needs them (drawing, effects, saving,
+// printing, 1:1 zoom). Every call is safe from several threads on copies of one picture.
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(QImage image) : image_(std::move(image)) {}
+    explicit Picture(QImage image);
+    // A JPEG file's bytes whose header said `size`; `checkedView` is a DCT-scaled decode
+    // already made from them (it proved the stream whole), or null.
+    static Picture fromJpeg(QByteArray bytes, QSize size, bool grey, QImage checkedView);
 
-    bool holdsPicture() const { return !image_.isNull(); }
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
+    bool holdsPicture() const;
+    QSize size() const;
+    int width() const { return size().width(); }
+    int height() const { return size().height(); }
     // The bits per pixel the picture was loaded with (24 for RGB, 8 for grey levels...).
-    int bitsPerPixel() const { return bitsPerPixel_ ? bitsPerPixel_ : image_.depth(); }
-    void setBitsPerPixel(int bits) { bitsPerPixel_ = bits; }
+    int bitsPerPixel() const;
+    void setBitsPerPixel(int bits);
 
-    // Same pixel data, not only equal pixels: both hold the one shared buffer.
+    // Same pixel data, not only equal pixels: both hold the one shared state or buffer.
     bool samePictureAs(const Picture& other) const;
+    // Changes whenever the picture's content may have changed: caches of views key on it.
+    qint64 contentKey() const;
 
-    const QImage& image() const { return image_; }
-    // Writable access; detaches from every copy first.
-    QImage& mutableImage() { return image_; }
+    // The full pixels (Grayscale8 or RGB888), decoded on first use and kept.
+    const QImage& image() const;
+    // The full pixels without keeping them: for one-off work such as writing a file.
+    QImage fullPixels() const;
+    // Writable full pixels; detaches from every copy first and drops the compressed bytes.
+    QImage& mutableImage();
 
-    void clear() { image_ = QImage(); bitsPerPixel_ = 0; }
+    // Pixels for showing the picture at `target` size: at least that large where the
+    // picture allows, otherwise the full picture. Compressed pictures give a 32-bit
+    // DCT-scaled decode that is kept for the next call; pictures held as pixels give
+    // their pixels.
+    QImage viewImage(QSize target) const;
+    // Whether the full pixels are in memory now (tests and memory checks).
+    bool fullPixelsHeld() const;
+    bool isCompressed() const;
+
+    void clear() { shared_.reset(); }
 
 private:
-    QImage image_;
-    int bitsPerPixel_ = 0;
+    struct Shared;
+    void detach();
+
+    std::shared_ptr<Shared> shared_;
 };
 
 } // namespace ortivue

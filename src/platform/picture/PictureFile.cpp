@@ -102,8 +102,8 @@ int readPngThroughQt(QByteArray& bytes, qint64 memoryLimit, QImage& image)
     return image.isNull() ? PictureError::NotEnoughMemory : PictureError::None;
 }
 
-// Reads a whole BMP or PNG file. No valid file of a picture within the limit comes
-// near twice the limit, so a larger one is refused unread.
+// Reads a whole picture file. No valid file of a picture within the limit comes near
+// twice the limit, so a larger one is refused unread.
 int readWholeFile(QFile& file, qint64 memoryLimit, QByteArray& bytes)
 {
     if (file.size() > 2 * memoryLimit)
@@ -112,19 +112,32 @@ int readWholeFile(QFile& file, qint64 memoryLimit, QByteArray& bytes)
     return bytes.size() == file.size() ? PictureError::None : PictureError::ErrorReadingFile;
 }
 
-int loadJpeg(const QString& path, qint64 memoryLimit, QImage& image)
+// Decodes the file's bytes once at the view's scale: libjpeg reads every coefficient even
+// for a scaled decode, so a damaged or truncated stream is found now, not when the
+// picture is first drawn on or filed.
+int loadJpeg(QByteArray bytes, QSize viewSize, qint64 memoryLimit, Picture& out)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
-    if (!file)
-        return errno == ENOENT ? PictureError::FileNotFound : PictureError::NotAbleToOpenFile;
-    const int result = decodeJpeg(file, memoryLimit, image);
-    std::fclose(file);
-    return result;
+    QSize size;
+    bool grey = false;
+    int result = readJpegHeader(bytes, memoryLimit, size, grey);
+    if (result != PictureError::None)
+        return result;
+    QImage view;
+    result = decodeJpeg(bytes, view, jpegEighthsFor(size, viewSize), true);
+    if (result != PictureError::None)
+        return result;
+    out = Picture::fromJpeg(std::move(bytes), size, grey, std::move(view));
+    return out.holdsPicture() ? PictureError::None : PictureError::InvalidWidthHeight;
 }
 
 } // namespace
 
 int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLimit)
+{
+    return loadPictureForView(path, out, QSize(1, 1), memoryLimit);
+}
+
+int loadPictureForView(const QString& path, Picture& out, QSize viewSize, qint64 memoryLimit)
 {
     out.clear();
     if (path.isEmpty())
@@ -148,24 +161,19 @@ int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLim
 
     QImage image;
     int bitsPerPixel = 0;
-    int result = PictureError::None;
+    file.seek(0);
     QByteArray bytes;
+    int result = readWholeFile(file, memoryLimit, bytes);
+    if (result != PictureError::None)
+        return result;
     switch (kind) {
     case FileKind::Jpeg:
-        file.close();
-        result = loadJpeg(path, memoryLimit, image);
-        break;
+        return loadJpeg(std::move(bytes), viewSize, memoryLimit, out);
     case FileKind::Bmp:
-        file.seek(0);
-        result = readWholeFile(file, memoryLimit, bytes);
-        if (result == PictureError::None)
-            result = decodeBmp(bytes, memoryLimit, image, bitsPerPixel);
+        result = decodeBmp(bytes, memoryLimit, image, bitsPerPixel);
         break;
     case FileKind::Png:
-        file.seek(0);
-        result = readWholeFile(file, memoryLimit, bytes);
-        if (result == PictureError::None)
-            result = precheckPng(bytes, memoryLimit);
+        result = precheckPng(bytes, memoryLimit);
         if (result == PictureError::None) {
             bitsPerPixel = pngBitsPerPixel(bytes);
             result = readPngThroughQt(bytes, memoryLimit, image);
@@ -290,7 +298,7 @@ int savePictureJpeg(const Picture& picture, const QString& path, int qualityFact
     PendingFile file(target.absoluteFilePath());
     if (!file.stream())
         return PictureError::NotAbleToOpenFile;
-    const int result = encodeJpeg(picture.image(), file.stream(), jpegQualityFromFactor(qualityFactor));
+    const int result = encodeJpeg(picture.fullPixels(), file.stream(), jpegQualityFromFactor(qualityFactor));
     if (result != PictureError::None)
         return result;
     return file.commit() ? PictureError::None : PictureError::ErrorWritingFile;

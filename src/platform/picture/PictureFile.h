@@ -17,9 +17,16 @@ namespace ortivue {
 // before its memory is taken.
 // Returns 0, or an error number of DecodeError(). On failure `out` is empty: a damaged
 // or truncated file never comes back as a half-decoded picture.
+// A JPEG file is kept compressed and proven whole by a DCT-scaled decode of the smallest
+// size, which the picture keeps for showing.
 int loadPictureFile(const QString& path, Picture& out);
+// The same, with the proving decode made at a size that covers `viewSize`, so a holder of
+// that size shows the picture without decoding it again. The workstation passes its own
+// `memoryLimit` (Workstation::pictureMemoryLimit()).
+int loadPictureForView(const QString& path, Picture& out, QSize viewSize,
+                       qint64 memoryLimit = kDefaultPictureMemoryLimit);
 
-// The same with the workstation's own limit (Workstation::pictureMemoryLimit()).
+// The same as loadPictureFile() with the workstation's own limit.
 int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLimit);
 
 // Writes the picture as a single-image JFIF file, 24 bits per pixel, with the quality
@@ -27,6 +34,7 @@ int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLim
 // written under a temporary name in the target's folder, synced to disk and renamed over
 // the target, so the old file stays whole until the new one is complete.
 // Returns 0, or an error number of DecodeError(); on failure the old file is untouched.
+// Always writes the full pixels, whatever size the picture was shown at.
 int savePictureJpeg(const Picture& picture, const QString& path, int qualityFactor);
 
 // The libjpeg quality (1..100) used for a quality factor; out-of-range factors are

@@ -230,7 +230,11 @@ public:
         hardware_->change([&](auto& s) { (c == WhiteBalanceComponent::Red ? s.red : s.blue) = value; });
         return true;
     }
-    bool whiteBalanceAutoAvailable() const override { return offers_.whiteBalance && offers_.whiteBalanceAuto; }
+    // Automatic white balance comes with red and blue balance, or with a colour temperature.
+    bool whiteBalanceAutoAvailable() const override
+    {
+        return offers_.whiteBalanceAuto && (offers_.whiteBalance || propertyAvailable(VideoProperty::WhiteBalance));
+    }
     bool whiteBalanceAuto() const override { return hardware_->settings().whiteBalanceAuto; }
     bool setWhiteBalanceAuto(bool on) override
     {

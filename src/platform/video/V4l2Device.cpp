@@ -11,6 +11,8 @@
 #include <libv4l2.h>
 #include <linux/videodev2.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <thread>
@@ -46,6 +48,7 @@ public:
         , fd_(fd)
         , units_(std::move(units))
         , unitsInEffect_(*units_)
+        , wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         enumerateFormats();
         if (!formats_.isEmpty())
@@ -55,6 +58,8 @@ public:
     {
         stop();
         v4l2_close(fd_);
+        if (wake_ >= 0)
+            ::close(wake_);
     }
 
     QString name() const override { return name_; }
@@ -205,8 +210,17 @@ public:
     void stop() override
     {
         stopRequested_ = true;
-        if (thread_.joinable())
+        if (thread_.joinable()) {
+            // Wakes the frame thread out of its wait at once, so stopping (and ending the
+            // program) does not wait for the device's next frame or the poll's time limit.
+            const quint64 one = 1;
+            if (wake_ >= 0)
+                [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
             thread_.join();
+            quint64 drained = 0;
+            if (wake_ >= 0)
+                [[maybe_unused]] const auto read = ::read(wake_, &drained, sizeof drained);
+        }
         if (!buffers_.empty()) {
             int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             xioctl(fd_, VIDIOC_STREAMOFF, &type);
@@ -406,12 +420,15 @@ private:
     void produce(FrameSink* sink)
     {
         while (!stopRequested_) {
-            pollfd pfd{fd_, POLLIN, 0};
-            const int ready = poll(&pfd, 1, 200);
+            pollfd fds[] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            const int ready = poll(fds, wake_ >= 0 ? 2 : 1, 200);
+            const pollfd& pfd = fds[0];
             if (ready < 0 && errno == EINTR)
                 continue;
-            if (ready == 0)
+            if (ready == 0 || stopRequested_)
                 continue;
+            if (pfd.revents == 0)
+                continue; // only the wake-up
             v4l2_buffer buf{};
             buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             buf.memory = V4L2_MEMORY_MMAP;
@@ -451,6 +468,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stopRequested_ = false;
     std::atomic<bool> running_ = false;
+    int wake_ = -1; // eventfd that ends the frame thread's wait
 };
 
 } // namespace

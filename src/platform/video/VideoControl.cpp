@@ -113,6 +113,7 @@ bool VideoControl::liveStart()
     {
         std::lock_guard lock(frameMutex_);
         framesSinceStart_ = 0;
+        deviceGone_ = false;
     }
     if (!check(device_->start(this)))
         return false;
@@ -135,13 +136,20 @@ bool VideoControl::liveVideoRunning() const
 
 Picture VideoControl::snapImage(int firstFrameWaitMs)
 {
+    return snapNextImage(0, firstFrameWaitMs);
+}
+
+Picture VideoControl::snapNextImage(quint64 after, int waitMs, quint64* taken)
+{
     if (!liveVideoRunning())
         return {};
     std::unique_lock lock(frameMutex_);
-    frameArrived_.wait_for(lock, std::chrono::milliseconds(firstFrameWaitMs),
-                           [this] { return framesSinceStart_ > 0; });
-    if (framesSinceStart_ == 0)
+    frameArrived_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                           [this, after] { return deviceGone_ || framesSinceStart_ > after; });
+    if (deviceGone_ || framesSinceStart_ <= after)
         return {};
+    if (taken)
+        *taken = framesSinceStart_;
     Picture picture(newestFrame_);
     picture.setBitsPerPixel(24);
     return picture;
@@ -177,6 +185,11 @@ void VideoControl::frameProduced(QImage frame)
 
 void VideoControl::deviceGone(const QString& reason)
 {
+    {
+        std::lock_guard lock(frameMutex_);
+        deviceGone_ = true;
+    }
+    frameArrived_.notify_all();
     const quint64 generation = generation_;
     QMetaObject::invokeMethod(
         this, [this, generation, reason] { handleLoss(generation, reason); }, Qt::QueuedConnection);

@@ -52,6 +52,10 @@ public:
     // The newest whole frame, at once. Right after liveStart, before the first frame has
     // arrived, it waits up to firstFrameWaitMs for it. Empty when live video is not running.
     Picture snapImage(int firstFrameWaitMs = 2000);
+    // A frame newer than frame number `after` (0: the newest, as snapImage), waiting up to
+    // waitMs for the device to deliver it; `taken` gets its number. Empty when live video
+    // is not running, the device went away, or no newer frame came in time.
+    Picture snapNextImage(quint64 after, int waitMs, quint64* taken = nullptr);
     // The newest frame for display, also after live video stopped.
     QImage latestFrame() const;
 
@@ -122,6 +126,7 @@ private:
     std::condition_variable frameArrived_;
     QImage newestFrame_;
     quint64 framesSinceStart_ = 0;
+    bool deviceGone_ = false; // ends every wait for a frame at once
     std::atomic<bool> notificationPending_ = false;
     std::atomic<quint64> generation_ = 0;
 };

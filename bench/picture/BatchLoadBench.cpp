@@ -1,0 +1,341 @@
+// Batches of 4000 x 3000 JPEG files, from the file names to the last holder painted,
+// each beside bare DCT-scaled decodes of the same files to the holders' sizes on all
+// cores, measured in the same run: a visit of twenty called back into the capture
+// window, and eight files handed to the enlarged viewer. The memory benchmarks report
+// the peak resident set a batch adds to its empty window.
+#include "camera/Module_W_IC.h"
+#include "capture/frmCaptureOnly.h"
+#include "platform/ask/ScriptedAsker.h"
+#include "platform/picture/JpegCodec.h"
+#include "platform/picture/PictureFile.h"
+#include "platform/video/StandardDeviceRegistry.h"
+#include "viewer/PicShowLayout.h"
+#include "viewer/ShowPicturesCommand.h"
+#include "viewer/frmPicShow.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "workstation/Workstation.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+using namespace ortivue;
+
+namespace {
+
+constexpr int kVisit = 20;
+
+// A photograph-like 4000 x 3000 picture: smooth shading with fine texture, about 3 MB as
+// a JPEG of quality 90.
+QImage photoLike()
+{
+    QImage image(4000, 3000, QImage::Format_RGB888);
+    quint32 noise = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 29) - 4;
+            row[3 * x] = uchar(std::clamp(int(128 + 90 * std::sin(x / 300.0)) + grain, 0, 255));
+            row[3 * x + 1] = uchar(std::clamp(int(110 + 80 * std::cos(y / 250.0)) + grain, 0, 255));
+            row[3 * x + 2] = uchar(std::clamp(int(100 + 60 * std::sin((x + y) / 500.0)) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+// Twenty files of the same picture under their own names.
+struct VisitFiles {
+    QTemporaryDir folder;
+    QStringList paths;
+    VisitFiles()
+    {
+        const QString first = folder.filePath(QStringLiteral("picture0.jpg"));
+        savePictureJpeg(Picture(photoLike()), first, 13); // libjpeg quality 90
+        paths << first;
+        for (int k = 1; k < kVisit; ++k) {
+            paths << folder.filePath(QStringLiteral("picture%1.jpg").arg(k));
+            QFile::copy(first, paths.last());
+        }
+    }
+    static const VisitFiles& shared()
+    {
+        static const VisitFiles files;
+        return files;
+    }
+};
+
+struct Station {
+    QTemporaryDir folder;
+    ScriptedAsker asker;
+    Workstation workstation{folder.path(), asker};
+    StandardDeviceRegistry devices{StandardDeviceRegistry::V4l2::Exclude};
+    QSettings deviceSettings{folder.filePath(QStringLiteral("device.ini")), QSettings::IniFormat};
+    std::unique_ptr<frmCaptureOnly> window;
+
+    Station()
+    {
+        window = std::make_unique<frmCaptureOnly>(workstation, devices, deviceSettings, frmCaptureOnly::Links{});
+        window->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!(window->windowHandle() && window->windowHandle()->isExposed()) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+QMap<int, QString> visitSlots(const QStringList& paths)
+{
+    QMap<int, QString> slotFiles;
+    for (int k = 0; k < paths.size(); ++k)
+        slotFiles.insert(k + 1, paths[k]);
+    return slotFiles;
+}
+
+// From the file names until every slot is painted; the first slot's wait as a counter.
+void loadVisit(Station& station, const QStringList& paths, double* firstPaintedMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    station.window->loadSlotPictures(visitSlots(paths));
+    QList<bool> painted(paths.size() + 1, false);
+    int left = int(paths.size());
+    while (left > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        for (int slot = 1; slot <= paths.size(); ++slot) {
+            PictureBox* box = station.window->Capture_Lead(slot);
+            if (painted[slot] || !box->holdsPicture())
+                continue;
+            box->repaint();
+            painted[slot] = true;
+            if (--left == paths.size() - 1 && firstPaintedMs)
+                *firstPaintedMs = clock.nsecsElapsed() / 1e6;
+        }
+    }
+}
+
+// Bare libjpeg-turbo: each file read and decoded to its holder's size, on all cores.
+void scaledDecodes(const QStringList& paths, const QList<QSize>& sizes);
+
+// Milliseconds `work` takes.
+template <typename Work> double timed(Work&& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The machine is shared and its speed drifts, so each iteration also times the baselines
+// right before (untimed by the framework) and the counters give the ratios per iteration.
+void BM_VisitIntoCaptureWindow(benchmark::State& state)
+{
+    const VisitFiles& files = VisitFiles::shared();
+    Station station;
+    const QList<QSize> sizes(kVisit, station.window->Capture_Lead(1)->size());
+    double windowMs = 0, baselineMs = 0, firstMs = 0, oneDecodeMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        baselineMs += timed([&] { scaledDecodes(files.paths, sizes); });
+        oneDecodeMs += timed([&] { scaledDecodes(files.paths.mid(0, 1), sizes.mid(0, 1)); });
+        state.ResumeTiming();
+        double first = 0;
+        windowMs += timed([&] { loadVisit(station, files.paths, &first); });
+        firstMs += first;
+        state.PauseTiming();
+        station.window->Form_Clear();
+        state.ResumeTiming();
+    }
+    state.counters["first slot ms"] = firstMs / double(state.iterations());
+    state.counters["x scaled decodes"] = windowMs / baselineMs;
+    state.counters["first slot x one decode"] = firstMs / oneDecodeMs;
+}
+
+void scaledDecodes(const QStringList& paths, const QList<QSize>& sizes)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+    for (int k = 0; k < paths.size(); ++k)
+        pool.start([path = paths[k], size = sizes[k]] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            QImage image;
+            decodeJpeg(bytes, image, jpegEighthsFor(QSize(4000, 3000), size), true);
+            benchmark::DoNotOptimize(image.constBits());
+        });
+    pool.waitForDone();
+}
+
+void BM_VisitScaledDecodesBaseline(benchmark::State& state)
+{
+    const VisitFiles& files = VisitFiles::shared();
+    Station station; // the same slot size, and the same machine state
+    const QList<QSize> sizes(kVisit, station.window->Capture_Lead(1)->size());
+    for (auto _ : state)
+        scaledDecodes(files.paths, sizes);
+    state.counters["file MB"] = double(QFile(files.paths[0]).size()) / (1024.0 * 1024.0);
+}
+
+// One file read and decoded to the slot size: what the first slot can wait at least.
+void BM_OneScaledDecodeBaseline(benchmark::State& state)
+{
+    const VisitFiles& files = VisitFiles::shared();
+    Station station;
+    const QList<QSize> sizes{station.window->Capture_Lead(1)->size()};
+    for (auto _ : state)
+        scaledDecodes(files.paths.mid(0, 1), sizes);
+}
+
+// The viewer's boxes for eight 4:3 pictures.
+QList<QSize> viewerBoxSizes(const frmPicShow& viewer)
+{
+    const PicShowLayout layout(QSizeF(pixelsToTwips(viewer.width()), pixelsToTwips(viewer.height())));
+    QList<QSize> sizes;
+    for (int k = 0; k < PicShowLayout::kMaxPictures; ++k)
+        sizes << twipsRect(layout.boxRect(PicShowLayout::kMaxPictures, k, QSize(4000, 3000)).toRect()).size();
+    return sizes;
+}
+
+void BM_ViewerScaledDecodesBaseline(benchmark::State& state)
+{
+    const QStringList paths = VisitFiles::shared().paths.mid(0, PicShowLayout::kMaxPictures);
+    QTemporaryDir folder;
+    ScriptedAsker asker;
+    Workstation workstation(folder.path(), asker);
+    const QList<QSize> sizes = viewerBoxSizes(frmPicShow(workstation));
+    for (auto _ : state)
+        scaledDecodes(paths, sizes);
+}
+
+// `--show-pictures` with eight files through the screenshot run, from the file names until
+// the painted window is grabbed; the time includes writing that grab as a PNG file.
+struct ViewerRun {
+    QStringList paths = VisitFiles::shared().paths.mid(0, PicShowLayout::kMaxPictures);
+    QTemporaryDir folder;
+    ScriptedAsker asker;
+    Workstation workstation{folder.path(), asker};
+    void operator()() { showPicturesCommand(workstation, paths, false, folder.filePath(QStringLiteral("shot.png"))); }
+};
+
+void BM_ShowPicturesFromFiles(benchmark::State& state)
+{
+    ViewerRun run;
+    const QList<QSize> sizes = viewerBoxSizes(frmPicShow(run.workstation));
+    double viewerMs = 0, baselineMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        baselineMs += timed([&] { scaledDecodes(run.paths, sizes); });
+        state.ResumeTiming();
+        viewerMs += timed(run);
+    }
+    state.counters["x scaled decodes"] = viewerMs / baselineMs;
+}
+
+qint64 statusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts a new peak of the resident set from what is resident now.
+qint64 restartPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    return statusKilobytes("VmRSS:");
+}
+
+// Peak resident set of a visit of twenty beyond the empty window, after each picture has
+// also been shown in the large view once.
+void BM_VisitMemory(benchmark::State& state)
+{
+    const VisitFiles& files = VisitFiles::shared();
+    Station station;
+    const qint64 empty = restartPeak();
+    for (auto _ : state) {
+        loadVisit(station, files.paths, nullptr);
+        for (int slot = 1; slot <= kVisit; ++slot) {
+            station.workstation.capture.Pic_In[slot] = kTrue; // as calling the visit back sets it
+            // A click shows the slot's picture in the large view, as the user looks at each.
+            PictureBox* box = station.window->Capture_Lead(slot);
+            const QPointF at(5, 5);
+            QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(box, &release);
+            station.window->Capture_Lead(0)->repaint();
+        }
+        state.counters["large views built"] = station.window->Capture_Lead(0)->viewBuilds();
+    }
+    state.counters["peak MB beyond empty window"] = double(statusKilobytes("VmHWM:") - empty) / 1024.0;
+}
+
+// Peak resident set of the viewer with eight files beyond the viewer-less process.
+void BM_ViewerMemory(benchmark::State& state)
+{
+    ViewerRun run;
+    const qint64 empty = restartPeak();
+    for (auto _ : state)
+        run();
+    state.counters["peak MB beyond empty process"] = double(statusKilobytes("VmHWM:") - empty) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_VisitScaledDecodesBaseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OneScaledDecodeBaseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_VisitIntoCaptureWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewerScaledDecodesBaseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowPicturesFromFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_VisitMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ViewerMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

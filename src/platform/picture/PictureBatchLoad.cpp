@@ -1,0 +1,135 @@
+#include "platform/picture/PictureBatchLoad.h"
+
+#include "platform/picture/JpegCodec.h"
+#include "platform/picture/PictureFile.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QThread>
+
+namespace ortivue {
+
+namespace {
+
+// The view size needs the picture's size first; JPEG headers are read from the file's
+// first bytes, other kinds are loaded at their full size anyway.
+LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::ViewSizeFor& viewSizeFor,
+                      qint64 memoryLimit)
+{
+    LoadedPicture result;
+    QSize viewSize(1, 1);
+    if (viewSizeFor) {
+        QFile file(path);
+        QSize size;
+        bool grey = false;
+        if (file.open(QIODevice::ReadOnly)
+            && readJpegHeader(file.read(64 * 1024), memoryLimit, size, grey, file.size()) == 0)
+            viewSize = viewSizeFor(index, size);
+    }
+    result.error = loadPictureForView(path, result.picture, viewSize, memoryLimit);
+    return result;
+}
+
+} // namespace
+
+PictureBatchLoad::PictureBatchLoad(QObject* parent)
+    : QObject(parent)
+{
+    pool_.setMaxThreadCount(QThread::idealThreadCount());
+    backgroundPool_.setMaxThreadCount(QThread::idealThreadCount());
+    backgroundPool_.setThreadPriority(QThread::LowPriority);
+}
+
+PictureBatchLoad::~PictureBatchLoad()
+{
+    cancel();
+    pool_.waitForDone();
+    backgroundPool_.waitForDone();
+}
+
+void PictureBatchLoad::start(const QStringList& paths, QSize viewSize, qint64 memoryLimit)
+{
+    start(paths, [viewSize](int, QSize) { return viewSize; }, memoryLimit);
+}
+
+void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSizeFor, qint64 memoryLimit)
+{
+    cancel();
+    const int generation = generation_;
+    pending_ = int(paths.size());
+    for (int index = 0; index < paths.size(); ++index) {
+        const QString path = paths[index];
+        pool_.start([this, generation, index, path, viewSizeFor, memoryLimit] {
+            const LoadedPicture result = loadOne(path, index, viewSizeFor, memoryLimit);
+            QMetaObject::invokeMethod(
+                this, [this, generation, index, result] { deliver(generation, index, result); }, Qt::QueuedConnection);
+        });
+    }
+    if (pending_ == 0)
+        emit finished();
+}
+
+void PictureBatchLoad::cancel()
+{
+    ++generation_;
+    pending_ = 0;
+    pool_.clear(); // decodes not yet started never start
+    backgroundPool_.clear();
+}
+
+void PictureBatchLoad::prepareViewsInBackground(const QList<Picture>& pictures, QSize size)
+{
+    for (const Picture& picture : pictures)
+        if (picture.isCompressed())
+            backgroundPool_.start([picture, size] { picture.viewImage(size); });
+}
+
+void PictureBatchLoad::waitForBackground()
+{
+    backgroundPool_.waitForDone();
+}
+
+void PictureBatchLoad::finishNow()
+{
+    if (!isRunning())
+        return;
+    pool_.waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void PictureBatchLoad::deliver(int generation, int index, const LoadedPicture& result)
+{
+    if (generation != generation_ || pending_ == 0)
+        return;
+    --pending_;
+    emit loaded(index, result);
+    if (pending_ == 0)
+        emit finished();
+}
+
+QList<LoadedPicture> PictureBatchLoad::loadAll(const QStringList& paths, qint64 memoryLimit,
+                                               const ViewSizeFor& viewSizeFor)
+{
+    QList<LoadedPicture> results(paths.size());
+    QThreadPool pool;
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+    for (int index = 0; index < paths.size(); ++index)
+        pool.start([&results, &paths, index, &viewSizeFor, memoryLimit] {
+            results[index] = loadOne(paths[index], index, viewSizeFor, memoryLimit);
+        });
+    pool.waitForDone();
+    return results;
+}
+
+void PictureBatchLoad::prepareViews(const QList<Picture>& pictures, const QList<QSize>& sizes)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+    for (int index = 0; index < pictures.size() && index < sizes.size(); ++index)
+        if (pictures[index].isCompressed())
+            pool.start([&pictures, &sizes, index] { pictures[index].viewImage(sizes[index]); });
+    pool.waitForDone();
+}
+
+} // namespace ortivue

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+#include "platform/picture/PictureSizeCheck.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <functional>
+
+namespace ortivue {
+
+// One file of a batch as it came out of loading: the picture, or why it did not load.
+struct LoadedPicture {
+    Picture picture;
+    int error = 0;
+};
+
+// Loads a batch of picture files (a visit, the viewer's pictures) on all cores; libjpeg
+// decoders are per thread. Each picture is decoded at the size its holder shows it, and
+// handed over on the thread that started the batch as soon as its own decode ends.
+class PictureBatchLoad : public QObject {
+    Q_OBJECT
+public:
+    // The size a file's holder shows it at, from the picture's own size. Called on the
+    // loading threads.
+    using ViewSizeFor = std::function<QSize(int index, QSize pictureSize)>;
+
+    explicit PictureBatchLoad(QObject* parent = nullptr);
+    // Waits for decodes already running; what they load is dropped.
+    ~PictureBatchLoad() override;
+
+    // Starts loading `paths`, each refused above `memoryLimit` (the workstation's
+    // pictureMemoryLimit()); a batch still running is dropped first.
+    void start(const QStringList& paths, QSize viewSize, qint64 memoryLimit = kDefaultPictureMemoryLimit);
+    void start(const QStringList& paths, const ViewSizeFor& viewSizeFor,
+               qint64 memoryLimit = kDefaultPictureMemoryLimit);
+    // Drops the running batch: nothing more of it is handed over.
+    void cancel();
+    // Waits for the running batch and hands over all that is left, now.
+    void finishNow();
+    bool isRunning() const { return pending_ > 0; }
+
+    // Loads `paths` on all cores and returns when all are loaded, in the order given.
+    static QList<LoadedPicture> loadAll(const QStringList& paths, qint64 memoryLimit, const ViewSizeFor& viewSizeFor);
+    // Makes the view-sized decodes of pictures about to be shown at `sizes`, on all cores;
+    // pictures that have theirs already cost nothing.
+    static void prepareViews(const QList<Picture>& pictures, const QList<QSize>& sizes);
+    // The same without waiting, at low priority, for pictures that may be shown at `size`
+    // later (a slot's picture in the large view): the click then only scales. Dropped by
+    // cancel() as far as not started; finishNow() does not wait for it.
+    void prepareViewsInBackground(const QList<Picture>& pictures, QSize size);
+    // Waits for the background decodes too (tests and benchmarks).
+    void waitForBackground();
+
+signals:
+    void loaded(int index, const ortivue::LoadedPicture& result);
+    void finished();
+
+private:
+    void deliver(int generation, int index, const LoadedPicture& result);
+
+    QThreadPool pool_;
+    QThreadPool backgroundPool_;
+    int generation_ = 0;
+    int pending_ = 0;
+};
+
+} // namespace ortivue
+Q_DECLARE_METATYPE(ortivue::LoadedPicture)

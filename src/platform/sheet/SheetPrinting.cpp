@@ -1,0 +1,66 @@
+#include "platform/sheet/SheetPrinting.h"
+
+#include "platform/sheet/SheetLayout.h"
+#include "platform/sheet/SheetPainter.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace ortivue {
+
+QString printSheet(QPagedPaintDevice& device, const Sheet& sheet, int currentPage)
+{
+    QPageLayout page = device.pageLayout();
+    page.setOrientation(sheet.print.orientation == SheetPrintSettings::Landscape ? QPageLayout::Landscape
+                                                                                 : QPageLayout::Portrait);
+    page.setMode(QPageLayout::FullPageMode);
+    page.setMargins(QMarginsF());
+    device.setPageLayout(page);
+    const SheetLayout layout(sheet, page.pageSize().size(QPageSize::Point));
+    if (!layout.error().isEmpty())
+        return layout.error();
+    QString error;
+    const QList<int> pages = pagesToPrint(sheet.print, layout.pageCount(), currentPage, error);
+    if (pages.isEmpty())
+        return error;
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QStringLiteral("인쇄를 시작할 수 없습니다.");
+    const double devicePerPoint = device.logicalDpiX() / 72.0;
+    painter.scale(devicePerPoint, device.logicalDpiY() / 72.0);
+    const double pixelsPerPoint = qMin(devicePerPoint, kPrintPictureDpi / 72.0);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        paintSheetPage(painter, sheet, layout, pages.at(i) - 1, pixelsPerPoint);
+    }
+    return painter.end() ? QString() : QStringLiteral("인쇄를 마치지 못했습니다.");
+}
+
+QString writeSheetPdf(const Sheet& sheet, const QString& path, const QString& title)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("PDF 파일을 만들 수 없습니다: %1 (%2)").arg(path, file.errorString());
+    QString error;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Ortivue"));
+        writer.setTitle(title);
+        writer.setResolution(int(kPrintPictureDpi));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        error = printSheet(writer, sheet);
+    }
+    if (!error.isEmpty()) {
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return QStringLiteral("PDF 파일을 쓸 수 없습니다: %1 (%2)").arg(path, file.errorString());
+    return {};
+}
+
+} // namespace ortivue
