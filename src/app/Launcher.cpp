@@ -16,6 +16,7 @@
 #include "widgets/MessageBoxAsker.h"
 #include "workstation/DataFolder.h"
 #include "workstation/DemoClinic.h"
+#include "workstation/RunningCopyLock.h"
 #include "workstation/Workstation.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLockFile>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -217,13 +217,14 @@ int runWorkstation(int argc, char** argv)
 
     // One running copy per data folder: two copies would number pictures against
     // each other's unsaved state.
-    QLockFile lock(QDir(dataDir).filePath(QStringLiteral("ortivue.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    RunningCopyLock lock(dataDir);
+    if (!lock.acquire()) {
         reportStartFailure(asker, QStringLiteral("지금 실행중인 Ortivue이 있습니다."), interactive);
         return 1;
     }
     const QDateTime lockedAt = QDateTime::currentDateTime();
+    if (!lock.takeOverReason().isEmpty())
+        std::fprintf(stderr, "ortivue: took over a stale ortivue.lock: %s\n", qPrintable(lock.takeOverReason()));
 
     Workstation workstation(dataDir, asker);
     if (firstStart)

@@ -285,7 +285,7 @@ void frmCaptureOnly::loadSlotPictures(const QMap<int, QString>& files)
     slotLoad_->cancel();
     slotLoadSlots_ = files.keys();
     // Every slot shows the same size; the larger of the two slot sizes covers both.
-    slotLoad_->start(files.values(), holders_[1]->size() * devicePixelRatioF());
+    slotLoad_->start(files.values(), holders_[1]->size() * devicePixelRatioF(), workstation_.pictureMemoryLimit());
     // A batch that takes long shows it; most visits arrive before anyone notices.
     QTimer::singleShot(kBusyAfterMs, this, [this] {
         if (slotLoad_->isRunning())

@@ -130,7 +130,10 @@ void frmCaptureOnly::Scan_Play()
 
 void frmCaptureOnly::Menu_ORBScan_Click()
 {
-    slots_.importOrbScan(workstation_.Setup(445), today(), loadPictureFile);
+    const qint64 memoryLimit = workstation_.pictureMemoryLimit();
+    slots_.importOrbScan(workstation_.Setup(445), today(), [memoryLimit](const QString& path, Picture& out) {
+        return loadPictureFileWithLimit(path, out, memoryLimit);
+    });
 }
 
 } // namespace ortivue

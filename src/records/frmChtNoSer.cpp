@@ -255,7 +255,7 @@ void frmChtNoSer::showPreview()
         return;
     const QString path = pictureFilePath(workstation_.Setup(40), item->text());
     Picture picture;
-    if (path.isEmpty() || loadPictureForView(path, picture, preview_->size()) != 0)
+    if (path.isEmpty() || loadPictureForView(path, picture, preview_->size(), workstation_.pictureMemoryLimit()) != 0)
         return;
     preview_->setPixmap(QPixmap::fromImage(picture.viewImage(preview_->size())).scaled(preview_->size(), Qt::KeepAspectRatio,
                                                                     Qt::SmoothTransformation));

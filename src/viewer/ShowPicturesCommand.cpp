@@ -59,11 +59,11 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
     const PicShowLayout layout(QSizeF(pixelsToTwips(viewer.width()), pixelsToTwips(viewer.height())));
     const int count = int(batch.size());
     const qreal ratio = viewer.devicePixelRatioF();
-    const QList<LoadedPicture> loaded =
-        PictureBatchLoad::loadAll(batch, [layout, count, slideshow, ratio](int index, QSize picture) {
-            const QRectF box = slideshow ? layout.singleRect(picture) : layout.boxRect(count, index, picture);
-            return (twipsRect(box.toRect()).size() * ratio).expandedTo(QSize(1, 1));
-        });
+    const auto viewSizeFor = [layout, count, slideshow, ratio](int index, QSize picture) {
+        const QRectF box = slideshow ? layout.singleRect(picture) : layout.boxRect(count, index, picture);
+        return (twipsRect(box.toRect()).size() * ratio).expandedTo(QSize(1, 1));
+    };
+    const QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
 
     QStringList failures;
     for (int index = 0; index < count; ++index) {

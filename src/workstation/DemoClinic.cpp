@@ -245,7 +245,9 @@ QList<DemoPicturePatient> patientsWithPictures()
 bool DemoClinic::isEmptyFolder(const QString& dataDir)
 {
     const QDir dir(dataDir);
-    return !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // A lock file alone is what a first start killed at once leaves behind.
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return entries.isEmpty() || entries == QStringList{QStringLiteral("ortivue.lock")};
 }
 
 bool DemoClinic::create(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error)

@@ -2,10 +2,12 @@
 
 #include "workstation/Class_Setup.h"
 #include "platform/db/DbEngine.h"
+#include "platform/picture/PictureSizeCheck.h"
 #include "records/Class_Capture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTextStream>
 
 namespace ortivue {
@@ -22,6 +24,14 @@ Workstation::~Workstation() = default;
 QString Workstation::dataFile(const QString& relative) const
 {
     return QDir(dataDir_).filePath(relative);
+}
+
+qint64 Workstation::pictureMemoryLimit() const
+{
+    const QSettings settings(dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
+    bool valid = false;
+    const qint64 megabytes = settings.value(QStringLiteral("Pictures/MemoryLimitMB")).toLongLong(&valid);
+    return valid && megabytes > 0 ? megabytes << 20 : kDefaultPictureMemoryLimit;
 }
 
 QString Workstation::setupPath(int store) const

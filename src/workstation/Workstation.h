@@ -29,6 +29,11 @@ public:
     // A file or folder under the data folder.
     QString dataFile(const QString& relative) const;
     Asker& asker() { return asker_; }
+
+    // How much memory one decoded picture may take: the key "Pictures/MemoryLimitMB" of
+    // ini/capture.ini, else room for a 50-megapixel picture. Larger pictures are refused
+    // before they are read.
+    qint64 pictureMemoryLimit() const;
     DbEngine& db() { return *db_; }
 
     ProgramState program;

@@ -14,9 +14,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTest>
 
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <sys/file.h>
 
 using namespace ortivue;
 
@@ -234,6 +236,25 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
         QVERIFY(!QFile::exists(folder.file("out/DICOMDIR")));
+
+    void pictureMemoryLimitComesFromTheSettings()
+    {
+        test::TempFolder folder;
+        QVERIFY(QDir(folder.path()).mkpath("clinic/ini"));
+        QFile settings(folder.file("clinic/ini/capture.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Pictures]\nMemoryLimitMB=1\n");
+        settings.close();
+        QImage large(1000, 600, QImage::Format_RGB888); // 1.8 MB of pixels
+        large.fill(Qt::darkCyan);
+        QVERIFY(large.save(folder.file("large.jpg"), "JPG"));
+        QVERIFY(large.copy(0, 0, 64, 48).save(folder.file("small.jpg"), "JPG"));
+
+        const Run run = runProgram({"--data-dir", folder.file("clinic"), "--screenshot", folder.file("show.png"),
+                                    "--slideshow", folder.file("large.jpg"), folder.file("small.jpg")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.errors.contains("large.jpg: Not enough memory available"), qPrintable(run.errors));
+        QVERIFY2(!run.errors.contains("small.jpg"), qPrintable(run.errors));
     }
 
     void savedSheetPrintsToPdfWithoutAWindowAndShowsInThePreview()
@@ -295,6 +316,50 @@ private Q_SLOTS:
         first.waitForFinished();
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.errors.contains("지금 실행중인 Ortivue이 있습니다."), qPrintable(second.errors));
+    }
+
+    void staleLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("lockContents");
+        QTest::addColumn<bool>("heldByStartingCopy");
+        QTest::addColumn<int>("exitCode");
+
+        // A process that has ended: its number is free on this machine.
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForFinished());
+        const QByteArray deadLock =
+            QByteArray::number(ended.processId()) + "\nortivue\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n";
+
+        QTest::newRow("empty") << QByteArray() << false << 0;
+        QTest::newRow("garbage") << QByteArray("\x9c\x01 not a lock \xff\n\n") << false << 0;
+        QTest::newRow("names an ended process") << deadLock << false << 0;
+        // A copy that is starting holds its lock before it has written a byte.
+        QTest::newRow("empty but held by a starting copy") << QByteArray() << true << 1;
+    }
+
+    void staleLockIsTakenOver()
+    {
+        QFETCH(QByteArray, lockContents);
+        QFETCH(bool, heldByStartingCopy);
+        QFETCH(int, exitCode);
+        test::TempFolder folder;
+        // What a first start killed at once leaves: the data folder with only its lock.
+        QFile lock(folder.file("ortivue.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(lockContents), lockContents.size());
+        QVERIFY(lock.flush());
+        if (heldByStartingCopy)
+            QCOMPARE(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+
+        for (int start = 0; start < 2; ++start) {
+            const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
+            QCOMPARE(run.exitCode, exitCode);
+            const bool tookOver = run.errors.contains("took over a stale ortivue.lock");
+            QVERIFY2(tookOver == (exitCode == 0 && start == 0), qPrintable(run.errors));
+        }
+        QCOMPARE(QFile::exists(folder.file("setup.db")), exitCode == 0);
+        QCOMPARE(QFile::exists(folder.file("ortivue.lock")), heldByStartingCopy);
     }
 };
 

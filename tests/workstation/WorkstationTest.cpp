@@ -167,6 +167,34 @@ private Q_SLOTS:
         workstation.Setup_Init();
         QCOMPARE(workstation.List_Db_Path(2004, department), expectedStem + "2004.mdb");
     }
+
+    void pictureMemoryLimitIsASetting_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<qint64>("limit");
+        constexpr qint64 fiftyMegapixels = qint64(50'000'000) * 4;
+        QTest::newRow("no file: room for 50 megapixels") << QByteArray() << -fiftyMegapixels;
+        QTest::newRow("set to 64 MB") << QByteArray("[Pictures]\nMemoryLimitMB=64\n") << (qint64(64) << 20);
+        QTest::newRow("not a number") << QByteArray("[Pictures]\nMemoryLimitMB=lots\n") << -fiftyMegapixels;
+    }
+    void pictureMemoryLimitIsASetting()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(qint64, limit); // negative: at least that much
+        test::TempFolder folder;
+        if (!ini.isEmpty()) {
+            QVERIFY(QDir(folder.path()).mkpath("ini"));
+            QFile file(folder.file("ini/capture.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ini);
+        }
+        ScriptedAsker asker;
+        const Workstation workstation(folder.path(), asker);
+        if (limit < 0)
+            QVERIFY(workstation.pictureMemoryLimit() >= -limit);
+        else
+            QCOMPARE(workstation.pictureMemoryLimit(), limit);
+    }
 };
 
 QTEST_GUILESS_MAIN(WorkstationTest)

@@ -1,10 +1,13 @@
 #include "platform/picture/JpegCodec.h"
 
 #include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureSizeCheck.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
+#include <sys/stat.h>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -85,9 +88,25 @@ int readErrorNumber(int messageCode)
     }
 }
 
-// Pictures above this many pixels are refused before allocation: a damaged header can
-// claim 65500 x 65500 pixels, far more than any clinic camera or scanner produces.
-constexpr qint64 kMaxPixels = qint64(1) << 28;
+qint64 fileSize(std::FILE* file)
+{
+    struct stat status {};
+    return ::fstat(fileno(file), &status) == 0 ? qint64(status.st_size) : std::numeric_limits<qint64>::max();
+}
+
+// What the header claims, checked before the picture's memory is taken: a few hundred
+// bytes of header must not cost gigabytes.
+int precheckJpegHeader(const jpeg_decompress_struct& info, qint64 fileBytes, qint64 memoryLimit)
+{
+    // The full picture as it is held, whatever the decode at hand scales it to.
+    const int bytesPerPixel = info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
+    if (const int result = checkClaimedSize(info.image_width, info.image_height, bytesPerPixel, memoryLimit))
+        return result;
+    qint64 fewestBlocks = std::numeric_limits<qint64>::max();
+    for (int c = 0; c < info.num_components; ++c)
+        fewestBlocks = std::min(fewestBlocks, qint64(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks);
+    return checkJpegClaim(fewestBlocks, info.arith_code, fileBytes);
+}
 
 // Everything the decoder changes lives here, outside the frame that calls setjmp, so a
 // longjmp cannot leave it in an undefined state.
@@ -104,10 +123,20 @@ struct DecodeJob {
 struct DecodeRequest {
     std::FILE* file = nullptr;
     const QByteArray* bytes = nullptr;
+    // The whole file's size when `bytes` holds only its start; -1: `bytes` is the file.
+    qint64 fileBytes = -1;
+    qint64 memoryLimit = kDefaultPictureMemoryLimit;
     int eighths = 8;
     bool forView = false;
     bool headerOnly = false;
 };
+
+qint64 requestFileBytes(const DecodeRequest& request)
+{
+    if (request.file)
+        return fileSize(request.file);
+    return request.fileBytes >= 0 ? request.fileBytes : qint64(request.bytes->size());
+}
 
 void runDecode(DecodeJob& job, const DecodeRequest& request)
 {
@@ -139,10 +168,9 @@ void runDecode(DecodeJob& job, const DecodeRequest& request)
         job.result = PictureError::SubTypeNotSupported;
         return;
     }
-    if (qint64(job.info.image_width) * job.info.image_height > kMaxPixels) {
-        job.result = PictureError::InvalidWidthHeight;
+    if (job.result = precheckJpegHeader(job.info, requestFileBytes(request), request.memoryLimit);
+        job.result != PictureError::None)
         return;
-    }
     job.fullSize = QSize(int(job.info.image_width), int(job.info.image_height));
     job.grey = job.info.jpeg_color_space == JCS_GRAYSCALE;
     if (request.headerOnly)
@@ -248,10 +276,11 @@ int decode(const DecodeRequest& request, QImage& out, QSize* fullSize = nullptr,
 
 } // namespace
 
-int decodeJpeg(std::FILE* file, QImage& out)
+int decodeJpeg(std::FILE* file, qint64 memoryLimit, QImage& out)
 {
     DecodeRequest request;
     request.file = file;
+    request.memoryLimit = memoryLimit;
     return decode(request, out);
 }
 
@@ -260,14 +289,18 @@ int decodeJpeg(const QByteArray& bytes, QImage& out, int eighths, bool forView)
     DecodeRequest request;
     request.bytes = &bytes;
     request.eighths = std::clamp(eighths, 1, 8);
+    // Bytes a Picture holds passed the workstation's limit when their file was loaded.
+    request.memoryLimit = std::numeric_limits<qint64>::max();
     request.forView = forView;
     return decode(request, out);
 }
 
-int readJpegHeader(const QByteArray& bytes, QSize& size, bool& grey)
+int readJpegHeader(const QByteArray& bytes, qint64 memoryLimit, QSize& size, bool& grey, qint64 fileBytes)
 {
     DecodeRequest request;
     request.bytes = &bytes;
+    request.fileBytes = fileBytes;
+    request.memoryLimit = memoryLimit;
     request.headerOnly = true;
     QImage none;
     return decode(request, none, &size, &grey);

@@ -14,7 +14,8 @@ namespace {
 
 // The view size needs the picture's size first; JPEG headers are read from the file's
 // first bytes, other kinds are loaded at their full size anyway.
-LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::ViewSizeFor& viewSizeFor)
+LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::ViewSizeFor& viewSizeFor,
+                      qint64 memoryLimit)
 {
     LoadedPicture result;
     QSize viewSize(1, 1);
@@ -22,10 +23,11 @@ LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::Vi
         QFile file(path);
         QSize size;
         bool grey = false;
-        if (file.open(QIODevice::ReadOnly) && readJpegHeader(file.read(64 * 1024), size, grey) == 0)
+        if (file.open(QIODevice::ReadOnly)
+            && readJpegHeader(file.read(64 * 1024), memoryLimit, size, grey, file.size()) == 0)
             viewSize = viewSizeFor(index, size);
     }
-    result.error = loadPictureForView(path, result.picture, viewSize);
+    result.error = loadPictureForView(path, result.picture, viewSize, memoryLimit);
     return result;
 }
 
@@ -46,20 +48,20 @@ PictureBatchLoad::~PictureBatchLoad()
     backgroundPool_.waitForDone();
 }
 
-void PictureBatchLoad::start(const QStringList& paths, QSize viewSize)
+void PictureBatchLoad::start(const QStringList& paths, QSize viewSize, qint64 memoryLimit)
 {
-    start(paths, [viewSize](int, QSize) { return viewSize; });
+    start(paths, [viewSize](int, QSize) { return viewSize; }, memoryLimit);
 }
 
-void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSizeFor)
+void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSizeFor, qint64 memoryLimit)
 {
     cancel();
     const int generation = generation_;
     pending_ = int(paths.size());
     for (int index = 0; index < paths.size(); ++index) {
         const QString path = paths[index];
-        pool_.start([this, generation, index, path, viewSizeFor] {
-            const LoadedPicture result = loadOne(path, index, viewSizeFor);
+        pool_.start([this, generation, index, path, viewSizeFor, memoryLimit] {
+            const LoadedPicture result = loadOne(path, index, viewSizeFor, memoryLimit);
             QMetaObject::invokeMethod(
                 this, [this, generation, index, result] { deliver(generation, index, result); }, Qt::QueuedConnection);
         });
@@ -106,14 +108,16 @@ void PictureBatchLoad::deliver(int generation, int index, const LoadedPicture& r
         emit finished();
 }
 
-QList<LoadedPicture> PictureBatchLoad::loadAll(const QStringList& paths, const ViewSizeFor& viewSizeFor)
+QList<LoadedPicture> PictureBatchLoad::loadAll(const QStringList& paths, qint64 memoryLimit,
+                                               const ViewSizeFor& viewSizeFor)
 {
     QList<LoadedPicture> results(paths.size());
     QThreadPool pool;
     pool.setMaxThreadCount(QThread::idealThreadCount());
     for (int index = 0; index < paths.size(); ++index)
-        pool.start(
-            [&results, &paths, index, &viewSizeFor] { results[index] = loadOne(paths[index], index, viewSizeFor); });
+        pool.start([&results, &paths, index, &viewSizeFor, memoryLimit] {
+            results[index] = loadOne(paths[index], index, viewSizeFor, memoryLimit);
+        });
     pool.waitForDone();
     return results;
 }

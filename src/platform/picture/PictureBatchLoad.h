@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "platform/picture/PictureSizeCheck.h"
 
 #include <QObject>
 #include <QStringList>
@@ -30,9 +31,11 @@ public:
     // Waits for decodes already running; what they load is dropped.
     ~PictureBatchLoad() override;
 
-    // Starts loading `paths`; a batch still running is dropped first.
-    void start(const QStringList& paths, QSize viewSize);
-    void start(const QStringList& paths, const ViewSizeFor& viewSizeFor);
+    // Starts loading `paths`, each refused above `memoryLimit` (the workstation's
+    // pictureMemoryLimit()); a batch still running is dropped first.
+    void start(const QStringList& paths, QSize viewSize, qint64 memoryLimit = kDefaultPictureMemoryLimit);
+    void start(const QStringList& paths, const ViewSizeFor& viewSizeFor,
+               qint64 memoryLimit = kDefaultPictureMemoryLimit);
     // Drops the running batch: nothing more of it is handed over.
     void cancel();
     // Waits for the running batch and hands over all that is left, now.
@@ -40,7 +43,7 @@ public:
     bool isRunning() const { return pending_ > 0; }
 
     // Loads `paths` on all cores and returns when all are loaded, in the order given.
-    static QList<LoadedPicture> loadAll(const QStringList& paths, const ViewSizeFor& viewSizeFor);
+    static QList<LoadedPicture> loadAll(const QStringList& paths, qint64 memoryLimit, const ViewSizeFor& viewSizeFor);
     // Makes the view-sized decodes of pictures about to be shown at `sizes`, on all cores;
     // pictures that have theirs already cost nothing.
     static void prepareViews(const QList<Picture>& pictures, const QList<QSize>& sizes);

@@ -1,9 +1,12 @@
 #include "platform/picture/PictureFile.h"
 
 #include "platform/dicom/DicomPictureReader.h"
+#include "platform/picture/BmpDecoder.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/PictureSizeCheck.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -50,62 +53,6 @@ FileKind kindFromSuffix(const QString& path)
     return FileKind::Unknown;
 }
 
-quint32 littleEndian(const QByteArray& bytes, int offset, int size)
-{
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | quint8(bytes.at(offset + i));
-    return value;
-}
-
-// Qt's BMP reader keeps the rows it got when the file ends early and reports success,
-// so the header's promise is checked against the file's length first. Returns 0 or an
-// error number, and the file's bits per pixel.
-int checkBmpHeader(const QByteArray& head, qint64 fileSize, int& bitsPerPixel)
-{
-    constexpr int kCoreHeaderEnd = 14 + 12;
-    if (head.size() < kCoreHeaderEnd)
-        return PictureError::ErrorReadingFile;
-    const quint32 dataOffset = littleEndian(head, 10, 4);
-    const quint32 infoSize = littleEndian(head, 14, 4);
-    qint64 width;
-    qint64 height;
-    quint32 compression = 0;
-    if (infoSize == 12) { // OS/2 core header
-        width = qint16(littleEndian(head, 18, 2));
-        height = qint16(littleEndian(head, 20, 2));
-        bitsPerPixel = int(littleEndian(head, 24, 2));
-    } else if (infoSize >= 40) {
-        if (head.size() < 14 + 40)
-            return PictureError::ErrorReadingFile;
-        width = qint32(littleEndian(head, 18, 4));
-        height = qint32(littleEndian(head, 22, 4));
-        bitsPerPixel = int(littleEndian(head, 28, 2));
-        compression = littleEndian(head, 30, 4);
-    } else {
-        return PictureError::InvalidFileFormat;
-    }
-    height = height < 0 ? -height : height;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
-        return PictureError::InvalidWidthHeight;
-    switch (bitsPerPixel) {
-    case 1: case 4: case 8: case 16: case 24: case 32:
-        break;
-    default:
-        return PictureError::SubTypeNotSupported;
-    }
-    constexpr quint32 kUncompressed = 0;
-    constexpr quint32 kBitFields = 3;
-    if (compression == kUncompressed || compression == kBitFields) {
-        const qint64 rowBytes = ((width * bitsPerPixel + 31) / 32) * 4;
-        if (qint64(dataOffset) + rowBytes * height > fileSize)
-            return PictureError::ErrorReadingFile;
-    } else if (dataOffset >= fileSize) {
-        return PictureError::ErrorReadingFile;
-    }
-    return PictureError::None;
-}
-
 int pngBitsPerPixel(const QByteArray& head)
 {
     constexpr int kIhdrEnd = 8 + 8 + 13;
@@ -145,40 +92,39 @@ QImage toWorkingFormat(const QImage& image)
     return flat;
 }
 
-int readThroughQt(const QString& path, const char* format, QImage& image)
+int readPngThroughQt(QByteArray& bytes, qint64 memoryLimit, QImage& image)
 {
-    QImageReader reader(path, format);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "png");
     reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(1024); // megabytes; a 12000 x 9000 scan needs about 430
+    reader.setAllocationLimit(int(std::max<qint64>(1, memoryLimit >> 20)));
     if (!reader.read(&image)) {
         image = QImage();
-        switch (reader.error()) {
-        case QImageReader::FileNotFoundError:
-            return PictureError::FileNotFound;
-        case QImageReader::UnsupportedFormatError:
-            return PictureError::InvalidFileFormat;
-        default:
-            return PictureError::ErrorReadingFile;
-        }
+        return reader.error() == QImageReader::UnsupportedFormatError ? PictureError::InvalidFileFormat
+                                                                      : PictureError::ErrorReadingFile;
     }
     image = toWorkingFormat(image);
     return image.isNull() ? PictureError::NotEnoughMemory : PictureError::None;
 }
 
-// Reads the file's bytes and decodes them once at the view's scale: libjpeg reads every
-// coefficient even for a scaled decode, so a damaged or truncated stream is found now,
-// not when the picture is first drawn on or filed.
-int loadJpeg(const QString& path, QSize viewSize, Picture& out)
+// Reads a whole picture file. No valid file of a picture within the limit comes near
+// twice the limit, so a larger one is refused unread.
+int readWholeFile(QFile& file, qint64 memoryLimit, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return PictureError::NotAbleToOpenFile;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return PictureError::ErrorReadingFile;
+    if (file.size() > 2 * memoryLimit)
+        return PictureError::NotEnoughMemory;
+    bytes = file.readAll();
+    return bytes.size() == file.size() ? PictureError::None : PictureError::ErrorReadingFile;
+}
+
+// Decodes the file's bytes once at the view's scale: libjpeg reads every coefficient even
+// for a scaled decode, so a damaged or truncated stream is found now, not when the
+// picture is first drawn on or filed.
+int loadJpeg(QByteArray bytes, QSize viewSize, qint64 memoryLimit, Picture& out)
+{
     QSize size;
     bool grey = false;
-    int result = readJpegHeader(bytes, size, grey);
+    int result = readJpegHeader(bytes, memoryLimit, size, grey);
     if (result != PictureError::None)
         return result;
     QImage view;
@@ -191,9 +137,9 @@ int loadJpeg(const QString& path, QSize viewSize, Picture& out)
 
 } // namespace
 
-int loadPictureFile(const QString& path, Picture& out)
+int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLimit)
 {
-    return loadPictureForView(path, out, QSize(1, 1));
+    return loadPictureForView(path, out, QSize(1, 1), memoryLimit);
 }
 
 int loadPictureFileWithReason(const QString& path, Picture& out, QString& problem)
@@ -201,13 +147,14 @@ int loadPictureFileWithReason(const QString& path, Picture& out, QString& proble
     return loadPictureForViewWithReason(path, out, QSize(1, 1), problem);
 }
 
-int loadPictureForView(const QString& path, Picture& out, QSize viewSize)
+int loadPictureForView(const QString& path, Picture& out, QSize viewSize, qint64 memoryLimit)
 {
     QString problem;
-    return loadPictureForViewWithReason(path, out, viewSize, problem);
+    return loadPictureForViewWithReason(path, out, viewSize, problem, memoryLimit);
 }
 
-int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem)
+int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem,
+                                 qint64 memoryLimit)
 {
     problem.clear();
     out.clear();
@@ -223,9 +170,6 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
     if (!file.open(QIODevice::ReadOnly))
         return PictureError::NotAbleToOpenFile;
     const QByteArray head = file.read(132);
-    const qint64 fileSize = file.size();
-    file.close();
-
     const FileKind kind = kindFromContent(head);
     if (kind == FileKind::Unknown)
         return PictureError::InvalidFileFormat;
@@ -235,18 +179,23 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
 
     QImage image;
     int bitsPerPixel = 0;
-    int result = PictureError::None;
+    file.seek(0);
+    QByteArray bytes;
+    int result = readWholeFile(file, memoryLimit, bytes);
+    if (result != PictureError::None)
+        return result;
     switch (kind) {
     case FileKind::Jpeg:
-        return loadJpeg(path, viewSize, out);
+        return loadJpeg(std::move(bytes), viewSize, memoryLimit, out);
     case FileKind::Bmp:
-        result = checkBmpHeader(head, fileSize, bitsPerPixel);
-        if (result == PictureError::None)
-            result = readThroughQt(path, "bmp", image);
+        result = decodeBmp(bytes, memoryLimit, image, bitsPerPixel);
         break;
     case FileKind::Png:
-        bitsPerPixel = pngBitsPerPixel(head);
-        result = readThroughQt(path, "png", image);
+        result = precheckPng(bytes, memoryLimit);
+        if (result == PictureError::None) {
+            bitsPerPixel = pngBitsPerPixel(bytes);
+            result = readPngThroughQt(bytes, memoryLimit, image);
+        }
         break;
     case FileKind::Dicom: {
         DicomPatient patient;
@@ -265,6 +214,11 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
     if (bitsPerPixel > 0)
         out.setBitsPerPixel(bitsPerPixel);
     return PictureError::None;
+}
+
+int loadPictureFile(const QString& path, Picture& out)
+{
+    return loadPictureFileWithLimit(path, out, kDefaultPictureMemoryLimit);
 }
 
 int jpegQualityFromFactor(int factor)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "platform/picture/PictureSizeCheck.h"
 
 #include <QString>
 
@@ -12,18 +13,26 @@ namespace ortivue {
 // Grey-level files load as 8-bit grey pictures, everything else as 24-bit colour; the
 // file's own bits per pixel are kept in the picture. Only the first image of a file is
 // read.
+// A picture that would take more than the default memory limit decoded is refused
+// before its memory is taken.
 // Returns 0, or an error number of DecodeError(). On failure `out` is empty: a damaged
 // or truncated file never comes back as a half-decoded picture.
 // A JPEG file is kept compressed and proven whole by a DCT-scaled decode of the smallest
 // size, which the picture keeps for showing.
 int loadPictureFile(const QString& path, Picture& out);
 // The same, with the proving decode made at a size that covers `viewSize`, so a holder of
-// that size shows the picture without decoding it again.
-int loadPictureForView(const QString& path, Picture& out, QSize viewSize);
+// that size shows the picture without decoding it again. The workstation passes its own
+// `memoryLimit` (Workstation::pictureMemoryLimit()).
+int loadPictureForView(const QString& path, Picture& out, QSize viewSize,
+                       qint64 memoryLimit = kDefaultPictureMemoryLimit);
+
+// The same as loadPictureFile() with the workstation's own limit.
+int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLimit);
 // The same, for DICOM files too (recognised by their "DICM" mark); `problem` holds the
 // reason a DICOM file failed, naming the file, where the error number alone says too little.
 int loadPictureFileWithReason(const QString& path, Picture& out, QString& problem);
-int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem);
+int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem,
+                                 qint64 memoryLimit = kDefaultPictureMemoryLimit);
 
 // Writes the picture as a single-image JFIF file, 24 bits per pixel, with the quality
 // factor on the 2 (best, largest) to 255 (strongest compression) scale. The file is

@@ -3,9 +3,11 @@
 #include "platform/picture/PictureFile.h"
 #include "support/TempFolder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -59,6 +61,57 @@ int jpegComponents(const QByteArray& file)
     return frame < 0 ? -1 : quint8(file.at(frame + 9));
 }
 
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(value, out.data());
+    return out;
+}
+
+// A PNG chunk with its length and checksum.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data, quint32 claimedLength)
+{
+    return bigEndian(claimedLength) + type + data + bigEndian(crc32(type + data));
+}
+
+// A small valid PNG whose header claims `width` x `height`, optionally with a text chunk
+// whose length field claims `textLength` bytes.
+QByteArray pngClaiming(quint32 width, quint32 height, quint32 textLength = 0)
+{
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(4, 3, QImage::Format_RGB888).save(&buffer, "PNG");
+    QByteArray header = file.mid(16, 13);
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    QByteArray out = file.left(8) + pngChunk("IHDR", header, 13);
+    if (textLength)
+        out += pngChunk("tEXt", "Comment\0x", textLength);
+    return out + file.mid(8 + 25);
+}
+
+// The colour fixture with its frame header claiming `width` x `height`.
+QByteArray jpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray file = contentsOf(fixture("colour-24bit.jpg"));
+    const int frame = file.indexOf("\xFF\xC0");
+    qToBigEndian(height, file.data() + frame + 5);
+    qToBigEndian(width, file.data() + frame + 7);
+    return file;
+}
+
 } // namespace
 
 class PictureFileTest : public QObject {
@@ -78,6 +131,10 @@ private slots:
     void saveFailureKeepsOldFile();
     void extremeSizesLoadTakeEffectsAndSave_data();
     void extremeSizesLoadTakeEffectsAndSave();
+    void claimedSizesAreCheckedBeforeDecoding_data();
+    void claimedSizesAreCheckedBeforeDecoding();
+    void memoryLimitRefusesLargePictures_data();
+    void memoryLimitRefusesLargePictures();
 };
 
 void PictureFileTest::errorTexts_data()
@@ -330,6 +387,57 @@ void PictureFileTest::extremeSizesLoadTakeEffectsAndSave()
     QCOMPARE(loadPictureFile(path, reloaded), 0);
     QCOMPARE(reloaded.image().size(), size);
     QCOMPARE(reloaded.bitsPerPixel(), 24);
+}
+
+void PictureFileTest::claimedSizesAreCheckedBeforeDecoding_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("number");
+    // Each is a few hundred bytes whose header alone used to cost up to 2 GB.
+    QTest::newRow("JPEG claiming 16384 x 16384") << jpegClaiming(16384, 16384) << "jpg" << 20001;
+    QTest::newRow("JPEG too short for its 8000 x 8000") << jpegClaiming(8000, 8000) << "jpg" << 20007;
+    QTest::newRow("PNG claiming 16384 x 16384") << pngClaiming(16384, 16384) << "png" << 20001;
+    QTest::newRow("PNG text chunk claiming 2 GB") << pngClaiming(4, 3, 0x7FFFFFF0) << "png" << 20007;
+    QTest::newRow("PNG chunk length past 2^31") << pngClaiming(4, 3, 0x80000010) << "png" << 20009;
+    QTest::newRow("PNG cut inside its end chunk") << pngClaiming(4, 3).chopped(6) << "png" << 20007;
+}
+
+void PictureFileTest::claimedSizesAreCheckedBeforeDecoding()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, suffix);
+    QFETCH(int, number);
+    test::TempFolder folder;
+    const QString path = folder.file("claim." + suffix);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    Picture picture;
+    QCOMPARE(loadPictureFile(path, picture), number);
+    QVERIFY(!picture.holdsPicture());
+}
+
+void PictureFileTest::memoryLimitRefusesLargePictures_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("JPEG") << "jpg";
+    QTest::newRow("PNG") << "png";
+    QTest::newRow("BMP") << "bmp";
+}
+
+void PictureFileTest::memoryLimitRefusesLargePictures()
+{
+    QFETCH(QString, format);
+    test::TempFolder folder;
+    const QString path = folder.file("large." + format);
+    QVERIFY(patternPicture(1000, 600).image().save(path)); // 1.8 MB as colour pixels
+    Picture picture;
+    QCOMPARE(loadPictureFileWithLimit(path, picture, qint64(1) << 20), 20001);
+    QVERIFY(!picture.holdsPicture());
+    QCOMPARE(loadPictureFileWithLimit(path, picture, qint64(4) << 20), 0);
+    QCOMPARE(picture.image().size(), QSize(1000, 600));
 }
 
 QTEST_GUILESS_MAIN(PictureFileTest)
