@@ -41,17 +41,9 @@ Picture reportPicture(const Picture& picture)
     std::fclose(out);
     if (encoded != 0 || jpeg.size == 0)
         return picture;
-    std::FILE* in = fmemopen(jpeg.data, jpeg.size, "rb");
-    if (!in)
-        return picture;
-    QImage decoded;
-    const int result = decodeJpeg(in, decoded);
-    std::fclose(in);
-    if (result != 0)
-        return picture;
-    Picture carried(decoded);
-    carried.setBitsPerPixel(24);
-    return carried;
+    // The picture keeps the compressed bytes and decodes them only when painted, at the
+    // size the page needs: what the sheet holds is exactly what the report's JPEG holds.
+    return Picture::fromJpeg(QByteArray(jpeg.data, qsizetype(jpeg.size)), picture.size(), false, QImage());
 }
 
 QStringList reportMemoLines(const QString& memo)

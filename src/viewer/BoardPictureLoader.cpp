@@ -9,23 +9,23 @@ namespace ortivue {
 
 namespace {
 
-LoadedPicture loadOne(const QString& path, QSize viewSize)
+LoadedPicture loadOne(const QString& path, QSize viewSize, qint64 memoryLimit)
 {
     LoadedPicture loaded;
     if (path.isEmpty())
         loaded.error = PictureError::InvalidFilename;
     else if (viewSize.isValid())
-        loaded.error = loadPictureForView(path, loaded.picture, viewSize);
+        loaded.error = loadPictureForView(path, loaded.picture, viewSize, memoryLimit);
     else
-        loaded.error = loadPictureFile(path, loaded.picture);
+        loaded.error = loadPictureFileWithLimit(path, loaded.picture, memoryLimit);
     return loaded;
 }
 
 } // namespace
 
-QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize)
+QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize, qint64 memoryLimit)
 {
-    const auto load = [viewSize](const QString& path) { return loadOne(path, viewSize); };
+    const auto load = [viewSize, memoryLimit](const QString& path) { return loadOne(path, viewSize, memoryLimit); };
     if (paths.size() == 1)
         return {load(paths.first())};
     return QtConcurrent::blockingMapped<QList<LoadedPicture>>(paths, load);

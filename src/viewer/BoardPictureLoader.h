@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/PictureBatchLoad.h"
+#include "platform/picture/PictureFile.h"
 
 #include <QList>
 #include <QSize>
@@ -13,6 +14,7 @@ namespace ortivue {
 // would leave its folder) is an invalid file name. With a `viewSize` each file is decoded
 // only as large as a holder of that size shows it; the picture keeps its file's bytes,
 // so effects, the viewer and saving still get the full pixels.
-QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize = QSize());
+QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize = QSize(),
+                                      qint64 memoryLimit = kDefaultPictureMemoryLimit);
 
 } // namespace ortivue

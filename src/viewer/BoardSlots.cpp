@@ -183,7 +183,7 @@ QList<int> BoardSlots::place(const QList<Placement>& placements)
     QStringList paths;
     for (const Placement& placement : placements)
         paths.append(titleFile(placement.name));
-    const QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_);
+    const QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
     QList<int> filled;
     for (int i = 0; i < placements.size(); ++i) {
         if (loaded[i].error != 0)
@@ -199,7 +199,7 @@ QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
     QStringList paths;
     for (const QString& name : names)
         paths.append(titleFile(name));
-    const QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_);
+    const QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
     QList<int> filled;
     int slot = kFirst;
     for (int i = 0; i < names.size(); ++i) {
