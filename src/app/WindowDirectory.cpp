@@ -15,6 +15,7 @@
 #include "platform/video/VideoControl.h"
 #include "report/frmSpreadPreview.h"
 #include "viewer/BoardPrintSheet.h"
+#include "viewer/frmDentalTitle.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 
@@ -57,6 +58,7 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
 WindowDirectory::~WindowDirectory()
 {
     // The windows use the camera module and the device list: they go first.
+    delete titleWindow_;
     board_.reset();
     captureWindow_.reset();
     mainWindow_.reset();
@@ -109,6 +111,7 @@ frmOrtivue& WindowDirectory::board()
     frmOrtivue::Links links;
     links.showCapture = [this] { captureWindow_->show(); };
     links.showMain = [this] { mainWindow_->showMaximized(); };
+    links.showTitleLibrary = [this] { showTitleWindow(); };
     links.showIntro = [this] {
         auto* intro = new frmMainPic(workstation_.dataDir());
         intro->setAttribute(Qt::WA_DeleteOnClose);
@@ -126,6 +129,18 @@ frmOrtivue& WindowDirectory::board()
     };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
+}
+
+frmDentalTitle& WindowDirectory::showTitleWindow()
+{
+    if (!titleWindow_) {
+        frmDentalTitle::Links links;
+        links.loadOntoBoard = [this](const QStringList& entries) { board().loadTitlePictures(entries); };
+        titleWindow_ = new frmDentalTitle(workstation_, std::move(links));
+    }
+    titleWindow_->show();
+    titleWindow_->raise();
+    return *titleWindow_;
 }
 
 QWidget* WindowDirectory::showFirstWindow(bool captureFirst)

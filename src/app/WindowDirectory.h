@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -14,6 +15,7 @@ class Module_W_IC;
 class StandardDeviceRegistry;
 class Workstation;
 class frmImageSettings;
+class frmDentalTitle;
 class frmOrtivue;
 
 // Builds the program's windows and ties them together: each window learns of the
@@ -37,6 +39,8 @@ public:
     // The comparison board, loaded when first asked for; once loaded it stays while the
     // program runs.
     frmOrtivue& board();
+    // The title window, opened once: a second call brings it to the front.
+    frmDentalTitle& showTitleWindow();
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<MDI_Main> mainWindow_;
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     std::unique_ptr<frmOrtivue> board_;
+    QPointer<frmDentalTitle> titleWindow_;
 };
 
 } // namespace ortivue

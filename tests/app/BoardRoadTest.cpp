@@ -7,6 +7,7 @@
 #include "records/VisitRegister.h"
 #include "report/frmSpreadPreview.h"
 #include "support/TempFolder.h"
+#include "viewer/frmDentalTitle.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Class_Setup.h"
@@ -93,9 +94,16 @@ private Q_SLOTS:
         frmOrtivue& board = windows.board();
         QCOMPARE(first, &board);
         QVERIFY(QTest::qWaitForWindowExposed(&board));
-        // Until the title library is in the program its buttons wait.
-        for (int button : {frmOrtivue::LoadTitle, frmOrtivue::SaveTitle, frmOrtivue::SearchVisit})
+        // Until their windows are in the program these buttons wait.
+        for (int button : {frmOrtivue::SaveTitle, frmOrtivue::SearchVisit})
             QVERIFY(!board.OrtivueCom(button)->isEnabled());
+        // The title window opens once: a second click brings the same one back.
+        board.OrtivueCom(frmOrtivue::LoadTitle)->click();
+        frmDentalTitle* titles = &windows.showTitleWindow();
+        QVERIFY(titles->isVisible());
+        board.OrtivueCom(frmOrtivue::LoadTitle)->click();
+        QCOMPARE(&windows.showTitleWindow(), titles);
+        titles->close();
         QVERIFY(!board.changeFolderButton()->isEnabled());
         QVERIFY(board.OrtivueCom(frmOrtivue::OneScreenCapture)->isEnabled());
 

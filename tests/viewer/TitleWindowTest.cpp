@@ -1,0 +1,154 @@
+#include "platform/picture/PictureFile.h"
+#include "support/ClinicFixture.h"
+#include "viewer/frmDentalTitle.h"
+#include "viewer/frmOrtivue.h"
+#include "widgets/PictureBox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace ortivue;
+
+namespace {
+
+// A clinic with a title folder of real JPEG files, the board, and the title window that the
+// board's button 0 opens, wired as the program wires them.
+struct Fixture {
+    test::ClinicFixture clinic;
+    std::unique_ptr<frmOrtivue> board;
+    QPointer<frmDentalTitle> titles;
+
+    explicit Fixture(test::Backend backend)
+        : clinic(backend)
+    {
+        Workstation& ws = clinic.workstation();
+        QDir().mkpath(clinic.pictureFolder());
+        ws.globals.Title_Path = clinic.pictureFolder();
+        frmOrtivue::Links links;
+        links.showTitleLibrary = [this, &ws] {
+            frmDentalTitle::Links titleLinks;
+            titleLinks.loadOntoBoard = [this](const QStringList& entries) { board->loadTitlePictures(entries); };
+            titles = new frmDentalTitle(ws, titleLinks);
+            titles->show();
+        };
+        board = std::make_unique<frmOrtivue>(ws, links);
+        board->show();
+    }
+    ~Fixture() { delete titles; }
+
+    void writeJpeg(const QString& name, QColor colour)
+    {
+        QImage image(64, 48, QImage::Format_RGB888);
+        image.fill(colour);
+        QVERIFY(savePictureJpeg(Picture(image), QDir(clinic.pictureFolder()).filePath(name), 2) == 0);
+    }
+    void row(const QString& key, int tn1, const QString& code, int tn3 = 0)
+    {
+        QVERIFY(clinic.registerTable().exec(
+            QStringLiteral("insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, "
+                           "tt3) values (?, ?, '20200101', 0, 'jpg', ' ', ?, 0, ?, ' ', ' ', ' ')"),
+            {key, code, tn1, tn3}));
+    }
+    QTreeWidgetItem* node(const QString& text) const
+    {
+        const auto found = titles->SelectTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void click(QTreeWidgetItem* item, Qt::MouseButton button)
+    {
+        QTreeWidget* tree = titles->SelectTree();
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), button, {}, tree->visualItemRect(item).center());
+    }
+};
+
+} // namespace
+
+class TitleWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boardIsFilledFromAClickedSmallTitle_data() { test::addBackendRows(); }
+    void boardIsFilledFromAClickedSmallTitle()
+    {
+        QFETCH(test::Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        Fixture f(backend);
+        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        f.writeJpeg(QStringLiteral("a.jpg"), Qt::red);
+        f.writeJpeg(QStringLiteral("c.jpg"), Qt::blue);
+        f.row(QStringLiteral("+Front"), 1, QStringLiteral(" "));
+        f.row(QStringLiteral("-it's"), 2, QStringLiteral("FRONT"));
+        for (const char* name : {"a.jpg", "b-missing.jpg", "c.jpg"})
+            f.row(QString::fromLatin1(name), 0, QStringLiteral("it's"), 9);
+        f.clinic.workstation().program.Call_Mode = 9;
+
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QVERIFY(f.titles);
+        QCOMPARE(f.clinic.workstation().program.Call_Mode, qint16(0));
+        QVERIFY(f.titles->loadSelectedButton()->isHidden());
+        QTreeWidgetItem* small = f.node(QStringLiteral("^it's"));
+        QVERIFY(small);
+        QCOMPARE(small->parent(), f.node(QStringLiteral("Front")));
+
+        f.click(small, Qt::LeftButton);
+        QCOMPARE(f.titles->List1()->count(), 3);
+        QTest::mouseClick(f.titles->List1()->viewport(), Qt::LeftButton, {},
+                          f.titles->List1()->visualItemRect(f.titles->List1()->item(0)).center());
+        QVERIFY(f.titles->Capture_Lead()->picture().holdsPicture());
+
+        f.clinic.workstation().globals.Cmp_Nm[5] = QStringLiteral("old.jpg");
+        QTest::mouseClick(f.titles->loadAllButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.titles);
+        const auto& names = f.clinic.workstation().globals.Cmp_Nm;
+        QCOMPARE(names[1], QStringLiteral("a.jpg"));
+        QCOMPARE(names[2], QStringLiteral("c.jpg"));
+        QCOMPARE(names[3], QString());
+        QCOMPARE(names[5], QString());
+        QVERIFY(f.board->rules().holdsPicture(2));
+        QVERIFY(!f.board->rules().holdsPicture(3));
+    }
+
+    void menuFollowsTheClickedNode_data() { test::addBackendRows(); }
+    void menuFollowsTheClickedNode()
+    {
+        QFETCH(test::Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        Fixture f(backend);
+        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QTreeWidget* tree = f.titles->SelectTree();
+
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, QPoint(10, 10)); // an empty tree
+        QTRY_VERIFY(f.titles->TitleMenu()->isVisible());
+        QVERIFY(f.titles->MenuLargeIn()->isEnabled());
+        QVERIFY(!f.titles->MenuLargeDel()->isEnabled());
+        QVERIFY(!f.titles->MenuSmallDel()->isEnabled());
+        f.titles->TitleMenu()->hide();
+
+        f.clinic.asker().queueInput(QStringLiteral("Front"));
+        f.titles->MenuLargeIn()->trigger();
+        QVERIFY(f.node(QStringLiteral("Front")));
+
+        f.click(f.node(QStringLiteral("Front")), Qt::RightButton);
+        QTRY_VERIFY(f.titles->TitleMenu()->isVisible());
+        QCOMPARE(f.titles->selectedTitle(), QStringLiteral("Front"));
+        QVERIFY(f.titles->MenuLargeDel()->isEnabled());
+        QVERIFY(!f.titles->MenuSmallDel()->isEnabled());
+        QVERIFY(!f.titles->MenuSmallGo()->isEnabled());
+        f.titles->TitleMenu()->hide();
+
+        f.clinic.asker().queueAnswer(AskAnswer::Yes);
+        f.titles->MenuLargeDel()->trigger();
+        QCOMPARE(tree->topLevelItemCount(), 0);
+    }
+};
+
+QTEST_MAIN(TitleWindowTest)
+#include "TitleWindowTest.moc"
