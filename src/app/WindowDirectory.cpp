@@ -16,10 +16,13 @@
 #include "report/frmSpreadPreview.h"
 #include "viewer/BoardPrintSheet.h"
 #include "viewer/frmDentalTitle.h"
+#include "viewer/frmDentalTitleIns.h"
+#include "viewer/frmLargeTitleIn.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 
 #include <QSettings>
+#include <QTimer>
 
 namespace ortivue {
 
@@ -59,6 +62,7 @@ WindowDirectory::~WindowDirectory()
 {
     // The windows use the camera module and the device list: they go first.
     delete titleWindow_;
+    delete titleSaveWindow_;
     board_.reset();
     captureWindow_.reset();
     mainWindow_.reset();
@@ -112,6 +116,7 @@ frmOrtivue& WindowDirectory::board()
     links.showCapture = [this] { captureWindow_->show(); };
     links.showMain = [this] { mainWindow_->showMaximized(); };
     links.showTitleLibrary = [this] { showTitleWindow(); };
+    links.showTitleSave = [this] { showTitleSaveWindow(); };
     links.showIntro = [this] {
         auto* intro = new frmMainPic(workstation_.dataDir());
         intro->setAttribute(Qt::WA_DeleteOnClose);
@@ -136,11 +141,31 @@ frmDentalTitle& WindowDirectory::showTitleWindow()
     if (!titleWindow_) {
         frmDentalTitle::Links links;
         links.loadOntoBoard = [this](const QStringList& entries) { board().loadTitlePictures(entries); };
+        // Runs after the title window's own menu has returned, since the window goes first.
+        links.attachSmallTitle = [this] {
+            QTimer::singleShot(0, &board(), [this] {
+                delete titleWindow_;
+                frmLargeTitleIn attach(workstation_);
+                attach.exec();
+                showTitleWindow();
+            });
+        };
         titleWindow_ = new frmDentalTitle(workstation_, std::move(links));
     }
     titleWindow_->show();
     titleWindow_->raise();
     return *titleWindow_;
+}
+
+frmDentalTitleIns& WindowDirectory::showTitleSaveWindow()
+{
+    if (!titleSaveWindow_) {
+        BoardSlots& rules = board().rules();
+        titleSaveWindow_ = new frmDentalTitleIns(workstation_, rules.names(rules.filledSlots()));
+    }
+    titleSaveWindow_->show();
+    titleSaveWindow_->raise();
+    return *titleSaveWindow_;
 }
 
 QWidget* WindowDirectory::showFirstWindow(bool captureFirst)

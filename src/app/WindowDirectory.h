@@ -16,6 +16,7 @@ class StandardDeviceRegistry;
 class Workstation;
 class frmImageSettings;
 class frmDentalTitle;
+class frmDentalTitleIns;
 class frmOrtivue;
 
 // Builds the program's windows and ties them together: each window learns of the
@@ -41,6 +42,8 @@ public:
     frmOrtivue& board();
     // The title window, opened once: a second call brings it to the front.
     frmDentalTitle& showTitleWindow();
+    // The title-save window over the board's pictures, opened once.
+    frmDentalTitleIns& showTitleSaveWindow();
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     std::unique_ptr<frmOrtivue> board_;
     QPointer<frmDentalTitle> titleWindow_;
+    QPointer<frmDentalTitleIns> titleSaveWindow_;
 };
 
 } // namespace ortivue

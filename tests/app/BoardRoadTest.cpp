@@ -94,9 +94,9 @@ private Q_SLOTS:
         frmOrtivue& board = windows.board();
         QCOMPARE(first, &board);
         QVERIFY(QTest::qWaitForWindowExposed(&board));
-        // Until their windows are in the program these buttons wait.
-        for (int button : {frmOrtivue::SaveTitle, frmOrtivue::SearchVisit})
-            QVERIFY(!board.OrtivueCom(button)->isEnabled());
+        // Until its window is in the program the visit search waits.
+        QVERIFY(!board.OrtivueCom(frmOrtivue::SearchVisit)->isEnabled());
+        QVERIFY(board.OrtivueCom(frmOrtivue::SaveTitle)->isEnabled());
         // The title window opens once: a second click brings the same one back.
         board.OrtivueCom(frmOrtivue::LoadTitle)->click();
         frmDentalTitle* titles = &windows.showTitleWindow();

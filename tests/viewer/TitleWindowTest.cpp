@@ -1,11 +1,14 @@
 #include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
 #include "viewer/frmDentalTitle.h"
+#include "viewer/frmDentalTitleIns.h"
+#include "viewer/frmLargeTitleIn.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -23,6 +26,7 @@ struct Fixture {
     test::ClinicFixture clinic;
     std::unique_ptr<frmOrtivue> board;
     QPointer<frmDentalTitle> titles;
+    QPointer<frmDentalTitleIns> titleSave;
 
     explicit Fixture(test::Backend backend)
         : clinic(backend)
@@ -37,10 +41,19 @@ struct Fixture {
             titles = new frmDentalTitle(ws, titleLinks);
             titles->show();
         };
+        links.showTitleSave = [this, &ws] {
+            BoardSlots& rules = board->rules();
+            titleSave = new frmDentalTitleIns(ws, rules.names(rules.filledSlots()));
+            titleSave->show();
+        };
         board = std::make_unique<frmOrtivue>(ws, links);
         board->show();
     }
-    ~Fixture() { delete titles; }
+    ~Fixture()
+    {
+        delete titles;
+        delete titleSave;
+    }
 
     void writeJpeg(const QString& name, QColor colour)
     {
@@ -59,6 +72,15 @@ struct Fixture {
     {
         const auto found = titles->SelectTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
+    }
+    QVariant stored(const QString& column, const QString& key)
+    {
+        return clinic.registerTable().value(QStringLiteral("select %1 from capture where \"key\" = ?").arg(column),
+                                            {key});
+    }
+    static void clickRow(QListWidget* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
     void click(QTreeWidgetItem* item, Qt::MouseButton button)
     {
@@ -147,6 +169,73 @@ private slots:
         f.clinic.asker().queueAnswer(AskAnswer::Yes);
         f.titles->MenuLargeDel()->trigger();
         QCOMPARE(tree->topLevelItemCount(), 0);
+    }
+
+    void titleSaveFilesTheBoardPictures_data() { test::addBackendRows(); }
+    void titleSaveFilesTheBoardPictures()
+    {
+        QFETCH(test::Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        Fixture f(backend);
+        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        f.writeJpeg(QStringLiteral("a.jpg"), Qt::red);
+        f.writeJpeg(QStringLiteral("c.jpg"), Qt::blue);
+        f.row(QStringLiteral("-it's"), 2, QStringLiteral("FRONT"));
+        f.row(QStringLiteral("c.jpg"), 0, QStringLiteral("other"), 9);
+        f.board->loadTitlePictures({QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
+
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::SaveTitle), Qt::LeftButton);
+        QVERIFY(f.titleSave);
+        QCOMPARE(f.titleSave->List1()->count(), 2);
+        QCOMPARE(f.titleSave->List2()->count(), 1);
+        Fixture::clickRow(f.titleSave->List2(), 0);
+        QCOMPARE(f.titleSave->Text1()->text(), QStringLiteral("it's"));
+        QTest::mouseClick(f.titleSave->saveButton(), Qt::LeftButton);
+        QCOMPARE(f.clinic.asker().questions().last().text, QStringLiteral("저장 완료"));
+        QTRY_VERIFY(!f.titleSave);
+        QCOMPARE(f.stored(QStringLiteral("code"), QStringLiteral("-it's")).toString().trimmed(),
+                 QStringLiteral("FRONT"));
+        // Filed again under this title: moved from "other".
+        QCOMPARE(f.stored(QStringLiteral("code"), QStringLiteral("c.jpg")).toString().trimmed(),
+                 QStringLiteral("it's"));
+        QCOMPARE(f.stored(QStringLiteral("tn3"), QStringLiteral("a.jpg")).toInt(), 9);
+
+        // A register that cannot be written is never reported as saved.
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::SaveTitle), Qt::LeftButton);
+        QVERIFY(f.clinic.registerTable().exec(QStringLiteral("drop table capture")));
+        f.clinic.asker().clear();
+        f.titleSave->Text1()->setText(QStringLiteral("new"));
+        QTest::mouseClick(f.titleSave->saveButton(), Qt::LeftButton);
+        QVERIFY(!f.clinic.asker().questions().isEmpty());
+        for (const Question& question : f.clinic.asker().questions())
+            QVERIFY(question.text != QStringLiteral("저장 완료"));
+        QVERIFY(f.titleSave->isVisible());
+    }
+
+    void attachWindowListsLargeTitlesInCapitals_data() { test::addBackendRows(); }
+    void attachWindowListsLargeTitlesInCapitals()
+    {
+        QFETCH(test::Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        Fixture f(backend);
+        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        f.row(QStringLiteral("+front"), 1, QStringLiteral(" "));
+        f.row(QStringLiteral("-molar"), 2, QStringLiteral(" "));
+        f.clinic.workstation().program.Sel_Name = QStringLiteral("molar");
+
+        frmLargeTitleIn attach(f.clinic.workstation());
+        QCOMPARE(attach.windowTitle(), QStringLiteral("'molar' 대분류에 종속 시키기"));
+        QCOMPARE(attach.List1()->count(), 1);
+        attach.show();
+        Fixture::clickRow(attach.List1(), 0);
+        QCOMPARE(attach.Text1()->text(), QStringLiteral("FRONT"));
+        QTest::mouseClick(attach.saveButton(), Qt::LeftButton);
+        QCOMPARE(attach.result(), int(QDialog::Accepted));
+
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QTreeWidgetItem* small = f.node(QStringLiteral("^molar"));
+        QVERIFY(small);
+        QCOMPARE(small->parent(), f.node(QStringLiteral("front")));
     }
 };
 
