@@ -18,6 +18,7 @@
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmDentalTitleIns.h"
 #include "viewer/frmLargeTitleIn.h"
+#include "viewer/frmTitlePath.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 
@@ -117,6 +118,11 @@ frmOrtivue& WindowDirectory::board()
     links.showMain = [this] { mainWindow_->showMaximized(); };
     links.showTitleLibrary = [this] { showTitleWindow(); };
     links.showTitleSave = [this] { showTitleSaveWindow(); };
+    links.chooseTitleFolder = [this] {
+        workstation_.program.Call_Mode = 0;
+        frmTitlePath dialog(workstation_, board_.get());
+        dialog.exec();
+    };
     links.showIntro = [this] {
         auto* intro = new frmMainPic(workstation_.dataDir());
         intro->setAttribute(Qt::WA_DeleteOnClose);

@@ -104,7 +104,7 @@ private Q_SLOTS:
         board.OrtivueCom(frmOrtivue::LoadTitle)->click();
         QCOMPARE(&windows.showTitleWindow(), titles);
         titles->close();
-        QVERIFY(!board.changeFolderButton()->isEnabled());
+        QVERIFY(board.changeFolderButton()->isEnabled());
         QVERIFY(board.OrtivueCom(frmOrtivue::OneScreenCapture)->isEnabled());
 
         // A chart number's pictures by double-click.

@@ -1,9 +1,11 @@
 #include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
+#include "viewer/TitleFolderDrives.h"
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmDentalTitleIns.h"
 #include "viewer/frmLargeTitleIn.h"
 #include "viewer/frmOrtivue.h"
+#include "viewer/frmTitlePath.h"
 #include "widgets/PictureBox.h"
 
 #include <QAction>
@@ -236,6 +238,54 @@ private slots:
         QTreeWidgetItem* small = f.node(QStringLiteral("^molar"));
         QVERIFY(small);
         QCOMPARE(small->parent(), f.node(QStringLiteral("front")));
+    }
+
+    void folderDialogSetsTheTitleFolderOnlyWhenConfirmed()
+    {
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation ws(folder.path(), asker);
+        QDir(folder.path()).mkpath(QStringLiteral("first"));
+        QDir(folder.path()).mkpath(QStringLiteral("second"));
+        const QString first = folder.file(QStringLiteral("first"));
+        const QString second = folder.file(QStringLiteral("second"));
+        QImage image(32, 24, QImage::Format_RGB888);
+        image.fill(Qt::green);
+        QCOMPARE(savePictureJpeg(Picture(image), QDir(first).filePath(QStringLiteral("a.jpg")), 2), 0);
+        ws.globals.Title_Path = first;
+
+        {
+            frmTitlePath dialog(ws);
+            QCOMPARE(dialog.Text1()->text(), first);
+            QCOMPARE(dialog.File1()->count(), 1);
+            QCOMPARE(dialog.File1()->selectionMode(), QAbstractItemView::ExtendedSelection);
+            dialog.show();
+            Fixture::clickRow(dialog.File1(), 0);
+            QVERIFY(dialog.Capture_Lead()->picture().holdsPicture());
+            dialog.showFolder(second);
+            QCOMPARE(dialog.File1()->count(), 0);
+            QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+            QCOMPARE(ws.globals.Title_Path, first);
+        }
+        frmTitlePath dialog(ws);
+        dialog.showFolder(folder.file(QStringLiteral("missing")));
+        QCOMPARE(dialog.Text1()->text(), first);
+        dialog.showFolder(second);
+        dialog.show();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ws.globals.Title_Path, second);
+    }
+
+    void drivesPutRemovableMediaFirst()
+    {
+        const QStringList mounts{QStringLiteral("/"), QStringLiteral("/run/media/kim/CD"), QStringLiteral("/boot"),
+                                 QStringLiteral("/media/usb")};
+        const QStringList drives = titleFolderDrives(mounts, QStringLiteral("/home/kim"));
+        QCOMPARE(drives, (QStringList{QStringLiteral("/media/usb"), QStringLiteral("/run/media/kim/CD"),
+                                      QStringLiteral("/home/kim"), QStringLiteral("/")}));
+        QCOMPARE(driveOfPath(drives, QStringLiteral("/media/usb/titles")), QStringLiteral("/media/usb"));
+        QCOMPARE(driveOfPath(drives, QStringLiteral("/home/kimchi")), QStringLiteral("/"));
     }
 };
 
