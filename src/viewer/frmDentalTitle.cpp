@@ -1,8 +1,7 @@
 #include "viewer/frmDentalTitle.h"
 
 #include "platform/ask/Asker.h"
-#include "platform/picture/PictureFile.h"
-#include "records/PictureFileName.h"
+#include "viewer/TitlePreview.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
@@ -212,10 +211,7 @@ void frmDentalTitle::changeEvent(QEvent* event)
 
 void frmDentalTitle::previewEntry(QListWidgetItem* item)
 {
-    Picture picture;
-    const QString path = pictureFilePath(workstation_.globals.Title_Path, item->text().trimmed());
-    if (!path.isEmpty() && loadPictureFile(path, picture) == 0)
-        Capture_Lead_->setPicture(picture);
+    previewTitleFile(Capture_Lead_, workstation_.globals.Title_Path, item->text());
 }
 
 void frmDentalTitle::loadAll()

@@ -1,8 +1,7 @@
 #include "viewer/frmDentalTitleIns.h"
 
 #include "platform/ask/Asker.h"
-#include "platform/picture/PictureFile.h"
-#include "records/PictureFileName.h"
+#include "viewer/TitlePreview.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
@@ -71,10 +70,7 @@ frmDentalTitleIns::frmDentalTitleIns(Workstation& workstation, const QStringList
 
     connect(List2_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Text1_->setText(item->text()); });
     connect(List1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        Picture picture;
-        const QString path = pictureFilePath(workstation_.globals.Title_Path, item->text().trimmed());
-        if (!path.isEmpty() && loadPictureFile(path, picture) == 0)
-            Capture_Lead_->setPicture(picture);
+        previewTitleFile(Capture_Lead_, workstation_.globals.Title_Path, item->text());
     });
     connect(List1_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) { delete item; });
     connect(save_, &QPushButton::clicked, this, &frmDentalTitleIns::saveTitle);
