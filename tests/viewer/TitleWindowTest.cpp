@@ -94,6 +94,13 @@ struct Fixture {
 
 } // namespace
 
+// Declares `name`, the clinic fixture on the data row's backend.
+#define TITLE_FIXTURE(name)                                                                                            \
+    QFETCH(test::Backend, backend);                                                                                    \
+    ORTIVUE_REQUIRE_BACKEND(backend);                                                                                  \
+    Fixture name(backend);                                                                                             \
+    QVERIFY2(name.clinic.ok(), qPrintable(name.clinic.error()))
+
 class TitleWindowTest : public QObject {
     Q_OBJECT
 
@@ -101,10 +108,7 @@ private slots:
     void boardIsFilledFromAClickedSmallTitle_data() { test::addBackendRows(); }
     void boardIsFilledFromAClickedSmallTitle()
     {
-        QFETCH(test::Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        Fixture f(backend);
-        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        TITLE_FIXTURE(f);
         f.writeJpeg(QStringLiteral("a.jpg"), Qt::red);
         f.writeJpeg(QStringLiteral("c.jpg"), Qt::blue);
         f.row(QStringLiteral("+Front"), 1, QStringLiteral(" "));
@@ -142,10 +146,7 @@ private slots:
     void menuFollowsTheClickedNode_data() { test::addBackendRows(); }
     void menuFollowsTheClickedNode()
     {
-        QFETCH(test::Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        Fixture f(backend);
-        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        TITLE_FIXTURE(f);
         QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
         QTreeWidget* tree = f.titles->SelectTree();
 
@@ -176,10 +177,7 @@ private slots:
     void titleSaveFilesTheBoardPictures_data() { test::addBackendRows(); }
     void titleSaveFilesTheBoardPictures()
     {
-        QFETCH(test::Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        Fixture f(backend);
-        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        TITLE_FIXTURE(f);
         f.writeJpeg(QStringLiteral("a.jpg"), Qt::red);
         f.writeJpeg(QStringLiteral("c.jpg"), Qt::blue);
         f.row(QStringLiteral("-it's"), 2, QStringLiteral("FRONT"));
@@ -217,10 +215,7 @@ private slots:
     void attachWindowListsLargeTitlesInCapitals_data() { test::addBackendRows(); }
     void attachWindowListsLargeTitlesInCapitals()
     {
-        QFETCH(test::Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        Fixture f(backend);
-        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        TITLE_FIXTURE(f);
         f.row(QStringLiteral("+front"), 1, QStringLiteral(" "));
         f.row(QStringLiteral("-molar"), 2, QStringLiteral(" "));
         f.clinic.workstation().program.Sel_Name = QStringLiteral("molar");
