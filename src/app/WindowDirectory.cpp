@@ -16,10 +16,15 @@
 #include "platform/video/VideoControl.h"
 #include "report/frmSpreadPreview.h"
 #include "viewer/BoardPrintSheet.h"
+#include "viewer/frmDentalTitle.h"
+#include "viewer/frmDentalTitleIns.h"
+#include "viewer/frmLargeTitleIn.h"
+#include "viewer/frmTitlePath.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 
 #include <QSettings>
+#include <QTimer>
 
 namespace ortivue {
 
@@ -65,6 +70,8 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
 WindowDirectory::~WindowDirectory()
 {
     // The windows use the camera module and the device list: they go first.
+    delete titleWindow_;
+    delete titleSaveWindow_;
     board_.reset();
     captureWindow_.reset();
     mainWindow_.reset();
@@ -138,6 +145,13 @@ frmOrtivue& WindowDirectory::board()
     frmOrtivue::Links links;
     links.showCapture = [this] { captureWindow_->show(); };
     links.showMain = [this] { mainWindow_->showMaximized(); };
+    links.showTitleLibrary = [this] { showTitleWindow(); };
+    links.showTitleSave = [this] { showTitleSaveWindow(); };
+    links.chooseTitleFolder = [this] {
+        workstation_.program.Call_Mode = 0;
+        frmTitlePath dialog(workstation_, board_.get());
+        dialog.exec();
+    };
     links.showIntro = [this] {
         auto* intro = new frmMainPic(workstation_.dataDir());
         intro->setAttribute(Qt::WA_DeleteOnClose);
@@ -155,6 +169,38 @@ frmOrtivue& WindowDirectory::board()
     };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
+}
+
+frmDentalTitle& WindowDirectory::showTitleWindow()
+{
+    if (!titleWindow_) {
+        frmDentalTitle::Links links;
+        links.loadOntoBoard = [this](const QStringList& entries) { board().loadTitlePictures(entries); };
+        // Runs after the title window's own menu has returned, since the window goes first.
+        links.attachSmallTitle = [this] {
+            QTimer::singleShot(0, &board(), [this] {
+                delete titleWindow_;
+                frmLargeTitleIn attach(workstation_);
+                attach.exec();
+                showTitleWindow();
+            });
+        };
+        titleWindow_ = new frmDentalTitle(workstation_, std::move(links));
+    }
+    titleWindow_->show();
+    titleWindow_->raise();
+    return *titleWindow_;
+}
+
+frmDentalTitleIns& WindowDirectory::showTitleSaveWindow()
+{
+    if (!titleSaveWindow_) {
+        BoardSlots& rules = board().rules();
+        titleSaveWindow_ = new frmDentalTitleIns(workstation_, rules.names(rules.filledSlots()));
+    }
+    titleSaveWindow_->show();
+    titleSaveWindow_->raise();
+    return *titleSaveWindow_;
 }
 
 QWidget* WindowDirectory::showFirstWindow(bool captureFirst)

@@ -15,6 +15,8 @@ class Module_W_IC;
 class StandardDeviceRegistry;
 class Workstation;
 class frmImageSettings;
+class frmDentalTitle;
+class frmDentalTitleIns;
 class frmOrtivue;
 
 // Builds the program's windows and ties them together: each window learns of the
@@ -39,6 +41,10 @@ public:
     // The comparison board, loaded when first asked for; once loaded it stays while the
     // program runs.
     frmOrtivue& board();
+    // The title window, opened once: a second call brings it to the front.
+    frmDentalTitle& showTitleWindow();
+    // The title-save window over the board's pictures, opened once.
+    frmDentalTitleIns& showTitleSaveWindow();
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
@@ -55,6 +61,8 @@ private:
     QPointer<QWidget> saveDialog_;
     QPointer<QWidget> visitPicker_;
     std::unique_ptr<frmOrtivue> board_;
+    QPointer<frmDentalTitle> titleWindow_;
+    QPointer<frmDentalTitleIns> titleSaveWindow_;
 };
 
 } // namespace ortivue

@@ -6,6 +6,7 @@
 #include "platform/picture/PictureFile.h"
 #include "viewer/PicShowLayout.h"
 #include "viewer/frmPicShow.h"
+#include "viewer/frmTitlePath.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "workstation/Workstation.h"
@@ -51,6 +52,11 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
                         const QString& screenshotPath)
 {
     frmPicShow viewer(workstation);
+    viewer.setFolderDialog([&workstation, &viewer] {
+        workstation.program.Call_Mode = 0;
+        frmTitlePath dialog(workstation, &viewer);
+        dialog.exec();
+    });
     qint16& handedOver = workstation.globals.PicShow_Count;
     handedOver = 0;
 

@@ -371,6 +371,12 @@ void frmOrtivue::emptyBoard()
         links_.closeBookmarks();
 }
 
+void frmOrtivue::loadTitlePictures(const QStringList& names)
+{
+    rules_->emptyBoard();
+    rules_->placeInEmptySlots(names);
+}
+
 void frmOrtivue::showNames()
 {
     for (int slot = BoardSlots::kFirst; slot <= BoardSlots::kLast; ++slot) {

@@ -106,6 +106,9 @@ public:
     void saveSelected();
     // Empties every slot and closes the bookmark window.
     void emptyBoard();
+    // A title's pictures from the title folder replace what the slots hold; names left when
+    // every slot is filled are passed over.
+    void loadTitlePictures(const QStringList& names);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

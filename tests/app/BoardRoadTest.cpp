@@ -7,6 +7,7 @@
 #include "records/VisitRegister.h"
 #include "report/frmSpreadPreview.h"
 #include "support/TempFolder.h"
+#include "viewer/frmDentalTitle.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Class_Setup.h"
@@ -93,10 +94,17 @@ private Q_SLOTS:
         frmOrtivue& board = windows.board();
         QCOMPARE(first, &board);
         QVERIFY(QTest::qWaitForWindowExposed(&board));
-        // Until the title library is in the program its buttons wait.
-        for (int button : {frmOrtivue::LoadTitle, frmOrtivue::SaveTitle, frmOrtivue::SearchVisit})
-            QVERIFY(!board.OrtivueCom(button)->isEnabled());
-        QVERIFY(!board.changeFolderButton()->isEnabled());
+        // Until its window is in the program the visit search waits.
+        QVERIFY(!board.OrtivueCom(frmOrtivue::SearchVisit)->isEnabled());
+        QVERIFY(board.OrtivueCom(frmOrtivue::SaveTitle)->isEnabled());
+        // The title window opens once: a second click brings the same one back.
+        board.OrtivueCom(frmOrtivue::LoadTitle)->click();
+        frmDentalTitle* titles = &windows.showTitleWindow();
+        QVERIFY(titles->isVisible());
+        board.OrtivueCom(frmOrtivue::LoadTitle)->click();
+        QCOMPARE(&windows.showTitleWindow(), titles);
+        titles->close();
+        QVERIFY(board.changeFolderButton()->isEnabled());
         QVERIFY(board.OrtivueCom(frmOrtivue::OneScreenCapture)->isEnabled());
 
         // A chart number's pictures by double-click.

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "viewer/TitleLibrary.h"
+
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ortivue {
+
+class PictureBox;
+class Workstation;
+
+// The title window: the title tree, the pictures filed under the clicked small title, a
+// preview, the title menu, and loading every listed picture onto the board or into the
+// capture window. The rules are TitleLibrary; this window shows them.
+class frmDentalTitle : public QWidget {
+    Q_OBJECT
+public:
+    struct Links {
+        std::function<void(const QStringList& entries)> loadOntoBoard;   // Call_Mode 0
+        std::function<void(const QStringList& entries)> loadIntoCapture; // Call_Mode 9
+        // Opens the attach window modally for Sel_Name, then the title window again.
+        std::function<void()> attachSmallTitle;
+    };
+
+    frmDentalTitle(Workstation& workstation, Links links, QWidget* parent = nullptr);
+    ~frmDentalTitle() override;
+
+    QTreeWidget* SelectTree() const { return SelectTree_; }
+    QListWidget* List1() const { return List1_; }
+    PictureBox* Capture_Lead() const { return Capture_Lead_; }
+    QMenu* TitleMenu() const { return TitleMenu_; }
+    QAction* MenuLargeIn() const { return MenuLargeIn_; }
+    QAction* MenuSmallin() const { return MenuSmallin_; }
+    QAction* MenuLargeDel() const { return MenuLargeDel_; }
+    QAction* MenuSmallDel() const { return MenuSmallDel_; }
+    QAction* MenuSmallGo() const { return MenuSmallGo_; }
+    QPushButton* loadAllButton() const { return loadAll_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* loadSelectedButton() const { return loadSelected_; }
+    QString selectedTitle() const { return selectedTitle_; }
+
+    void fillTree();
+    // A node clicked with `button`: lists its pictures; the right button also opens the menu.
+    void nodeClicked(QTreeWidgetItem* item, Qt::MouseButton button);
+    void loadAll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenu();
+    void popUpMenu(bool onNode, bool smallTitle);
+    void previewEntry(QListWidgetItem* item);
+    void runMenu(bool changed);
+    void attach();
+
+    Workstation& workstation_;
+    Links links_;
+    TitleLibrary library_;
+    Qt::MouseButton pressedButton_ = Qt::NoButton;
+    QString selectedTitle_;
+
+    QTreeWidget* SelectTree_ = nullptr;
+    QListWidget* List1_ = nullptr;
+    PictureBox* Capture_Lead_ = nullptr;
+    QMenu* TitleMenu_ = nullptr;
+    QAction* MenuLargeIn_ = nullptr;
+    QAction* MenuSmallin_ = nullptr;
+    QAction* MenuLargeDel_ = nullptr;
+    QAction* MenuSmallDel_ = nullptr;
+    QAction* MenuSmallGo_ = nullptr;
+    QPushButton* loadAll_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* loadSelected_ = nullptr;
+};
+
+} // namespace ortivue

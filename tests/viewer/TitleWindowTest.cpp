@@ -1,0 +1,288 @@
+#include "platform/picture/PictureFile.h"
+#include "support/ClinicFixture.h"
+#include "viewer/TitleFolderDrives.h"
+#include "viewer/frmDentalTitle.h"
+#include "viewer/frmDentalTitleIns.h"
+#include "viewer/frmLargeTitleIn.h"
+#include "viewer/frmOrtivue.h"
+#include "viewer/frmTitlePath.h"
+#include "widgets/PictureBox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace ortivue;
+
+namespace {
+
+// A clinic with a title folder of real JPEG files, the board, and the title window that the
+// board's button 0 opens, wired as the program wires them.
+struct Fixture {
+    test::ClinicFixture clinic;
+    std::unique_ptr<frmOrtivue> board;
+    QPointer<frmDentalTitle> titles;
+    QPointer<frmDentalTitleIns> titleSave;
+
+    explicit Fixture(test::Backend backend)
+        : clinic(backend)
+    {
+        Workstation& ws = clinic.workstation();
+        QDir().mkpath(clinic.pictureFolder());
+        ws.globals.Title_Path = clinic.pictureFolder();
+        frmOrtivue::Links links;
+        links.showTitleLibrary = [this, &ws] {
+            frmDentalTitle::Links titleLinks;
+            titleLinks.loadOntoBoard = [this](const QStringList& entries) { board->loadTitlePictures(entries); };
+            titles = new frmDentalTitle(ws, titleLinks);
+            titles->show();
+        };
+        links.showTitleSave = [this, &ws] {
+            BoardSlots& rules = board->rules();
+            titleSave = new frmDentalTitleIns(ws, rules.names(rules.filledSlots()));
+            titleSave->show();
+        };
+        board = std::make_unique<frmOrtivue>(ws, links);
+        board->show();
+    }
+    ~Fixture()
+    {
+        delete titles;
+        delete titleSave;
+    }
+
+    void writeJpeg(const QString& name, QColor colour)
+    {
+        QImage image(64, 48, QImage::Format_RGB888);
+        image.fill(colour);
+        QVERIFY(savePictureJpeg(Picture(image), QDir(clinic.pictureFolder()).filePath(name), 2) == 0);
+    }
+    void row(const QString& key, int tn1, const QString& code, int tn3 = 0)
+    {
+        QVERIFY(clinic.registerTable().exec(
+            QStringLiteral("insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, "
+                           "tt3) values (?, ?, '20200101', 0, 'jpg', ' ', ?, 0, ?, ' ', ' ', ' ')"),
+            {key, code, tn1, tn3}));
+    }
+    QTreeWidgetItem* node(const QString& text) const
+    {
+        const auto found = titles->SelectTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    QVariant stored(const QString& column, const QString& key)
+    {
+        return clinic.registerTable().value(QStringLiteral("select %1 from capture where \"key\" = ?").arg(column),
+                                            {key});
+    }
+    static void clickRow(QListWidget* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+    void click(QTreeWidgetItem* item, Qt::MouseButton button)
+    {
+        QTreeWidget* tree = titles->SelectTree();
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), button, {}, tree->visualItemRect(item).center());
+    }
+};
+
+} // namespace
+
+// Declares `name`, the clinic fixture on the data row's backend.
+#define TITLE_FIXTURE(name)                                                                                            \
+    QFETCH(test::Backend, backend);                                                                                    \
+    ORTIVUE_REQUIRE_BACKEND(backend);                                                                                  \
+    Fixture name(backend);                                                                                             \
+    QVERIFY2(name.clinic.ok(), qPrintable(name.clinic.error()))
+
+class TitleWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boardIsFilledFromAClickedSmallTitle_data() { test::addBackendRows(); }
+    void boardIsFilledFromAClickedSmallTitle()
+    {
+        TITLE_FIXTURE(f);
+        f.writeJpeg(QStringLiteral("a.jpg"), Qt::red);
+        f.writeJpeg(QStringLiteral("c.jpg"), Qt::blue);
+        f.row(QStringLiteral("+Front"), 1, QStringLiteral(" "));
+        f.row(QStringLiteral("-it's"), 2, QStringLiteral("FRONT"));
+        for (const char* name : {"a.jpg", "b-missing.jpg", "c.jpg"})
+            f.row(QString::fromLatin1(name), 0, QStringLiteral("it's"), 9);
+        f.clinic.workstation().program.Call_Mode = 9;
+
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QVERIFY(f.titles);
+        QCOMPARE(f.clinic.workstation().program.Call_Mode, qint16(0));
+        QVERIFY(f.titles->loadSelectedButton()->isHidden());
+        QTreeWidgetItem* small = f.node(QStringLiteral("^it's"));
+        QVERIFY(small);
+        QCOMPARE(small->parent(), f.node(QStringLiteral("Front")));
+
+        f.click(small, Qt::LeftButton);
+        QCOMPARE(f.titles->List1()->count(), 3);
+        QTest::mouseClick(f.titles->List1()->viewport(), Qt::LeftButton, {},
+                          f.titles->List1()->visualItemRect(f.titles->List1()->item(0)).center());
+        QVERIFY(f.titles->Capture_Lead()->picture().holdsPicture());
+
+        f.clinic.workstation().globals.Cmp_Nm[5] = QStringLiteral("old.jpg");
+        QTest::mouseClick(f.titles->loadAllButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.titles);
+        const auto& names = f.clinic.workstation().globals.Cmp_Nm;
+        QCOMPARE(names[1], QStringLiteral("a.jpg"));
+        QCOMPARE(names[2], QStringLiteral("c.jpg"));
+        QCOMPARE(names[3], QString());
+        QCOMPARE(names[5], QString());
+        QVERIFY(f.board->rules().holdsPicture(2));
+        QVERIFY(!f.board->rules().holdsPicture(3));
+    }
+
+    void menuFollowsTheClickedNode_data() { test::addBackendRows(); }
+    void menuFollowsTheClickedNode()
+    {
+        TITLE_FIXTURE(f);
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QTreeWidget* tree = f.titles->SelectTree();
+
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, QPoint(10, 10)); // an empty tree
+        QTRY_VERIFY(f.titles->TitleMenu()->isVisible());
+        QVERIFY(f.titles->MenuLargeIn()->isEnabled());
+        QVERIFY(!f.titles->MenuLargeDel()->isEnabled());
+        QVERIFY(!f.titles->MenuSmallDel()->isEnabled());
+        f.titles->TitleMenu()->hide();
+
+        f.clinic.asker().queueInput(QStringLiteral("Front"));
+        f.titles->MenuLargeIn()->trigger();
+        QVERIFY(f.node(QStringLiteral("Front")));
+
+        f.click(f.node(QStringLiteral("Front")), Qt::RightButton);
+        QTRY_VERIFY(f.titles->TitleMenu()->isVisible());
+        QCOMPARE(f.titles->selectedTitle(), QStringLiteral("Front"));
+        QVERIFY(f.titles->MenuLargeDel()->isEnabled());
+        QVERIFY(!f.titles->MenuSmallDel()->isEnabled());
+        QVERIFY(!f.titles->MenuSmallGo()->isEnabled());
+        f.titles->TitleMenu()->hide();
+
+        f.clinic.asker().queueAnswer(AskAnswer::Yes);
+        f.titles->MenuLargeDel()->trigger();
+        QCOMPARE(tree->topLevelItemCount(), 0);
+    }
+
+    void titleSaveFilesTheBoardPictures_data() { test::addBackendRows(); }
+    void titleSaveFilesTheBoardPictures()
+    {
+        TITLE_FIXTURE(f);
+        f.writeJpeg(QStringLiteral("a.jpg"), Qt::red);
+        f.writeJpeg(QStringLiteral("c.jpg"), Qt::blue);
+        f.row(QStringLiteral("-it's"), 2, QStringLiteral("FRONT"));
+        f.row(QStringLiteral("c.jpg"), 0, QStringLiteral("other"), 9);
+        f.board->loadTitlePictures({QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
+
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::SaveTitle), Qt::LeftButton);
+        QVERIFY(f.titleSave);
+        QCOMPARE(f.titleSave->List1()->count(), 2);
+        QCOMPARE(f.titleSave->List2()->count(), 1);
+        Fixture::clickRow(f.titleSave->List2(), 0);
+        QCOMPARE(f.titleSave->Text1()->text(), QStringLiteral("it's"));
+        QTest::mouseClick(f.titleSave->saveButton(), Qt::LeftButton);
+        QCOMPARE(f.clinic.asker().questions().last().text, QStringLiteral("저장 완료"));
+        QTRY_VERIFY(!f.titleSave);
+        QCOMPARE(f.stored(QStringLiteral("code"), QStringLiteral("-it's")).toString().trimmed(),
+                 QStringLiteral("FRONT"));
+        // Filed again under this title: moved from "other".
+        QCOMPARE(f.stored(QStringLiteral("code"), QStringLiteral("c.jpg")).toString().trimmed(),
+                 QStringLiteral("it's"));
+        QCOMPARE(f.stored(QStringLiteral("tn3"), QStringLiteral("a.jpg")).toInt(), 9);
+
+        // A register that cannot be written is never reported as saved.
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::SaveTitle), Qt::LeftButton);
+        QVERIFY(f.clinic.registerTable().exec(QStringLiteral("drop table capture")));
+        f.clinic.asker().clear();
+        f.titleSave->Text1()->setText(QStringLiteral("new"));
+        QTest::mouseClick(f.titleSave->saveButton(), Qt::LeftButton);
+        QVERIFY(!f.clinic.asker().questions().isEmpty());
+        for (const Question& question : f.clinic.asker().questions())
+            QVERIFY(question.text != QStringLiteral("저장 완료"));
+        QVERIFY(f.titleSave->isVisible());
+    }
+
+    void attachWindowListsLargeTitlesInCapitals_data() { test::addBackendRows(); }
+    void attachWindowListsLargeTitlesInCapitals()
+    {
+        TITLE_FIXTURE(f);
+        f.row(QStringLiteral("+front"), 1, QStringLiteral(" "));
+        f.row(QStringLiteral("-molar"), 2, QStringLiteral(" "));
+        f.clinic.workstation().program.Sel_Name = QStringLiteral("molar");
+
+        frmLargeTitleIn attach(f.clinic.workstation());
+        QCOMPARE(attach.windowTitle(), QStringLiteral("'molar' 대분류에 종속 시키기"));
+        QCOMPARE(attach.List1()->count(), 1);
+        attach.show();
+        Fixture::clickRow(attach.List1(), 0);
+        QCOMPARE(attach.Text1()->text(), QStringLiteral("FRONT"));
+        QTest::mouseClick(attach.saveButton(), Qt::LeftButton);
+        QCOMPARE(attach.result(), int(QDialog::Accepted));
+
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QTreeWidgetItem* small = f.node(QStringLiteral("^molar"));
+        QVERIFY(small);
+        QCOMPARE(small->parent(), f.node(QStringLiteral("front")));
+    }
+
+    void folderDialogSetsTheTitleFolderOnlyWhenConfirmed()
+    {
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation ws(folder.path(), asker);
+        QDir(folder.path()).mkpath(QStringLiteral("first"));
+        QDir(folder.path()).mkpath(QStringLiteral("second"));
+        const QString first = folder.file(QStringLiteral("first"));
+        const QString second = folder.file(QStringLiteral("second"));
+        QImage image(32, 24, QImage::Format_RGB888);
+        image.fill(Qt::green);
+        QCOMPARE(savePictureJpeg(Picture(image), QDir(first).filePath(QStringLiteral("a.jpg")), 2), 0);
+        ws.globals.Title_Path = first;
+
+        {
+            frmTitlePath dialog(ws);
+            QCOMPARE(dialog.Text1()->text(), first);
+            QCOMPARE(dialog.File1()->count(), 1);
+            QCOMPARE(dialog.File1()->selectionMode(), QAbstractItemView::ExtendedSelection);
+            dialog.show();
+            Fixture::clickRow(dialog.File1(), 0);
+            QVERIFY(dialog.Capture_Lead()->picture().holdsPicture());
+            dialog.showFolder(second);
+            QCOMPARE(dialog.File1()->count(), 0);
+            QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+            QCOMPARE(ws.globals.Title_Path, first);
+        }
+        frmTitlePath dialog(ws);
+        dialog.showFolder(folder.file(QStringLiteral("missing")));
+        QCOMPARE(dialog.Text1()->text(), first);
+        dialog.showFolder(second);
+        dialog.show();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ws.globals.Title_Path, second);
+    }
+
+    void drivesPutRemovableMediaFirst()
+    {
+        const QStringList mounts{QStringLiteral("/"), QStringLiteral("/run/media/kim/CD"), QStringLiteral("/boot"),
+                                 QStringLiteral("/media/usb")};
+        const QStringList drives = titleFolderDrives(mounts, QStringLiteral("/home/kim"));
+        QCOMPARE(drives, (QStringList{QStringLiteral("/media/usb"), QStringLiteral("/run/media/kim/CD"),
+                                      QStringLiteral("/home/kim"), QStringLiteral("/")}));
+        QCOMPARE(driveOfPath(drives, QStringLiteral("/media/usb/titles")), QStringLiteral("/media/usb"));
+        QCOMPARE(driveOfPath(drives, QStringLiteral("/home/kimchi")), QStringLiteral("/"));
+    }
+};
+
+QTEST_MAIN(TitleWindowTest)
+#include "TitleWindowTest.moc"
