@@ -38,6 +38,7 @@ public:
     }
     Picture slotPicture(int slot) const override { return pictures_.at(slot); }
     void setSlotPicture(int slot, const Picture& picture) override { pictures_.at(slot) = picture; }
+    void loadSlotPictures(const QMap<int, QString>&) override {}
     void labelSlot(int, const QString&) override {}
     void Form_Clear2() override {}
 

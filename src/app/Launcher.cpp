@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <QTimer>
@@ -205,6 +206,17 @@ int runWorkstation(int argc, char** argv)
     if (const QString problem = prepareDataFolder(dataDir); !problem.isEmpty()) {
         reportStartFailure(asker, problem, interactive);
         return 2;
+    }
+    if (firstStart && QFile::exists(QDir(dataDir).filePath(QStringLiteral("ortivue.lock")))) {
+        // A folder holding only a lock a killed first start left: take the lock over and
+        // let it go again, so the demo clinic can still be renamed into place whole.
+        RunningCopyLock stale(dataDir);
+        if (!stale.acquire()) {
+            reportStartFailure(asker, QStringLiteral("지금 실행중인 Ortivue이 있습니다."), interactive);
+            return 1;
+        }
+        if (!stale.takeOverReason().isEmpty())
+            std::fprintf(stderr, "ortivue: took over a stale ortivue.lock: %s\n", qPrintable(stale.takeOverReason()));
     }
     if (firstStart) {
         DbEngine engine;

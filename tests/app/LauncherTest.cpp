@@ -236,6 +236,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
         QVERIFY(!QFile::exists(folder.file("out/DICOMDIR")));
+    }
 
     void pictureMemoryLimitComesFromTheSettings()
     {
