@@ -3,6 +3,7 @@
 #include "report/PreviewModule.h"
 #include "report/PrintDlg.h"
 #include "report/pagesetup.h"
+#include "support/PagedSheet.h"
 #include "support/PdfProbe.h"
 #include "support/TempFolder.h"
 #include "widgets/SheetPreviewView.h"
@@ -20,20 +21,6 @@
 
 using namespace ortivue;
 using namespace ortivue::test;
-
-namespace {
-
-Sheet sheetOfPages(int pages)
-{
-    Sheet sheet(2, pages);
-    for (int r = 1; r <= pages; ++r) {
-        sheet.setRowHeight(r, 700);
-        sheet.setText(r, 1, QStringLiteral("쪽 %1 page").arg(r));
-    }
-    return sheet;
-}
-
-} // namespace
 
 class PrintDialogsTest : public QObject {
     Q_OBJECT

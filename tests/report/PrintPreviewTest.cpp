@@ -3,6 +3,7 @@
 #include "report/SampleSheet.h"
 #include "report/frmSpreadPreview.h"
 #include "report/pagesetup.h"
+#include "support/PagedSheet.h"
 #include "support/PdfProbe.h"
 #include "support/TempFolder.h"
 #include "widgets/SheetPreviewView.h"
@@ -21,21 +22,6 @@
 
 using namespace ortivue;
 using namespace ortivue::test;
-
-namespace {
-
-// `pages` pages on A4 at the default margins: one text row per page.
-Sheet sheetOfPages(int pages)
-{
-    Sheet sheet(2, pages);
-    for (int r = 1; r <= pages; ++r) {
-        sheet.setRowHeight(r, 700);
-        sheet.setText(r, 1, QStringLiteral("쪽 %1").arg(r));
-    }
-    return sheet;
-}
-
-} // namespace
 
 class PrintPreviewTest : public QObject {
     Q_OBJECT
