@@ -39,6 +39,8 @@ public:
     Picture slotPicture(int slot) const override { return pictures_.at(slot); }
     void setSlotPicture(int slot, const Picture& picture) override { pictures_.at(slot) = picture; }
     void loadSlotPictures(const QMap<int, QString>&) override {}
+    QSize slotViewSize() const override { return QSize(153, 117); }
+    void deselectSlot(int) override {}
     void labelSlot(int, const QString&) override {}
     void Form_Clear2() override {}
 

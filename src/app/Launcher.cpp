@@ -12,6 +12,8 @@
 #include "report/SheetCommands.h"
 #include "report/frmSpreadPreview.h"
 #include "viewer/ShowPicturesCommand.h"
+#include "viewer/frmDentalTitle.h"
+#include "viewer/frmOrtivue.h"
 #include "widgets/KoreanInterface.h"
 #include "widgets/MessageBoxAsker.h"
 #include "workstation/DataFolder.h"
@@ -47,6 +49,8 @@ struct Options {
     QString initDatabase;    // a picture register to create or upgrade, then exit
     QStringList exportVisit; // chart number and date for --export-dicom
     QString exportTo;
+    bool showTitles = false;
+    QString smallTitle; // the small title --show-titles opens at
 };
 
 // A sheet printed to PDF from a script needs no screen: without a platform chosen by
@@ -88,12 +92,16 @@ Options parseOptions(const QApplication& app)
     const QCommandLineOption exportTo(
         QStringLiteral("to"), QStringLiteral("Where --export-dicom writes: a folder, or an archive AE@HOST:PORT."),
         QStringLiteral("DIR|AE@HOST:PORT"));
-    parser.addOptions(
-        {dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase, exportDicom, exportTo});
+    const QCommandLineOption showTitles(
+        QStringLiteral("show-titles"),
+        QStringLiteral("Open the title window over the board, at the small title SMALLTITLE when given."));
+    parser.addOptions({dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase, exportDicom,
+                       exportTo, showTitles});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Picture files for --show-pictures or --slideshow; "
-                       "SHEETFILE OUT.pdf for --print-pdf; CHARTNO YYYYMMDD for --export-dicom."),
+                       "SHEETFILE OUT.pdf for --print-pdf; CHARTNO YYYYMMDD for --export-dicom; "
+                       "SMALLTITLE for --show-titles."),
         QStringLiteral("[FILE...]"));
     parser.process(app);
     Options options{parser.value(dataDir),
@@ -104,6 +112,8 @@ Options parseOptions(const QApplication& app)
                     parser.value(previewSheet),
                     parser.value(initDatabase),
                     {},
+                    {},
+                    false,
                     {}};
     if (parser.isSet(exportDicom)) {
         options.exportVisit = parser.positionalArguments();
@@ -120,6 +130,10 @@ Options parseOptions(const QApplication& app)
             std::fprintf(stderr, "ortivue: --print-pdf needs SHEETFILE and OUT.pdf\n");
             std::exit(2);
         }
+    }
+    if (parser.isSet(showTitles)) {
+        options.showTitles = true;
+        options.smallTitle = parser.positionalArguments().value(0);
     }
     if (parser.isSet(showPictures) || parser.isSet(slideshow)) {
         options.pictures = parser.positionalArguments();
@@ -266,7 +280,15 @@ int runWorkstation(int argc, char** argv)
     WindowDirectory windows(workstation, DeviceSettingsStore::openUserSettings());
     if (firstStart)
         windows.chooseTestCameraWhenNoneStored();
-    QWidget* first = windows.showFirstWindow(captureFirst);
+    QWidget* first = nullptr;
+    if (options.showTitles) {
+        windows.board().show();
+        frmDentalTitle& titles = windows.showTitleWindow();
+        titles.openSmallTitle(options.smallTitle);
+        first = &titles;
+    } else {
+        first = windows.showFirstWindow(captureFirst);
+    }
     if (!options.screenshot.isEmpty())
         saveScreenshotWhenPainted(first, options.screenshot);
     return app.exec();

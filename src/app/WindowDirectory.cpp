@@ -5,6 +5,7 @@
 #include "workstation/Workstation.h"
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureWindowHost.h"
+#include "capture/OrderedSlotLoad.h"
 #include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
 #include "records/frmChtNoSer.h"
@@ -50,6 +51,8 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
         imageSettings_->SetSlidersAndCheckboxes();
     };
     captureLinks.showReport = [this] { showCaptureReport(); };
+    captureLinks.showTitleLibrary = [this] { showTitleWindow(); };
+    captureLinks.showFolderDialog = [this] { showCaptureFolderDialog(); };
     captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
                                                          std::move(captureLinks));
 
@@ -133,6 +136,16 @@ void WindowDirectory::showCaptureReport()
     report.exec();
 }
 
+// The load-from-CD dialog is modal and delivers into the capture window's slots.
+void WindowDirectory::showCaptureFolderDialog()
+{
+    frmCaptureOnly* window = captureWindow_->window();
+    if (!window)
+        return;
+    frmTitlePath dialog(workstation_, *window, window);
+    dialog.exec();
+}
+
 CaptureWindowHost& WindowDirectory::captureWindow()
 {
     return *captureWindow_;
@@ -176,6 +189,10 @@ frmDentalTitle& WindowDirectory::showTitleWindow()
     if (!titleWindow_) {
         frmDentalTitle::Links links;
         links.loadOntoBoard = [this](const QStringList& entries) { board().loadTitlePictures(entries); };
+        links.loadIntoCapture = [this](const QStringList& entries) {
+            if (frmCaptureOnly* window = captureWindow_->window())
+                loadTitleIntoReferenceSlots(workstation_, *window, entries);
+        };
         // Runs after the title window's own menu has returned, since the window goes first.
         links.attachSmallTitle = [this] {
             QTimer::singleShot(0, &board(), [this] {
@@ -190,6 +207,11 @@ frmDentalTitle& WindowDirectory::showTitleWindow()
     titleWindow_->show();
     titleWindow_->raise();
     return *titleWindow_;
+}
+
+frmDentalTitle* WindowDirectory::titleWindow() const
+{
+    return titleWindow_;
 }
 
 frmDentalTitleIns& WindowDirectory::showTitleSaveWindow()

@@ -43,6 +43,8 @@ public:
     frmOrtivue& board();
     // The title window, opened once: a second call brings it to the front.
     frmDentalTitle& showTitleWindow();
+    // The title window while it is open; null otherwise.
+    frmDentalTitle* titleWindow() const;
     // The title-save window over the board's pictures, opened once.
     frmDentalTitleIns& showTitleSaveWindow();
 
@@ -50,6 +52,7 @@ private:
     QWidget* makeLivePreview(QWidget* parent);
     template <typename Dialog> void showCaptureDialog(QPointer<QWidget>& open);
     void showCaptureReport();
+    void showCaptureFolderDialog();
 
     Workstation& workstation_;
     std::unique_ptr<QSettings> deviceSettings_;

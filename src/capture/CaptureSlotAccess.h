@@ -3,6 +3,7 @@
 #include "platform/picture/Picture.h"
 
 #include <QMap>
+#include <QSize>
 #include <QString>
 
 namespace ortivue {
@@ -21,6 +22,10 @@ public:
     // A file that does not load leaves its slot empty. Form_Clear2 and the next call drop
     // what has not arrived yet.
     virtual void loadSlotPictures(const QMap<int, QString>& files) = 0;
+    // The size, in device pixels, at which a thumbnail slot shows its picture.
+    virtual QSize slotViewSize() const = 0;
+    // Takes a slot out of the selection: flag, highlight and its place in the shared queue.
+    virtual void deselectSlot(int slot) = 0;
     // Shows a text (the filed picture name) on the holder, over its picture but never in
     // it, until the holder gets another picture.
     virtual void labelSlot(int slot, const QString& text) = 0;

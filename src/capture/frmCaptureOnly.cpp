@@ -284,13 +284,28 @@ void frmCaptureOnly::loadSlotPictures(const QMap<int, QString>& files)
 {
     slotLoad_->cancel();
     slotLoadSlots_ = files.keys();
-    // Every slot shows the same size; the larger of the two slot sizes covers both.
-    slotLoad_->start(files.values(), holders_[1]->size() * devicePixelRatioF(), workstation_.pictureMemoryLimit());
+    slotLoad_->start(files.values(), slotViewSize(), workstation_.pictureMemoryLimit());
     // A batch that takes long shows it; most visits arrive before anyone notices.
     QTimer::singleShot(kBusyAfterMs, this, [this] {
         if (slotLoad_->isRunning())
             setCursor(Qt::BusyCursor);
     });
+}
+
+QSize frmCaptureOnly::slotViewSize() const
+{
+    // Every slot shows the same size; the larger of the two slot sizes covers both.
+    return holders_[1]->size() * devicePixelRatioF();
+}
+
+void frmCaptureOnly::deselectSlot(int slot)
+{
+    if (slot < 1 || slot > CaptureSlots::kLastSlot)
+        return;
+    if (workstation_.capture.Pic_Sel[slot])
+        slots_.toggleSelection(slot);
+    else
+        setHighlight(slot, false);
 }
 
 void frmCaptureOnly::labelSlot(int slot, const QString& text)

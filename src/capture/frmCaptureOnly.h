@@ -93,6 +93,8 @@ public:
     Picture slotPicture(int slot) const override;
     void setSlotPicture(int slot, const Picture& picture) override;
     void loadSlotPictures(const QMap<int, QString>& files) override;
+    QSize slotViewSize() const override;
+    void deselectSlot(int slot) override;
     void labelSlot(int slot, const QString& text) override;
     void Form_Clear2() override;
 

@@ -169,6 +169,21 @@ void frmDentalTitle::nodeClicked(QTreeWidgetItem* item, Qt::MouseButton button)
     }
 }
 
+void frmDentalTitle::openSmallTitle(const QString& name)
+{
+    const auto found =
+        SelectTree_->findItems(QStringLiteral("^") + name.trimmed(), Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return;
+    SelectTree_->expandAll();
+    SelectTree_->setCurrentItem(found.first());
+    nodeClicked(found.first(), Qt::LeftButton);
+    if (List1_->count() > 0) {
+        List1_->setCurrentRow(0);
+        previewEntry(List1_->item(0));
+    }
+}
+
 void frmDentalTitle::popUpMenu(bool onNode, bool smallTitle)
 {
     MenuLargeIn_->setEnabled(true);

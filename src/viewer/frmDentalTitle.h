@@ -52,6 +52,9 @@ public:
     // A node clicked with `button`: lists its pictures; the right button also opens the menu.
     void nodeClicked(QTreeWidgetItem* item, Qt::MouseButton button);
     void loadAll();
+    // Opens the window at a small title: the tree unfolded, its pictures listed and the
+    // first one previewed. An unknown name changes nothing.
+    void openSmallTitle(const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "viewer/frmTitlePath.h"
 
+#include "capture/OrderedSlotLoad.h"
+#include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
 #include "viewer/TitleFolderDrives.h"
 #include "widgets/PictureBox.h"
@@ -90,6 +92,14 @@ frmTitlePath::frmTitlePath(Workstation& workstation, QWidget* parent)
     centreOnScreen(this);
 }
 
+frmTitlePath::frmTitlePath(Workstation& workstation, CaptureSlotAccess& captureSlots, QWidget* parent)
+    : frmTitlePath(workstation, parent)
+{
+    captureSlots_ = &captureSlots;
+    if (workstation_.program.Call_Mode == 9)
+        setWindowTitle(QStringLiteral("CD 또는 다른 경로에서 불러오기"));
+}
+
 void frmTitlePath::showFolder(const QString& path)
 {
     const QDir folder(path);
@@ -118,8 +128,55 @@ void frmTitlePath::confirm()
 {
     hide();
     QCoreApplication::processEvents();
-    workstation_.globals.Title_Path = Text1_->text().trimmed();
+    if (workstation_.program.Call_Mode == 9 && captureSlots_)
+        loadFromCapture();
+    else
+        workstation_.globals.Title_Path = Text1_->text().trimmed();
     accept();
+}
+
+QStringList frmTitlePath::selectedFiles() const
+{
+    const QDir folder(Text1_->text());
+    QStringList files;
+    for (int row = 0; row < File1_->count(); ++row)
+        if (File1_->item(row)->isSelected())
+            files.append(folder.filePath(File1_->item(row)->text()));
+    return files;
+}
+
+void frmTitlePath::loadFromCapture()
+{
+    // With nothing selected every answer would only empty slots (Escape empties 1 to 8).
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
+        return;
+    const QString toReference = QStringLiteral("참고그림으로 -->> '아니오(No)'");
+    const QString toSaving = QStringLiteral("저장화면으로 -->> '취소(Cancel)'");
+    Question question;
+    question.title = QStringLiteral("북마크 또는 참고그림");
+    question.icon = AskIcon::Question;
+    // Without the bookmark window its answer is not offered at all.
+    if (loadIntoBookmarks) {
+        question.buttons = AskButtons::YesNoCancel;
+        question.text =
+            QStringLiteral("북마크로     -->> '확인(Yes)'\n\n") + toReference + QStringLiteral("\n\n") + toSaving;
+    } else {
+        question.buttons = AskButtons::NoCancel;
+        question.text = toReference + QStringLiteral("\n\n") + toSaving;
+    }
+    switch (workstation_.asker().ask(question)) {
+    case AskAnswer::Yes:
+        if (loadIntoBookmarks)
+            loadIntoBookmarks(files);
+        break;
+    case AskAnswer::No:
+        loadFilesAsReference(workstation_, *captureSlots_, files);
+        break;
+    default: // Cancel, also a box closed with Escape
+        loadFilesForSaving(workstation_, *captureSlots_, files);
+        break;
+    }
 }
 
 } // namespace ortivue

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QFileSystemModel;
@@ -11,15 +13,23 @@ class QTreeView;
 
 namespace ortivue {
 
+class CaptureSlotAccess;
 class PictureBox;
 class Workstation;
 
-// The folder dialog that picks the title folder: drives (mounted volumes), the folder
-// tree, the folder's files with a preview. "확 인" makes the shown folder Title_Path.
+// The folder dialog: drives (mounted volumes), the folder tree, the folder's files with a
+// preview. Opened for the title folder, "확 인" makes the shown folder Title_Path; opened
+// from the capture window (Call_Mode 9), it loads the selected files into the bookmark
+// window or the capture window's slots, as the user answers.
 class frmTitlePath : public QDialog {
     Q_OBJECT
 public:
     explicit frmTitlePath(Workstation& workstation, QWidget* parent = nullptr);
+    frmTitlePath(Workstation& workstation, CaptureSlotAccess& captureSlots, QWidget* parent = nullptr);
+
+    // Opens the bookmark window afresh on the files. While unset, the question offers only
+    // the capture window's two answers.
+    std::function<void(const QStringList& files)> loadIntoBookmarks;
 
     QComboBox* Drive1() const { return Drive1_; }
     QTreeView* Dir1() const { return Dir1_; }
@@ -33,9 +43,14 @@ public:
     void showFolder(const QString& path);
     void chooseDrive(const QString& drive);
     void confirm();
+    // The selected files, each as its folder and name.
+    QStringList selectedFiles() const;
 
 private:
+    void loadFromCapture();
+
     Workstation& workstation_;
+    CaptureSlotAccess* captureSlots_ = nullptr;
     QComboBox* Drive1_ = nullptr;
     QTreeView* Dir1_ = nullptr;
     QFileSystemModel* folders_ = nullptr;

@@ -36,6 +36,8 @@ QMessageBox::StandardButtons toButtons(AskButtons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case AskButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case AskButtons::NoCancel:
+        return QMessageBox::No | QMessageBox::Cancel;
     case AskButtons::RetryCancel:
         return QMessageBox::Retry | QMessageBox::Cancel;
     case AskButtons::AbortRetryIgnore:

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,6 +70,21 @@ bool run(DbConnection& connection, const QString& sql, const QVariantList& value
         return false;
     }
     return true;
+}
+
+// Runs `write` on the register in one transaction, committed when it succeeded.
+bool inRegisterTransaction(DbEngine& engine, const QString& location, QString& error,
+                           const std::function<bool(DbConnection&)>& write)
+{
+    DbError dbError;
+    auto connection = engine.open(location, DbAccess::ReadWrite, DbTables::Register, dbError);
+    if (!connection || !connection->begin(dbError)) {
+        error = dbError.text;
+        return false;
+    }
+    if (!write(*connection))
+        return false;
+    return connection->commit(dbError) || (error = dbError.text, false);
 }
 
 // The setup is written into `buildDir`; its locations name the folder the clinic ends up in.
@@ -127,27 +143,24 @@ bool writeRegister(DbEngine& engine, const QString& location, const QDate& today
         error = dbError.text;
         return false;
     }
-    auto connection = engine.open(location, DbAccess::ReadWrite, DbTables::Register, dbError);
-    if (!connection || !connection->begin(dbError)) {
-        error = dbError.text;
-        return false;
-    }
     const QString ymd = today.toString(QStringLiteral("yyyyMMdd"));
     const QString insert = QStringLiteral(
         "insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, tt3) "
         "values (?, ?, ?, 0, ' ', ' ', ?, 0, 0, ' ', ' ', ' ')");
-    QStringList largeTitles;
-    for (const Title& title : kTitles) {
-        const QString large = QString::fromUtf8(title.large);
-        if (!largeTitles.contains(large)) {
-            largeTitles << large;
-            if (!run(*connection, insert, {QStringLiteral("+") + large, QStringLiteral(" "), ymd, 1}, error))
+    return inRegisterTransaction(engine, location, error, [&](DbConnection& connection) {
+        QStringList largeTitles;
+        for (const Title& title : kTitles) {
+            const QString large = QString::fromUtf8(title.large);
+            if (!largeTitles.contains(large)) {
+                largeTitles << large;
+                if (!run(connection, insert, {QStringLiteral("+") + large, QStringLiteral(" "), ymd, 1}, error))
+                    return false;
+            }
+            if (!run(connection, insert, {QStringLiteral("-") + QString::fromUtf8(title.small), large, ymd, 2}, error))
                 return false;
         }
-        if (!run(*connection, insert, {QStringLiteral("-") + QString::fromUtf8(title.small), large, ymd, 2}, error))
-            return false;
-    }
-    return connection->commit(dbError) || (error = dbError.text, false);
+        return true;
+    });
 }
 
 bool writePatients(DbEngine& engine, const QString& location, const QDate& today, QString& error)
@@ -231,6 +244,31 @@ bool writeSkins(const QString& dataDir, QString& error)
     return true;
 }
 
+// A few of the filed pictures sit under each small title, so the title window has
+// something to list on a first start.
+bool fileTitlePictures(DbEngine& engine, const QString& pictureFolder, const QString& location, const QDate& today,
+                       QString& error)
+{
+    constexpr int kPerTitle = 3;
+    const QStringList files = QDir(pictureFolder).entryList(QDir::Files, QDir::Name);
+    const QString ymd = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString insert = QStringLiteral(
+        "insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, tt3) "
+        "values (?, ?, ?, 0, ?, ' ', 0, 0, 9, ' ', ' ', ' ')");
+    return inRegisterTransaction(engine, location, error, [&](DbConnection& connection) {
+        int next = 0;
+        for (const Title& title : kTitles) {
+            for (int i = 0; i < kPerTitle && next < files.size(); ++i, ++next) {
+                const QString& file = files[next];
+                if (!run(connection, insert, {file, QString::fromUtf8(title.small), ymd, file.section(u'.', 1)},
+                         error))
+                    return false;
+            }
+        }
+        return true;
+    });
+}
+
 // The patients whose filed pictures the demo shows.
 QList<DemoPicturePatient> patientsWithPictures()
 {
@@ -273,7 +311,9 @@ bool DemoClinic::makeIn(DbEngine& engine, const QString& buildDir, const QString
            writeSkins(buildDir, error) &&
            writeDemoToolbarPictures(dir.filePath(QStringLiteral("background")), error) &&
            writeDemoPictures(engine, dir.filePath(QStringLiteral("pictures")), dir.filePath(QStringLiteral("capture")),
-                             patientsWithPictures(), today, error);
+                             patientsWithPictures(), today, error) &&
+           fileTitlePictures(engine, dir.filePath(QStringLiteral("pictures")), dir.filePath(QStringLiteral("capture")),
+                             today, error);
 }
 
 bool DemoClinic::createWhole(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error)

@@ -3,6 +3,7 @@
 #include "platform/dicom/DicomObject.h"
 #include "support/PdfProbe.h"
 #include "support/TempFolder.h"
+#include "viewer/TitleLibrary.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/DemoClinic.h"
 #include "workstation/Workstation.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTest>
@@ -144,6 +146,33 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         const QImage shot(folder.file("board.png"));
         QCOMPARE(shot.size(), QSize(795, 580)); // the board's 11925 x 8700 twips
+    }
+
+    // The demo clinic's titles hold pictures that are there; the title window opens at one.
+    void titleWindowOpensAtADemoTitle()
+    {
+        test::TempFolder folder;
+        const Run run = runProgram({"--data-dir", folder.file("clinic"), "--screenshot", folder.file("titles.png"),
+                                    "--show-titles", QStringLiteral("교정전")});
+        QCOMPARE(run.exitCode, 0);
+        const QImage shot(folder.file("titles.png"));
+        QCOMPARE(shot.size(), QSize(733, 433)); // 11000 x 6500 twips
+        QSet<QRgb> colours; // the previewed picture brings far more than the widgets' few
+        for (int y = 0; y < shot.height(); y += 3)
+            for (int x = shot.width() / 2; x < shot.width(); x += 3)
+                colours.insert(shot.pixel(x, y));
+        QVERIFY2(colours.size() > 200, qPrintable(QString::number(colours.size())));
+
+        ScriptedAsker asker;
+        Workstation workstation(folder.file("clinic"), asker);
+        workstation.startUp();
+        TitleLibrary library(workstation.db(), asker, workstation.currentSetup().Path_ChartGrp());
+        QStringList entries;
+        DbError error;
+        QVERIFY(library.listPictures(QStringLiteral("교정전"), entries, error));
+        QCOMPARE(entries.size(), 3);
+        for (const QString& entry : std::as_const(entries))
+            QVERIFY(QFile::exists(QDir(workstation.Setup(40)).filePath(entry)));
     }
 
     void existingDataFolderIsNeverOverwritten()

@@ -20,6 +20,8 @@ public:
     void setSlotPicture(int slot, const Picture& picture) override { pictures_.at(slot) = picture; }
     // Loads at once, one file after the other.
     void loadSlotPictures(const QMap<int, QString>& files) override;
+    QSize slotViewSize() const override { return QSize(64, 48); }
+    void deselectSlot(int slot) override { state_.Pic_Sel.at(slot) = kFalse; }
     void labelSlot(int slot, const QString& text) override { labels_[slot] = text; }
     void Form_Clear2() override;
 

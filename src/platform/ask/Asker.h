@@ -6,7 +6,7 @@
 namespace ortivue {
 
 enum class AskIcon { None, Information, Warning, Critical, Question };
-enum class AskButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class AskButtons { Ok, OkCancel, YesNo, YesNoCancel, NoCancel, RetryCancel, AbortRetryIgnore };
 enum class AskAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 // One message box: what the user reads and which buttons answer it.

@@ -19,6 +19,7 @@ AskAnswer ConsoleAsker::ask(const Question& question)
         return AskAnswer::Abort;
     case AskButtons::OkCancel:
     case AskButtons::YesNoCancel:
+    case AskButtons::NoCancel:
     case AskButtons::RetryCancel:
         return AskAnswer::Cancel;
     }

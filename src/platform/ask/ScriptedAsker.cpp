@@ -12,6 +12,7 @@ AskAnswer declining(AskButtons buttons)
         return AskAnswer::No;
     case AskButtons::OkCancel:
     case AskButtons::YesNoCancel:
+    case AskButtons::NoCancel:
     case AskButtons::RetryCancel:
         return AskAnswer::Cancel;
     case AskButtons::AbortRetryIgnore:
