@@ -2,6 +2,7 @@
 // until every slot is painted, beside twenty bare libjpeg-turbo decodes scaled by DCT to
 // the slot size on the same cores; and a drag and a selecting click, from release to the
 // repainted slots.
+#include "support/BareJpegDecode.h"
 #include "support/BenchMain.h"
 #include "support/ExposedWindow.h"
 #include "support/GeneratedPictures.h"
@@ -20,8 +21,6 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <jpeglib.h>
 #include <memory>
 
 using namespace ortivue;
@@ -106,37 +105,12 @@ BENCHMARK(BM_BoardLoadChartOfTwenty)
 
 // What the load can come down to: the decodes alone, scaled by 1/8 in the DCT (500 x 375,
 // the smallest scale not below a slot), in parallel on all cores.
-int decodeScaled(const QString& path)
-{
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return 0;
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.scale_num = 1;
-    info.scale_denom = 8;
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB888);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image.scanLine(int(info.output_scanline));
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return image.width();
-}
-
 void BM_BareScaledDecodesOfTwenty(benchmark::State& state)
 {
     const QStringList paths = files().paths;
     for (auto _ : state) {
-        const QList<int> widths = QtConcurrent::blockingMapped<QList<int>>(paths, decodeScaled);
+        const QList<int> widths = QtConcurrent::blockingMapped<QList<int>>(
+            paths, [](const QString& path) { return bench::decodeScaledBare(path); });
         benchmark::DoNotOptimize(widths);
         if (widths.value(kFiles - 1) != 500)
             state.SkipWithError("a decode failed");

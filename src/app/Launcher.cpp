@@ -4,10 +4,12 @@
 #include "camera/DeviceSettingsStore.h"
 #include "camera/LiveVideoView.h"
 #include "capture/FilingLeftovers.h"
+#include "capture/frmBookMark.h"
 #include "platform/ask/ConsoleAsker.h"
 #include "platform/db/DbEngine.h"
 #include "platform/sheet/SheetFile.h"
 #include "records/ExportDicomCommand.h"
+#include "records/VisitRegister.h"
 #include "report/SampleSheet.h"
 #include "report/SheetCommands.h"
 #include "report/frmSpreadPreview.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +54,7 @@ struct Options {
     QString exportTo;
     bool showTitles = false;
     QString smallTitle; // the small title --show-titles opens at
+    QString bookmarkChartNo; // a patient's filed pictures in the bookmark window beside the first
 };
 
 // A sheet printed to PDF from a script needs no screen: without a platform chosen by
@@ -95,8 +99,12 @@ Options parseOptions(const QApplication& app)
     const QCommandLineOption showTitles(
         QStringLiteral("show-titles"),
         QStringLiteral("Open the title window over the board, at the small title SMALLTITLE when given."));
+    const QCommandLineOption bookmarks(
+        QStringLiteral("bookmarks"),
+        QStringLiteral("Open the bookmark window with the filed pictures of CHARTNO beside the first window."),
+        QStringLiteral("CHARTNO"));
     parser.addOptions({dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase, exportDicom,
-                       exportTo, showTitles});
+                       exportTo, showTitles, bookmarks});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Picture files for --show-pictures or --slideshow; "
@@ -114,7 +122,8 @@ Options parseOptions(const QApplication& app)
                     {},
                     {},
                     false,
-                    {}};
+                    {},
+                    parser.value(bookmarks)};
     if (parser.isSet(exportDicom)) {
         options.exportVisit = parser.positionalArguments();
         options.exportTo = parser.value(exportTo);
@@ -152,22 +161,39 @@ void reportStartFailure(Asker& asker, const QString& text, bool interactive)
     asker.tell(text);
 }
 
+// The window with `beside` (if any) to its right on one picture, as they stand on screen.
+QImage grabWindows(QWidget* window, QWidget* beside)
+{
+    const QImage first = window->grab().toImage();
+    if (!beside)
+        return first;
+    const QImage second = beside->grab().toImage();
+    constexpr int gap = 8;
+    QImage both(first.width() + gap + second.width(), qMax(first.height(), second.height()),
+                QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, first);
+    painter.drawImage(first.width() + gap, 0, second);
+    return both;
+}
+
 // Saves the window once it has been shown and painted, then ends the program. A window
 // with live video is saved once its first frame is on screen (or after two seconds
 // without one), so the picture shows what a user would see.
-void saveScreenshotWhenPainted(QWidget* window, const QString& path)
+void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* beside = nullptr)
 {
     auto* poll = new QTimer(window);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
-    QObject::connect(poll, &QTimer::timeout, window, [window, path, poll, started] {
+    QObject::connect(poll, &QTimer::timeout, window, [window, beside, path, poll, started] {
         poll->setInterval(20);
         const LiveVideoView* video = window->findChild<LiveVideoView*>();
         const bool videoPending = video && video->isVisible() && video->framesShown() == 0;
         if (videoPending && started->elapsed() < 2000)
             return;
         poll->stop();
-        const bool saved = window->grab().save(path, "PNG");
+        const bool saved = grabWindows(window, beside).save(path, "PNG");
         if (!saved)
             std::fprintf(stderr, "ortivue: cannot write %s\n", qPrintable(path));
         QCoreApplication::exit(saved ? 0 : 1);
@@ -289,8 +315,18 @@ int runWorkstation(int argc, char** argv)
     } else {
         first = windows.showFirstWindow(captureFirst);
     }
+    QWidget* bookmarks = nullptr;
+    if (!options.bookmarkChartNo.isEmpty()) {
+        workstation.Pgm_Clear();
+        workstation.program.Sel_ChtNo = options.bookmarkChartNo;
+        workstation.program.Sel_Ymd = kAllDates;
+        frmBookMark& window = windows.showBookmarkWindow();
+        window.BookMark_Search();
+        window.move(first->frameGeometry().topRight() + QPoint(8, 0));
+        bookmarks = &window;
+    }
     if (!options.screenshot.isEmpty())
-        saveScreenshotWhenPainted(first, options.screenshot);
+        saveScreenshotWhenPainted(first, options.screenshot, bookmarks);
     return app.exec();
 }
 

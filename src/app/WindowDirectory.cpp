@@ -4,7 +4,9 @@
 #include "app/frmMainPic.h"
 #include "workstation/Workstation.h"
 #include "camera/Module_W_IC.h"
+#include "capture/BookmarkCopies.h"
 #include "capture/CaptureWindowHost.h"
+#include "capture/frmBookMark.h"
 #include "capture/OrderedSlotLoad.h"
 #include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
@@ -22,6 +24,7 @@
 #include "viewer/frmLargeTitleIn.h"
 #include "viewer/frmTitlePath.h"
 #include "viewer/frmOrtivue.h"
+#include "platform/ask/Asker.h"
 #include "widgets/PictureBox.h"
 
 #include <QSettings>
@@ -35,6 +38,7 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     , devices_(std::make_unique<StandardDeviceRegistry>())
     , cameraModule_(std::make_unique<Module_W_IC>(workstation.dataDir(), *deviceSettings_, workstation.asker()))
     , imageSettings_(std::make_unique<frmImageSettings>(*cameraModule_, workstation.asker()))
+    , bookmarkCopies_(std::make_unique<BookmarkCopies>())
 {
     frmCaptureOnly::Links captureLinks;
     captureLinks.showBoard = [this] { board().show(); };
@@ -43,7 +47,17 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
             board_->Capture_Lead(slot)->setSelected(false);
     };
     captureLinks.showSaveDialog = [this] { showCaptureDialog<frmCaptureInset>(saveDialog_); };
-    captureLinks.showVisitPicker = [this] { showCaptureDialog<frmChtNoSer>(visitPicker_); };
+    captureLinks.showVisitPicker = [this] { showVisitPicker(true); };
+    captureLinks.addToBookmarks = [this] { addToBookmarks(); };
+    captureLinks.selectedBookmarkPictures = [this] {
+        frmBookMark* open = bookmarkWindow();
+        return open ? open->selectedPictures() : QList<Picture>();
+    };
+    captureLinks.showBookmarks = [this](bool visible) { showBookmarks(visible); };
+    captureLinks.bookmarkDeselected = [this](int picture) {
+        if (frmBookMark* open = bookmarkWindow())
+            open->removeHighlight(picture);
+    };
     // The image settings dialog works on the camera last handed to it: the capture
     // window's while that window runs it.
     captureLinks.refreshImageSettings = [this](VideoControl& control) {
@@ -73,6 +87,7 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
 WindowDirectory::~WindowDirectory()
 {
     // The windows use the camera module and the device list: they go first.
+    delete bookmarks_;
     delete titleWindow_;
     delete titleSaveWindow_;
     board_.reset();
@@ -143,6 +158,7 @@ void WindowDirectory::showCaptureFolderDialog()
     if (!window)
         return;
     frmTitlePath dialog(workstation_, *window, window);
+    dialog.loadIntoBookmarks = [this](const QStringList& files) { showBookmarkWindow().replaceWithFiles(files); };
     dialog.exec();
 }
 
@@ -179,6 +195,17 @@ frmOrtivue& WindowDirectory::board()
     links.captureDeselected = [this](int slot) {
         if (frmCaptureOnly* window = captureWindow_->window())
             window->Capture_Lead(slot)->setSelected(false);
+    };
+    links.showVisitPicker = [this] { showVisitPicker(false); };
+    links.selectedBookmarkPictures = [this] {
+        frmBookMark* open = bookmarkWindow();
+        return open ? open->selectedPictures() : QList<Picture>();
+    };
+    links.showBookmarks = [this](bool visible) { showBookmarks(visible); };
+    links.closeBookmarks = [this] { closeBookmarks(); };
+    links.bookmarkDeselected = [this](int picture) {
+        if (frmBookMark* open = bookmarkWindow())
+            open->removeHighlight(picture);
     };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
@@ -223,6 +250,98 @@ frmDentalTitleIns& WindowDirectory::showTitleSaveWindow()
     titleSaveWindow_->show();
     titleSaveWindow_->raise();
     return *titleSaveWindow_;
+}
+
+// The visit picker exists once. The capture window's picker can load a visit into its
+// slots; one opened by the board cannot, so the capture window makes its own.
+void WindowDirectory::showVisitPicker(bool fromCapture)
+{
+    frmCaptureOnly* capture = captureWindow_->window();
+    if (fromCapture && !capture)
+        return;
+    auto* open = qobject_cast<frmChtNoSer*>(visitPicker_.data());
+    if (open && fromCapture && !open->hasCaptureSlots()) {
+        delete open;
+        open = nullptr;
+    }
+    if (!open) {
+        QWidget* parent = fromCapture ? static_cast<QWidget*>(capture) : &board();
+        open = new frmChtNoSer(
+            workstation_, fromCapture ? static_cast<CaptureSlotAccess*>(capture) : nullptr,
+            [this] { showBookmarkWindow().BookMark_Search(); }, parent);
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        visitPicker_ = open;
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
+}
+
+frmBookMark* WindowDirectory::bookmarkWindow() const
+{
+    return bookmarks_ && bookmarks_->isOpen() ? bookmarks_.data() : nullptr;
+}
+
+frmBookMark& WindowDirectory::showBookmarkWindow()
+{
+    if (!bookmarkWindow()) {
+        frmBookMark::Links links;
+        links.showInLargeView = [this](const Picture& picture) {
+            if (frmCaptureOnly* window = captureWindow_->window())
+                window->showInLargeView(picture);
+        };
+        links.captureViewerPictures = [this](const QList<Picture>& marks) {
+            frmCaptureOnly* window = captureWindow_->window();
+            return window ? window->viewerPictures(marks) : marks.mid(0, 8);
+        };
+        links.boardViewerPictures = [this](const QList<Picture>& marks) {
+            return board_ ? board_->rules().viewerPictures(marks) : marks.mid(0, 8);
+        };
+        links.boardDeselected = [this](int slot) {
+            if (board_)
+                board_->Capture_Lead(slot)->setSelected(false);
+        };
+        links.captureDeselected = [this](int slot) {
+            if (frmCaptureOnly* window = captureWindow_->window())
+                window->Capture_Lead(slot)->setSelected(false);
+        };
+        bookmarks_ = new frmBookMark(workstation_, *bookmarkCopies_, std::move(links));
+        bookmarks_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bookmarks_->show();
+    return *bookmarks_;
+}
+
+void WindowDirectory::addToBookmarks()
+{
+    frmCaptureOnly* capture = captureWindow_->window();
+    if (!capture)
+        return;
+    if (!bookmarkWindow() && !workstation_.asker().askYesNo(QStringLiteral("북마크가 없습니다. 북마크를 실행합니다."),
+                                                            QStringLiteral("북마크에 추가하기"), AskIcon::Question))
+        return;
+    frmBookMark& window = showBookmarkWindow();
+    QList<Picture> selected;
+    for (int slot = 1; slot <= 20; ++slot) {
+        if (!workstation_.capture.Pic_Sel[static_cast<size_t>(slot)])
+            continue;
+        const Picture picture = capture->slotPicture(slot);
+        if (picture.holdsPicture())
+            selected << picture;
+    }
+    window.addPictures(selected);
+}
+
+void WindowDirectory::showBookmarks(bool visible)
+{
+    if (frmBookMark* open = bookmarkWindow())
+        open->setVisible(visible);
+}
+
+void WindowDirectory::closeBookmarks()
+{
+    if (frmBookMark* open = bookmarkWindow())
+        open->close();
 }
 
 QWidget* WindowDirectory::showFirstWindow(bool captureFirst)

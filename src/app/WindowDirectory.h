@@ -9,6 +9,7 @@ class QSettings;
 
 namespace ortivue {
 
+class BookmarkCopies;
 class CaptureWindowHost;
 class MDI_Main;
 class Module_W_IC;
@@ -17,6 +18,7 @@ class Workstation;
 class frmImageSettings;
 class frmDentalTitle;
 class frmDentalTitleIns;
+class frmBookMark;
 class frmOrtivue;
 
 // Builds the program's windows and ties them together: each window learns of the
@@ -47,12 +49,21 @@ public:
     frmDentalTitle* titleWindow() const;
     // The title-save window over the board's pictures, opened once.
     frmDentalTitleIns& showTitleSaveWindow();
+    // The bookmark window, opened (shown without taking the keyboard) when it is not open.
+    frmBookMark& showBookmarkWindow();
+    // The bookmark window while it is open; null otherwise.
+    frmBookMark* bookmarkWindow() const;
 
 private:
     QWidget* makeLivePreview(QWidget* parent);
     template <typename Dialog> void showCaptureDialog(QPointer<QWidget>& open);
     void showCaptureReport();
     void showCaptureFolderDialog();
+    void showVisitPicker(bool fromCapture);
+    // "추가하기": the capture window's selected pictures into the bookmark window.
+    void addToBookmarks();
+    void showBookmarks(bool visible);
+    void closeBookmarks();
 
     Workstation& workstation_;
     std::unique_ptr<QSettings> deviceSettings_;
@@ -66,6 +77,8 @@ private:
     std::unique_ptr<frmOrtivue> board_;
     QPointer<frmDentalTitle> titleWindow_;
     QPointer<frmDentalTitleIns> titleSaveWindow_;
+    std::unique_ptr<BookmarkCopies> bookmarkCopies_;
+    QPointer<frmBookMark> bookmarks_;
 };
 
 } // namespace ortivue

@@ -46,6 +46,18 @@ void SelectionQueue::clear()
         cells_[place] = 0;
 }
 
+SelectionQueue::Window SelectionQueue::newestBoardOrCapture() const
+{
+    for (int place = kPlaces; place >= 1; --place) {
+        const qint16 code = cells_[place];
+        if (code >= 1 && code <= 20)
+            return Window::Board;
+        if (code > kCaptureBase && code <= kCaptureBase + 20)
+            return Window::Capture;
+    }
+    return Window::None;
+}
+
 bool SelectionQueue::contains(qint16 code) const
 {
     for (int place = 1; place <= kPlaces; ++place)

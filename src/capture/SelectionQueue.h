@@ -44,6 +44,11 @@ public:
     void remove(qint16 code);
     void clear();
 
+    enum class Window { None, Board, Capture };
+    // The window of the newest queued board or capture-window picture: whose selections the
+    // bookmark window hands to the enlarged viewer before its own.
+    Window newestBoardOrCapture() const;
+
     bool contains(qint16 code) const;
     int used() const;
     qint16 at(int place) const { return cells_[place]; }

@@ -367,6 +367,18 @@ void frmCaptureOnly::slotMouseDown(int slot, Qt::MouseButton button)
     }
 }
 
+void frmCaptureOnly::showInLargeView(const Picture& picture)
+{
+    setPicture(CaptureSlots::kLargeView, picture);
+    undo_.clear();
+    bringVideoToFront(false);
+}
+
+QList<Picture> frmCaptureOnly::viewerPictures(const QList<Picture>& bookmarks)
+{
+    return slots_.viewerPictures(bookmarks);
+}
+
 void frmCaptureOnly::handOverToViewer()
 {
     const bool bookmarkOpen = workstation_.globals.BookMark_Open != 0;

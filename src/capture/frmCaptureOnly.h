@@ -118,6 +118,12 @@ public:
     void applyEffect(Effect effect);
     void CaptureCom_Click(int index);
 
+    // A picture from another window into the large view, in front of the video; the undo
+    // stack starts afresh.
+    void showInLargeView(const Picture& picture);
+    // The selected slots' pictures followed by `bookmarks`, eight at most, for the viewer.
+    QList<Picture> viewerPictures(const QList<Picture>& bookmarks);
+
     int Work_Mode() const { return workMode_; }
     int TempPage() const { return undo_.TempPage(); }
     UndoStack& undoStack() { return undo_; }

@@ -86,6 +86,31 @@ bool VisitRegister::listPictures(const QString& chartNo, const QString& ymd, QSt
     return true;
 }
 
+bool VisitRegister::bookmarkFileNames(const QString& chartNo, const QString& ymd, QStringList& fileNames,
+                                      DbError& error)
+{
+    fileNames.clear();
+    auto connection = engine_.open(location_, DbAccess::ReadOnly, DbTables::Register, error);
+    if (!connection)
+        return false;
+    QString sql = QStringLiteral("select tn3, code, picnm, picno from capture where code = ?");
+    QVariantList values{chartNo.trimmed()};
+    if (ymd.size() == 8) {
+        sql += QStringLiteral(" and ymd = ?");
+        values << ymd.trimmed();
+    }
+    sql += QStringLiteral(" order by ymd desc, picnm asc");
+    QSqlQuery query;
+    if (!connection->exec(query, sql, values, error))
+        return false;
+    while (query.next()) {
+        const QString name = text(query, 2).trimmed();
+        if (!name.isEmpty())
+            fileNames << pictureFileName(query.value(0).toInt(), text(query, 1), name, query.value(3).toInt());
+    }
+    return true;
+}
+
 bool VisitRegister::visitPictures(const QString& chartNo, const QString& ymd, int limit,
                                   QList<VisitPicture>& pictures, DbError& error)
 {

@@ -48,6 +48,9 @@ public:
     bool listDates(const QString& chartNo, QList<VisitDate>& visits, DbError& error);
     // File names of the pictures of `ymd`, or of every date for kAllDates or an empty date.
     bool listPictures(const QString& chartNo, const QString& ymd, QStringList& fileNames, DbError& error);
+    // The files of a patient's named pictures for the bookmark window: newest date first, by
+    // picture name within a date; `ymd` narrows them only when it is a whole YYYYMMDD date.
+    bool bookmarkFileNames(const QString& chartNo, const QString& ymd, QStringList& fileNames, DbError& error);
     // The pictures of one visit by picture number, at most `limit`.
     bool visitPictures(const QString& chartNo, const QString& ymd, int limit, QList<VisitPicture>& pictures,
                        DbError& error);

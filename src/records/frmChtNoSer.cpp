@@ -38,9 +38,16 @@ const QList<QStringList> keypadRows{
 } // namespace
 
 frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess& captureSlots, QWidget* parent)
+    : frmChtNoSer(workstation, &captureSlots, {}, parent)
+{
+}
+
+frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlots, BookmarkSearch searchBookmarks,
+                         QWidget* parent)
     : QDialog(parent)
     , workstation_(workstation)
     , captureSlots_(captureSlots)
+    , searchBookmarks_(std::move(searchBookmarks))
     , chartNoBox_(new QLineEdit(this))
     , patientPanel_(new QLabel(kPatientCaption, this))
     , dateGrid_(new QTableWidget(kDateRows, 1, this))
@@ -316,14 +323,25 @@ void frmChtNoSer::handOver()
     }
     workstation_.program.Sel_ChtNo = number;
     workstation_.program.Sel_Ymd = ymdOfDateRow(rowText);
-    // Until the bookmark window exists every hand-over is the edit load. All dates at once
-    // are no visit to edit; unfiled pictures are replaced only when the user agrees.
+    bool toBookmarks = !captureSlots_ || workstation_.program.Call_Mode != 9;
+    if (!toBookmarks && searchBookmarks_)
+        toBookmarks = workstation_.asker().askYesNo(QStringLiteral("확인(Yes) : 비교용으로 북마크에 불러오기\r\n\r\n"
+                                                                   "아니오(No) : 환자의 화상 수정상태로 불러오기"),
+                                                    QStringLiteral("환자 화상 불러오기"), AskIcon::Question);
+    if (toBookmarks) {
+        if (searchBookmarks_)
+            searchBookmarks_();
+        close();
+        return;
+    }
+    // All dates at once are no visit to edit; unfiled pictures are replaced only when the
+    // user agrees.
     if (workstation_.program.Sel_Ymd == kAllDates
         || !mayDiscardUnfiledPictures(workstation_.capture, workstation_.asker())) {
         close();
         return;
     }
-    loadVisitForEditing(workstation_, captureSlots_, number, name, workstation_.program.Sel_Ymd);
+    loadVisitForEditing(workstation_, *captureSlots_, number, name, workstation_.program.Sel_Ymd);
     close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -14,12 +15,22 @@ class CaptureSlotAccess;
 class Workstation;
 
 // The visit picker: the user picks a patient by chart number and one of the dates on which
-// pictures were filed, previews and prunes them, and loads the visit into the capture window.
-// Shown without waiting, above the other windows.
+// pictures were filed, previews and prunes them, and loads the visit into the capture window
+// for editing or into the bookmark window for comparison. Shown without waiting, above the
+// other windows.
 class frmChtNoSer : public QDialog {
     Q_OBJECT
 public:
+    // Shows the bookmark window and runs its search over Sel_ChtNo and Sel_Ymd.
+    using BookmarkSearch = std::function<void()>;
+
     frmChtNoSer(Workstation& workstation, CaptureSlotAccess& captureSlots, QWidget* parent = nullptr);
+    // Without capture slots (opened by the board) a visit only goes to the bookmark window;
+    // an unset `searchBookmarks` leaves only the edit load.
+    frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlots, BookmarkSearch searchBookmarks,
+                QWidget* parent = nullptr);
+
+    bool hasCaptureSlots() const { return captureSlots_ != nullptr; }
 
     QLineEdit* chartNoBox() const { return chartNoBox_; }
     QLabel* patientPanel() const { return patientPanel_; }
@@ -47,7 +58,8 @@ private:
     QString currentDateRow() const;
 
     Workstation& workstation_;
-    CaptureSlotAccess& captureSlots_;
+    CaptureSlotAccess* captureSlots_;
+    BookmarkSearch searchBookmarks_;
     QLineEdit* chartNoBox_;
     QLabel* patientPanel_;
     QTableWidget* dateGrid_;

@@ -94,8 +94,8 @@ private Q_SLOTS:
         frmOrtivue& board = windows.board();
         QCOMPARE(first, &board);
         QVERIFY(QTest::qWaitForWindowExposed(&board));
-        // Until its window is in the program the visit search waits.
-        QVERIFY(!board.OrtivueCom(frmOrtivue::SearchVisit)->isEnabled());
+        // The visit search leads to the bookmark window.
+        QVERIFY(board.OrtivueCom(frmOrtivue::SearchVisit)->isEnabled());
         QVERIFY(board.OrtivueCom(frmOrtivue::SaveTitle)->isEnabled());
         // The title window opens once: a second click brings the same one back.
         board.OrtivueCom(frmOrtivue::LoadTitle)->click();

@@ -127,6 +127,25 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(folder.file("setup.db")).size(), 0);
     }
 
+    // The README's picture: the demo patient's filed pictures in the bookmark window, saved
+    // beside the capture window.
+    void bookmarksOptionSavesTheBookmarkWindowBesideTheFirst()
+    {
+        test::TempFolder folder;
+        const QString dataDir = folder.file("clinic");
+        QCOMPARE(runProgram({"--data-dir", dataDir, "--screenshot", folder.file("alone.png")}).exitCode, 0);
+        const Run run =
+            runProgram({"--data-dir", dataDir, "--bookmarks", "1001", "--screenshot", folder.file("both.png")});
+        QCOMPARE(run.exitCode, 0);
+        const QImage alone(folder.file("alone.png"));
+        const QImage both(folder.file("both.png"));
+        QCOMPARE(both.width(), alone.width() + 8 + 171); // the bookmark window is 2565 twips wide
+        // The middle of the first bookmark picture (60 + 1245 / 2, 480 + 945 / 2 twips) shows
+        // a filed picture, not an empty black box.
+        const QColor shown = both.pixelColor(alone.width() + 8 + 45, 63);
+        QVERIFY2(shown.red() + shown.green() + shown.blue() > 60, qPrintable(shown.name()));
+    }
+
     // A clinic that does not start in capture mode starts on the comparison board.
     void boardStartSavesTheBoard()
     {

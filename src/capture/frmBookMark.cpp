@@ -1,0 +1,287 @@
+#include "capture/frmBookMark.h"
+
+#include "capture/BookmarkCopies.h"
+#include "capture/BookmarkSearch.h"
+#include "capture/SharedSelection.h"
+#include "viewer/frmPicShow.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowPlacement.h"
+#include "workstation/Workstation.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPushButton>
+
+namespace ortivue {
+
+namespace {
+
+constexpr int kPictureWidth = 1245;
+constexpr int kPictureHeight = 945;
+
+QRect pictureTwips(int picture)
+{
+    return {picture % 2 == 0 ? 60 : 1290, 480 + 930 * (picture / 2), kPictureWidth, kPictureHeight};
+}
+
+QSize pictureViewSize()
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return twipsRect(0, 0, kPictureWidth, kPictureHeight).size() * ratio;
+}
+
+} // namespace
+
+frmBookMark::frmBookMark(Workstation& workstation, BookmarkCopies& copies, Links links, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
+    , workstation_(workstation)
+    , copies_(copies)
+    , links_(std::move(links))
+    , cache_(pictureViewSize(), workstation.pictureMemoryLimit())
+{
+    setWindowTitle(QStringLiteral("북마크 그림"));
+    setFixedSize(twipsRect(0, 0, 2565, 5190).size());
+    buildControls();
+    makeTopmostWithoutActivation(this);
+    Skin_Load(this, workstation_.dataDir(), QStringLiteral("켑쳐"));
+    workstation_.globals.BookMark_Open = kTrue;
+    updateButtons();
+}
+
+frmBookMark::~frmBookMark()
+{
+    unload();
+}
+
+void frmBookMark::unload()
+{
+    if (!open_)
+        return;
+    for (int k = 0; k < kPictures; ++k)
+        deselect(k);
+    workstation_.globals.BookMark_Open = kFalse;
+    open_ = false;
+}
+
+void frmBookMark::buildControls()
+{
+    const QStringList captions{QStringLiteral("이전"), QStringLiteral("다음"), QStringLiteral("삭제"),
+                               QStringLiteral("닫기")};
+    for (int i = 0; i < int(buttons_.size()); ++i) {
+        auto* button = new QPushButton(captions[i], this);
+        button->setGeometry(twipsRect(30 + 630 * i, 30, 615, 405));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, [this, i] { BookmarkCom_Click(i); });
+        buttons_[static_cast<size_t>(i)] = button;
+    }
+    for (int k = 0; k < kPictures; ++k) {
+        auto* box = new PictureBox(this);
+        box->setGeometry(twipsRect(pictureTwips(k)));
+        box->setScaleUnit(PictureBox::ScaleUnit::Pixels);
+        connect(box, &PictureBox::mouseDown, this, [this, k](Qt::MouseButton button, Qt::KeyboardModifiers, QPointF) {
+            BookMarkPic_MouseDown(k, button);
+        });
+        pictures_[static_cast<size_t>(k)] = box;
+    }
+}
+
+void frmBookMark::updateButtons()
+{
+    buttons_[Previous]->setEnabled(list_.canGoPrevious());
+    buttons_[Next]->setEnabled(list_.canGoNext());
+}
+
+void frmBookMark::BookMark_Search()
+{
+    emptyPage();
+    BookmarkList found;
+    ortivue::BookMark_Search(workstation_, found);
+    list_ = found;
+    loadPage();
+}
+
+void frmBookMark::addPictures(const QList<Picture>& pictures)
+{
+    if (pictures.isEmpty())
+        return;
+    QStringList shown;
+    QList<int> places;
+    int place = 0;
+    for (const QString& path : copies_.write(pictures)) {
+        list_.append(path);
+        while (place < kPictures && BookMarkPic(place)->holdsPicture())
+            ++place;
+        if (place < kPictures) {
+            shown << path;
+            places << place++;
+        }
+    }
+    const QList<Picture> loaded = cache_.pictures(shown);
+    for (int i = 0; i < places.size(); ++i)
+        BookMarkPic(places[i])->setPicture(loaded.value(i));
+    updateButtons();
+}
+
+void frmBookMark::replaceWithFiles(const QStringList& files)
+{
+    emptyPage();
+    cache_.clear();
+    list_.clear();
+    for (const QString& path : files)
+        list_.append(path);
+    loadPage();
+}
+
+void frmBookMark::emptyPage()
+{
+    for (int k = 0; k < kPictures; ++k) {
+        deselect(k);
+        BookMarkPic(k)->clearPicture();
+    }
+}
+
+// The page's files go into pictures 0, 1, 2... in order; a file that does not load leaves
+// its picture empty and the next file takes the next picture.
+void frmBookMark::loadPage()
+{
+    const QList<Picture> loaded = cache_.pictures(list_.pageFiles());
+    for (int k = 0; k < kPictures; ++k)
+        BookMarkPic(k)->setPicture(loaded.value(k));
+    updateButtons();
+}
+
+void frmBookMark::BookmarkCom_Click(int index)
+{
+    switch (index) {
+    case Previous:
+        if (!list_.canGoPrevious())
+            return;
+        emptyPage();
+        list_.previous();
+        loadPage();
+        break;
+    case Next:
+        if (!list_.canGoNext())
+            return;
+        emptyPage();
+        list_.next();
+        loadPage();
+        break;
+    case Remove:
+        // The list keeps the entries: they come back with their page.
+        for (int k = 0; k < kPictures; ++k) {
+            if (!workstation_.globals.BookMark_Sel[static_cast<size_t>(k)])
+                continue;
+            deselect(k);
+            BookMarkPic(k)->clearPicture();
+        }
+        break;
+    case Close:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmBookMark::BookMarkPic_MouseDown(int picture, Qt::MouseButton button)
+{
+    if (button == Qt::RightButton) {
+        handOverToViewer();
+        return;
+    }
+    if (button != Qt::LeftButton || !BookMarkPic(picture)->holdsPicture())
+        return;
+    if (workstation_.globals.CaptureWin_On && links_.showInLargeView)
+        links_.showInLargeView(BookMarkPic(picture)->picture());
+    toggleSelection(picture);
+}
+
+void frmBookMark::toggleSelection(int picture)
+{
+    const qint16 code = SelectionQueue::bookmarkCode(picture);
+    SelectionQueue queue(workstation_.globals.Sel_Order);
+    qint16& flag = workstation_.globals.BookMark_Sel[static_cast<size_t>(picture)];
+    if (flag) {
+        flag = kFalse;
+        BookMarkPic(picture)->setSelected(false);
+        queue.remove(code);
+        return;
+    }
+    flag = kTrue;
+    BookMarkPic(picture)->setSelected(true);
+    SelectionHighlights highlights;
+    highlights.board = links_.boardDeselected;
+    highlights.capture = links_.captureDeselected;
+    highlights.bookmark = [this](int pushedOut) { removeHighlight(pushedOut); };
+    queue.select(code, sharedDeselectors(workstation_, std::move(highlights)));
+}
+
+void frmBookMark::deselect(int picture)
+{
+    if (workstation_.globals.BookMark_Sel[static_cast<size_t>(picture)])
+        toggleSelection(picture);
+    BookMarkPic(picture)->setSelected(false);
+}
+
+void frmBookMark::removeHighlight(int picture)
+{
+    if (picture >= 0 && picture < kPictures)
+        BookMarkPic(picture)->setSelected(false);
+}
+
+QList<Picture> frmBookMark::selectedPictures() const
+{
+    QList<Picture> selected;
+    for (int k = 0; k < kPictures; ++k)
+        if (workstation_.globals.BookMark_Sel[static_cast<size_t>(k)] && BookMarkPic(k)->holdsPicture())
+            selected << BookMarkPic(k)->picture();
+    return selected;
+}
+
+// The newest board or capture-window selection in the shared queue decides whose selected
+// pictures go first; the bookmark pictures follow, eight in all.
+void frmBookMark::handOverToViewer()
+{
+    const QList<Picture> bookmarks = selectedPictures();
+    QList<Picture> pictures;
+    switch (SelectionQueue(workstation_.globals.Sel_Order).newestBoardOrCapture()) {
+    case SelectionQueue::Window::Board:
+        if (links_.boardViewerPictures)
+            pictures = links_.boardViewerPictures(bookmarks);
+        break;
+    case SelectionQueue::Window::Capture:
+        if (links_.captureViewerPictures)
+            pictures = links_.captureViewerPictures(bookmarks);
+        break;
+    case SelectionQueue::Window::None:
+        break;
+    }
+    if (pictures.isEmpty())
+        pictures = bookmarks.mid(0, 8);
+    if (pictures.isEmpty())
+        return;
+    workstation_.globals.PicShow_Count = qint16(pictures.size());
+    hide();
+    if (links_.showViewer) {
+        links_.showViewer(pictures);
+    } else {
+        frmPicShow viewer(workstation_, this);
+        for (int i = 0; i < pictures.size(); ++i)
+            viewer.TempLead().insertCopy(i, pictures[i]);
+        viewer.Iq_Pic_In();
+        viewer.Show_Setting();
+        viewer.exec();
+    }
+    show();
+}
+
+void frmBookMark::closeEvent(QCloseEvent* event)
+{
+    unload();
+    event->accept();
+}
+
+} // namespace ortivue
