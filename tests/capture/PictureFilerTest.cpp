@@ -1,6 +1,7 @@
 #include "capture/PictureFiler.h"
 #include "capture/FilingRules.h"
 #include "capture/VisitEditLoad.h"
+#include "platform/db/DbEngine.h"
 #include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
 #include "support/CommitDroppingProxy.h"
@@ -376,6 +377,52 @@ private Q_SLOTS:
         QCOMPARE(clinic.personTable().value("select count(*) from person where code = 'P1'").toInt(), 1);
         QCOMPARE(clinic.personTable().value("select nm from person where code = 'P1'").toString().trimmed(),
                  QStringLiteral("김철수"));
+    }
+
+    void registerFaultIsAskedAboutOncePerAttempt_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("sqlite: register locked by another program") << Backend::Sqlite << true;
+        for (const Backend backend : test::allBackends())
+            QTest::newRow(test::rowTag(backend, "column missing")) << backend << false;
+    }
+    void registerFaultIsAskedAboutOncePerAttempt()
+    {
+        CLINIC(clinic);
+        QFETCH(bool, locked);
+        Workstation& ws = clinic.workstation();
+        ws.db().setBusyTimeoutMs(200);
+        test::MemorySlots captureSlots(ws.capture);
+        captureSlots.fill(1, Qt::red);
+        // The schema is known to the engine before the other program changes it.
+        QVERIFY(fileSlots(clinic, captureSlots, {"F1", "x", kYmd, {}, {}}).everySlotFiled());
+        captureSlots.fill(2, Qt::blue);
+        OtherProgram& reg = clinic.registerTable();
+        if (locked) {
+            QVERIFY(reg.exec("begin"));
+            QVERIFY(reg.exec("delete from capture where tn1 = 99"));
+        } else {
+            QVERIFY2(reg.exec("alter table capture drop column tt3"), qPrintable(reg.lastError()));
+        }
+        const int waitsBefore = ws.db().busyWaits();
+        clinic.asker().clear();
+        clinic.asker().queueAnswer(AskAnswer::Yes);
+        clinic.asker().queueAnswer(AskAnswer::No);
+
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"F1", "x", kYmd, {}, {}});
+        if (locked)
+            QVERIFY(reg.exec("rollback"));
+        QVERIFY(!outcome.everySlotFiled());
+        // A lock is waited for once per attempt the user asks for; a missing column is no
+        // numbering clash to try again and again, but the database's own reason at once.
+        const QList<Question> questions = clinic.asker().questions();
+        QCOMPARE(questions.size(), 3); // two retry questions, then what was not filed
+        QCOMPARE(ws.db().busyWaits() - waitsBefore, locked ? 2 : 0);
+        if (!locked)
+            QVERIFY2(questions.first().text.contains(QLatin1String("tt3")), qPrintable(questions.first().text));
+        QCOMPARE(reg.value("select count(*) from capture where code = 'F1'").toInt(), 1);
+        QCOMPARE(QDir(clinic.pictureFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void newNumbersSkipNumbersTakenInRegisterOrOnDisk_data() { test::addBackendRows(); }
