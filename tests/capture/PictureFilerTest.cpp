@@ -7,10 +7,12 @@
 #include "support/CommitDroppingProxy.h"
 #include "support/DetailedPicture.h"
 #include "support/MemorySlots.h"
+#include "support/TempFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -563,6 +565,29 @@ private Q_SLOTS:
         QVERIFY(ws.capture.Cur_ChtNo.isEmpty());
         QVERIFY(QDir(clinic.pictureFolder()).isEmpty(QDir::Files | QDir::Hidden));
         QVERIFY(clinic.personTable().value("select count(*) from person").toInt() == 0);
+    }
+
+    void zeroLengthRegisterIsReportedNotRecreated()
+    {
+        test::TempFolder elsewhere;
+        {
+            QFile empty(elsewhere.file("capture.db"));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        ClinicFixture clinic(Backend::Sqlite, {{32, elsewhere.file("capture")}});
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        clinic.asker().clear();
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        captureSlots.fill(1, Qt::red);
+        const FilingOutcome outcome = fileSlots(clinic, captureSlots, {"Z1", "x", kYmd, {}, {}});
+        QCOMPARE(outcome.status, FilingOutcome::Status::RegisterUnavailable);
+        QCOMPARE(clinic.asker().questions().size(), 1);
+        QVERIFY(
+            clinic.asker().questions().first().text.startsWith("화상정보 데이타를 열 수 없어 저장하지 않았습니다.\n"));
+        QVERIFY2(clinic.asker().questions().first().text.contains("capture"),
+                 qPrintable(clinic.asker().questions().first().text));
+        QCOMPARE(QFileInfo(elsewhere.file("capture.db")).size(), 0);
+        QVERIFY(QDir(clinic.pictureFolder()).isEmpty(QDir::Files | QDir::Hidden));
     }
 
     void unreachablePatientTableIsReportedAndAddsNoPatient()
