@@ -4,6 +4,7 @@
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/DepartmentLists.h"
+#include "workstation/OwnDatabaseOffer.h"
 #include "workstation/SetupSaver.h"
 #include "workstation/Workstation.h"
 
@@ -137,6 +138,12 @@ void frmCaptureSetup::okClicked()
         fields.append({code, lists_.value(code)->currentText()});
     fields.append({498, startUpCheck_->isChecked() ? QStringLiteral("YES") : QString()});
     if (!saveSetupFields(workstation_, fields))
+        return;
+    // The register is ours: a location where none exists yet is made on the user's word.
+    const QString registerLocation = workstation_.currentSetup().Path_ChartGrp();
+    if (!registerLocation.trimmed().isEmpty() &&
+        !offerOwnDatabase(workstation_.db(), workstation_.asker(), registerLocation, DbTables::Register,
+                          QStringLiteral("화상정보 데이타가 없습니다.\n") + registerLocation))
         return;
     Q_EMIT finished();
 }

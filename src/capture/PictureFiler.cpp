@@ -337,6 +337,24 @@ void PictureFiler::giveUp(QList<PreparedSlot>& prepared, const QString& problem)
     }
 }
 
+void PictureFiler::keepUnconfirmed(QList<PreparedSlot>& prepared, const QString& reason)
+{
+    // Files stay under the names they took (a name without a row is listed at the next start).
+    // The slot remembers its name, so filing it again for this patient and date replaces that
+    // file and its row, whichever way the COMMIT went, instead of filing a second copy.
+    for (PreparedSlot& entry : prepared) {
+        if (!entry.ready || entry.claimedPath.isEmpty())
+            continue;
+        entry.temporaryFile.clear();
+        const int slot = entry.filing.slot;
+        state_.Pic_Nm[slot] = entry.rows.pictureName;
+        state_.Pic_No[slot] = qint16(entry.rows.number);
+        state_.Pic_Ymd[slot] = entry.rows.ymd;
+    }
+    giveUp(prepared,
+           QStringLiteral("화상정보에 기록되었는지 확인할 수 없습니다 (%1). 화상정보를 확인하세요.").arg(reason));
+}
+
 PictureFiler::CommitCheck PictureFiler::checkCommitted(const QList<PreparedSlot>& prepared)
 {
     DbError error;
@@ -401,20 +419,21 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
         if (error.text.isEmpty())
             error.text = QStringLiteral("데이타베이스의 응답이 없습니다.");
         // A COMMIT whose answer was lost may have been carried out: before any file is touched,
-        // a fresh connection says whether the rows are there.
+        // a fresh connection says whether the rows are there. While that cannot be known the
+        // user may ask again; every file keeps the name it took meanwhile.
+        bool retryAgreed = false;
         if (committing) {
-            const CommitCheck check = checkCommitted(prepared);
+            CommitCheck check = checkCommitted(prepared);
+            while (check == CommitCheck::Unknown) {
+                if (!askRetry(error)) {
+                    keepUnconfirmed(prepared, error.text);
+                    return;
+                }
+                retryAgreed = true;
+                check = checkCommitted(prepared);
+            }
             if (check == CommitCheck::Committed) {
                 markFiled(prepared);
-                return;
-            }
-            if (check == CommitCheck::Unknown) {
-                // Files stay under the names they took; a name without a row is listed at the next start.
-                for (PreparedSlot& entry : prepared)
-                    if (!entry.claimedPath.isEmpty())
-                        entry.temporaryFile.clear();
-                giveUp(prepared,
-                       QStringLiteral("화상정보에 기록되었는지 확인할 수 없습니다 (%1). 화상정보를 확인하세요.").arg(error.text));
                 return;
             }
         }
@@ -427,7 +446,7 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
         // A key taken by another program between our look and our write: choose again.
         if (claimed && isKeyClash(error) && ++clashes < kNumberingAttempts)
             continue;
-        if (!askRetry(error)) {
+        if (!retryAgreed && !askRetry(error)) {
             giveUp(prepared, QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text));
             return;
         }

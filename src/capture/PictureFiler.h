@@ -83,6 +83,8 @@ private:
     void recordRows(std::unique_ptr<DbConnection>& connection, QList<PreparedSlot>& prepared);
     void markFiled(QList<PreparedSlot>& prepared);
     void giveUp(QList<PreparedSlot>& prepared, const QString& problem);
+    // Gives up on rows that may or may not have been committed.
+    void keepUnconfirmed(QList<PreparedSlot>& prepared, const QString& reason);
     enum class CommitCheck { Committed, NotCommitted, Unknown };
     // After a COMMIT that failed: whether the rows are in the register, asked on a fresh connection.
     CommitCheck checkCommitted(const QList<PreparedSlot>& prepared);

@@ -133,14 +133,38 @@ bool RecordStore::saveRow(const QStringList& columns, const QVariantList& values
                               values, error);
     }
     query = QSqlQuery();
+    const bool committing = ok;
     if (ok)
         ok = connection->commit(error);
+    // A COMMIT whose answer was lost may have been carried out; the row then holds what was
+    // written, and saying it was not saved would be wrong.
+    if (!ok && committing && rowHolds(table, key, quoted, values))
+        return true;
     if (!ok) {
         connection->rollback();
         rollBackDb_ = true;
         setError(error);
     }
     return ok;
+}
+
+bool RecordStore::rowHolds(const QString& table, const QString& key, const QStringList& quotedColumns,
+                           const QVariantList& values)
+{
+    DbError error;
+    auto fresh = engine_.open(dbPath_, DbAccess::ReadOnly, DbSchema::tablesHolding(tableName_), error);
+    if (!fresh)
+        return false;
+    const QString same = fresh->isPostgres() ? QStringLiteral(" is not distinct from ?") : QStringLiteral(" is ?");
+    QStringList conditions{key + QStringLiteral(" = ?")};
+    for (const QString& column : quotedColumns)
+        conditions << column + same;
+    QSqlQuery query;
+    return fresh->exec(
+               query,
+               QStringLiteral("select count(*) from %1 where %2").arg(table, conditions.join(QStringLiteral(" and "))),
+               QVariantList{findItem_} + values, error) &&
+           query.next() && query.value(0).toInt() > 0;
 }
 
 bool RecordStore::retryUntilDone(const std::function<bool()>& attempt, const QString& title,

@@ -42,6 +42,9 @@ protected:
     // Writes `values` into `columns` of the row whose index value is FindItem, adding the row
     // when there is none, in one transaction that is rolled back on failure.
     bool saveRow(const QStringList& columns, const QVariantList& values);
+    // Whether the row of FindItem holds `values`, asked on a fresh connection.
+    bool rowHolds(const QString& table, const QString& key, const QStringList& quotedColumns,
+                  const QVariantList& values);
     // Repeats `attempt` until it succeeds or the user declines; the question shows the error
     // number and text and then `failureText` on a new line.
     bool retryUntilDone(const std::function<bool()>& attempt, const QString& title, const QString& failureText);

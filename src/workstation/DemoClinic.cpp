@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
+#include <QLockFile>
 #include <QPainter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,6 +24,9 @@
 namespace ortivue {
 
 namespace {
+
+// A first start that builds the clinic takes seconds; another one waits for it that long.
+constexpr int kBuildLockWaitMs = 120000;
 
 struct DemoPatient {
     const char* chart;
@@ -324,6 +328,20 @@ bool DemoClinic::createWhole(DbEngine& engine, const QString& dataDir, const QDa
         error = QStringLiteral("cannot create %1").arg(parent);
         return false;
     }
+    // One first start at a time builds beside this folder; a build folder found then was left
+    // by a start that was killed, and goes.
+    QLockFile building(QDir(parent).filePath(QStringLiteral(".%1.demo.lock").arg(target.fileName())));
+    building.setStaleLockTime(0); // stale only when its process has ended
+    if (!building.tryLock(kBuildLockWaitMs)) {
+        error = QStringLiteral("cannot lock %1").arg(building.fileName());
+        return false;
+    }
+    if (!isEmptyFolder(dataDir))
+        return true; // another first start made it meanwhile
+    const QStringList leftovers = QDir(parent).entryList({QStringLiteral(".%1.demo-??????").arg(target.fileName())},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& leftover : leftovers)
+        QDir(QDir(parent).filePath(leftover)).removeRecursively();
     QTemporaryDir build(QDir(parent).filePath(QStringLiteral(".%1.demo-XXXXXX").arg(target.fileName())));
     if (!build.isValid()) {
         error = build.errorString();

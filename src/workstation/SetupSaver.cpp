@@ -1,11 +1,11 @@
 #include "workstation/SetupSaver.h"
 
-#include "workstation/TextWidth.h"
-#include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
+#include "workstation/OwnDatabaseOffer.h"
+#include "workstation/TextWidth.h"
+#include "workstation/Workstation.h"
 
-#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace ortivue {
@@ -34,10 +34,9 @@ bool saveSetupFields(Workstation& workstation, const QList<SetupField>& fields)
     const int store = workstation.program.Cur_SetupNo;
     const QString path = workstation.dataFile(store == 1 ? QStringLiteral("setup.mdb")
                                                          : QStringLiteral("setup%1.mdb").arg(store));
-    if (!QFileInfo::exists(DbEngine::resolvedLocation(path))) {
-        workstation.asker().tell(QStringLiteral("Setup.mdb가 없습니다."));
+    if (!offerOwnDatabase(workstation.db(), workstation.asker(), path, DbTables::Setup,
+                          QStringLiteral("Setup.mdb가 없습니다.")))
         return false;
-    }
 
     DbError error;
     if (auto connection = workstation.db().open(path, DbAccess::ReadWrite, DbTables::Setup, error)) {

@@ -10,6 +10,8 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -19,6 +21,7 @@
 #include <QSysInfo>
 #include <QTest>
 
+#include <csignal>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <sys/file.h>
 
@@ -101,6 +104,62 @@ private Q_SLOTS:
         // Made beside the data folder and renamed into place: nothing else is left, and the
         // settings name the data folder itself.
         QVERIFY(workstation.currentSetup().Path_ChartGrp().startsWith(dataDir + "/"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"clinic", "shot.png"}));
+    }
+
+    // Files of the demo clinic a first start has written so far, in its build folder beside the data folder.
+    static int builtFiles(const QString& parent)
+    {
+        int files = 0;
+        for (const QString& build : QDir(parent).entryList({".clinic.demo-*"}, QDir::Dirs | QDir::Hidden))
+            for (QDirIterator it(QDir(parent).filePath(build), QDir::Files | QDir::Hidden,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext(); it.next())
+                ++files;
+        return files;
+    }
+
+    void firstStartKilledHalfWayLeavesNoHalfClinic_data()
+    {
+        QTest::addColumn<int>("filesBeforeKill");
+        QTest::newRow("first file") << 1;
+        QTest::newRow("several files") << 6;
+        QTest::newRow("half the files") << 20;
+    }
+    void firstStartKilledHalfWayLeavesNoHalfClinic()
+    {
+        QFETCH(int, filesBeforeKill);
+        test::TempFolder folder;
+        const QString dataDir = folder.file("clinic");
+        QProcess first;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", configHome_.path());
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(ORTIVUE_BINARY), {"--data-dir", dataDir, "--screenshot", folder.file("first.png")});
+        QVERIFY(first.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (builtFiles(folder.path()) < filesBeforeKill && first.state() == QProcess::Running &&
+               waited.elapsed() < 60000)
+            QTest::qWait(2);
+        QVERIFY2(first.state() == QProcess::Running, "the first start ended before it could be cut off");
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(10000));
+
+        // Nothing of the half-made clinic is in the data folder.
+        QVERIFY(DemoClinic::isEmptyFolder(dataDir));
+        // The next start makes it whole and clears what the killed one left beside it.
+        const Run run = runProgram({"--data-dir", dataDir, "--screenshot", folder.file("shot.png")});
+        QCOMPARE(run.exitCode, 0);
+        ScriptedAsker asker;
+        Workstation workstation(dataDir, asker);
+        QVERIFY(workstation.startUp());
+        QVERIFY(asker.questions().isEmpty());
+        QCOMPARE(count(workstation.db(), workstation.currentSetup().Path_Person(), DbTables::Patients,
+                       "select count(*) from person"),
+                 12);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"clinic", "shot.png"}));
     }

@@ -116,19 +116,98 @@ private Q_SLOTS:
         QCOMPARE(storedValue(workstation, 6), "old");
     }
 
-    void missingSetupDatabaseIsReported()
+    void missingSetupDatabaseIsMadeOnlyOnTheUsersWord_data()
     {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void missingSetupDatabaseIsMadeOnlyOnTheUsersWord()
+    {
+        QFETCH(bool, agree);
         test::TempFolder folder;
         ScriptedAsker asker;
         Workstation workstation(folder.path(), asker);
         frmCaptureSetup form(workstation);
         asker.clear();
+        asker.queueAnswer(agree ? AskAnswer::Yes : AskAnswer::No);
         QSignalSpy finished(&form, &frmCaptureSetup::finished);
-        form.okClicked();
-        QCOMPARE(finished.size(), 0);
+        form.textBox(6)->setText("새 치과");
+        QTest::mouseClick(form.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+
         QCOMPARE(asker.questions().size(), 1);
-        QCOMPARE(asker.questions().first().text, "Setup.mdb가 없습니다.");
-        QVERIFY(!QFile::exists(folder.file("setup.db")));
+        QCOMPARE(asker.questions().first().text, "Setup.mdb가 없습니다.\n새로 만들까요?");
+        QCOMPARE(asker.questions().first().buttons, AskButtons::YesNo);
+        QCOMPARE(finished.size(), agree ? 1 : 0);
+        QCOMPARE(QFile::exists(folder.file("setup.db")), agree);
+        if (agree) {
+            QCOMPARE(storedValue(workstation, 6), "새 치과");
+            QCOMPARE(workstation.Setup(6), "새 치과");
+        }
+    }
+
+    void registerThatIsNotThereIsMadeOnlyOnTheUsersWord_data()
+    {
+        QTest::addColumn<bool>("foreignFile");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("missing, yes") << false << true;
+        QTest::newRow("missing, no") << false << false;
+        QTest::newRow("another program's file") << true << true;
+    }
+    void registerThatIsNotThereIsMadeOnlyOnTheUsersWord()
+    {
+        QFETCH(bool, foreignFile);
+        QFETCH(bool, agree);
+        test::TempFolder folder;
+        ScriptedAsker asker;
+        Workstation workstation(folder.path(), asker);
+        test::writeSetupDatabase(workstation.db(), folder.file("setup.mdb"), {{6, "old"}});
+        workstation.Setup_Init();
+        const QString location = folder.file("capture");
+        QByteArray foreignBytes;
+        if (foreignFile) {
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+                other.setDatabaseName(location + ".db");
+                QVERIFY(other.open());
+                QVERIFY(QSqlQuery(other).exec("create table patients (id integer)"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("foreign");
+            QFile file(location + ".db");
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            foreignBytes = file.readAll();
+        }
+        frmCaptureSetup form(workstation);
+        asker.clear();
+        asker.queueAnswer(agree ? AskAnswer::Yes : AskAnswer::No);
+        QSignalSpy finished(&form, &frmCaptureSetup::finished);
+        form.textBox(32)->setText(location);
+        QTest::mouseClick(form.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+
+        // The location is saved either way; the register is made only when the user agreed.
+        QCOMPARE(storedValue(workstation, 32), location);
+        QCOMPARE(asker.questions().size(), 1);
+        const Question& question = asker.questions().first();
+        if (foreignFile) {
+            // Never written into: told why it cannot be used.
+            QCOMPARE(question.buttons, AskButtons::Ok);
+            QVERIFY2(question.text.contains("capture"), qPrintable(question.text));
+            QFile file(location + ".db");
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), foreignBytes);
+            QCOMPARE(finished.size(), 0);
+            return;
+        }
+        QCOMPARE(question.text, "화상정보 데이타가 없습니다.\n" + location + "\n새로 만들까요?");
+        QCOMPARE(question.buttons, AskButtons::YesNo);
+        QCOMPARE(finished.size(), agree ? 1 : 0);
+        QCOMPARE(QFile::exists(location + ".db"), agree);
+        if (agree) {
+            DbError error;
+            QVERIFY2(workstation.db().open(location, DbAccess::ReadWrite, DbTables::Register, error),
+                     qPrintable(error.text));
+        }
     }
 
     void userEntryOpensTheFormInsideTheFrame()

@@ -489,6 +489,8 @@ void TestClassCapture::failedWriteAsksToRetry()
     QVERIFY(!(insert ? record.Insert() : record.Delete()));
 
     QCOMPARE(asker.questions().size(), 2);
+    // Each attempt waits for the other program's lock once, then gives up.
+    QCOMPARE(engine.busyWaits(), locked && backend == Backend::Sqlite ? 2 : 0);
     QVERIFY(record.ErrCode() != 0);
     QVERIFY(!record.ErrText().isEmpty());
     const QString expected = QStringLiteral("에러번호: %1 내용: %2\n").arg(record.ErrCode()).arg(record.ErrText())

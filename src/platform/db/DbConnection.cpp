@@ -2,6 +2,7 @@
 
 #include "platform/db/AnswerDeadline.h"
 #include "platform/db/DbConnectionPool.h"
+#include "platform/db/SqliteBusyWait.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +27,11 @@ DbConnection::~DbConnection()
         return;
     }
     DbConnectionPool::closeAndRemove(database_);
+}
+
+void DbConnection::keepBusyWait(std::unique_ptr<SqliteBusyWait> busyWait)
+{
+    busyWait_ = std::move(busyWait);
 }
 
 bool DbConnection::exec(QSqlQuery& query, const QString& sql, const QVariantList& values, DbError& error)

@@ -13,6 +13,7 @@ class QSqlQuery;
 namespace ortivue {
 
 class DbConnectionPool;
+class SqliteBusyWait;
 
 // An open database for one operation. It closes when destroyed, or, for PostgreSQL,
 // goes back to its engine's pool; a transaction still open then is rolled back.
@@ -43,12 +44,15 @@ private:
     friend class DbEngine;
     DbConnection(QSqlDatabase database, bool postgres, std::weak_ptr<DbConnectionPool> pool, QString poolKey);
     bool run(const QString& statement, DbError& error);
+    void keepBusyWait(std::unique_ptr<SqliteBusyWait> busyWait);
 
     QSqlDatabase database_;
     bool postgres_ = false;
     bool inTransaction_ = false;
     std::weak_ptr<DbConnectionPool> pool_;
     QString poolKey_;
+    // Destroyed after the database is closed in the destructor's body.
+    std::unique_ptr<SqliteBusyWait> busyWait_;
 };
 
 } // namespace ortivue

@@ -4,6 +4,7 @@
 #include "platform/db/DbConnectionPool.h"
 #include "platform/db/DbLocation.h"
 #include "platform/db/DbSchema.h"
+#include "platform/db/SqliteBusyWait.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -118,17 +119,23 @@ std::unique_ptr<DbConnection> DbEngine::connectSqlite(const DbLocation& location
     }
     QSqlDatabase database = QSqlDatabase::addDatabase(sqliteDriver, nextConnectionName());
     database.setDatabaseName(location.filePath);
-    // Another program holding the file is waited for, but only so long; then the error path.
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_);
     if (access == DbAccess::ReadOnly)
-        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    database.setConnectOptions(options);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!database.open()) {
         error = dbErrorFrom(database.lastError(), DbErrorNumber::ConnectFailed);
         DbConnectionPool::closeAndRemove(database);
         return nullptr;
     }
-    return std::unique_ptr<DbConnection>(new DbConnection(std::move(database), false, {}, {}));
+    // Another program holding the file is waited for, but only so long; then the error path.
+    auto busyWait = std::make_unique<SqliteBusyWait>(busyTimeoutMs_, busyWaits_);
+    if (!busyWait->install(database)) {
+        error = DbError{DbErrorNumber::ConnectFailed, QStringLiteral("The SQLite driver gave no connection handle.")};
+        DbConnectionPool::closeAndRemove(database);
+        return nullptr;
+    }
+    auto connection = std::unique_ptr<DbConnection>(new DbConnection(std::move(database), false, {}, {}));
+    connection->keepBusyWait(std::move(busyWait));
+    return connection;
 }
 
 std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& location, DbAccess access, DbError& error)

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace ortivue {
@@ -48,6 +49,8 @@ public:
     // How long a statement waits for a database locked by another program before failing.
     int busyTimeoutMs() const { return busyTimeoutMs_; }
     void setBusyTimeoutMs(int milliseconds);
+    // How many times a statement on this engine's SQLite files had to wait for another program.
+    int busyWaits() const { return *busyWaits_; }
 
 private:
     std::unique_ptr<DbConnection> connect(const DbLocation& location, DbAccess access, bool mayCreate, DbError& error);
@@ -60,6 +63,7 @@ private:
     std::shared_ptr<DbConnectionPool> pool_;
     QSet<QString> verifiedSchemas_;
     int busyTimeoutMs_ = 5000;
+    std::shared_ptr<std::atomic<int>> busyWaits_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace ortivue
