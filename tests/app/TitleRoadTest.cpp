@@ -1,5 +1,7 @@
 #include "app/WindowDirectory.h"
+#include "capture/BookmarkList.h"
 #include "capture/CaptureWindowHost.h"
+#include "capture/frmBookMark.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
@@ -213,7 +215,7 @@ private Q_SLOTS:
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("answer");
         for (Backend backend : test::allBackends())
-            for (const char* answer : {"reference", "saving", "saving refused", "escape"})
+            for (const char* answer : {"bookmark", "reference", "saving", "saving refused", "escape"})
                 QTest::newRow(test::rowTag(backend, answer).constData()) << backend << QString::fromLatin1(answer);
     }
     void folderDialogAnswersLoadWhereAsked()
@@ -233,7 +235,9 @@ private Q_SLOTS:
         p.putPicture(9, Qt::gray);
         QTest::mouseClick(p.capture->Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(p.queued(23));
-        if (answer == QLatin1String("reference"))
+        if (answer == QLatin1String("bookmark"))
+            p.clinic.asker().queueAnswer(AskAnswer::Yes);
+        else if (answer == QLatin1String("reference"))
             p.clinic.asker().queueAnswer(AskAnswer::No);
         else if (answer == QLatin1String("saving"))
             p.clinic.asker().queueAnswer(AskAnswer::Cancel), p.clinic.asker().queueAnswer(AskAnswer::Yes);
@@ -259,15 +263,25 @@ private Q_SLOTS:
         QCOMPARE(p.clinic.workstation().program.Call_Mode, qint16(0));
         QCOMPARE(p.clinic.workstation().globals.Title_Path, p.clinic.pictureFolder());
 
-        // Without the bookmark window the question offers the capture window's answers only.
         const Question question = p.clinic.asker().questions().first();
         QCOMPARE(question.title, QStringLiteral("북마크 또는 참고그림"));
-        QCOMPARE(question.buttons, AskButtons::NoCancel);
+        QCOMPARE(question.buttons, AskButtons::YesNoCancel);
         QCOMPARE(question.icon, AskIcon::Question);
-        QVERIFY(!question.text.contains(QStringLiteral("북마크로")));
+        QVERIFY(question.text.contains(QStringLiteral("북마크로     -->> '확인(Yes)'")));
         QVERIFY(question.text.contains(QStringLiteral("참고그림으로 -->> '아니오(No)'")));
 
-        if (answer == QLatin1String("reference")) {
+        if (answer == QLatin1String("bookmark")) {
+            // The chosen files go to the bookmark window (the unreadable one stays an
+            // empty picture there); the slots stay as they were.
+            frmBookMark* bookmarks = p.windows->bookmarkWindow();
+            QVERIFY(bookmarks);
+            QCOMPARE(bookmarks->list().entries(),
+                     (QStringList{cd.file(QStringLiteral("a.jpg")), cd.file(QStringLiteral("b.txt")),
+                                  cd.file(QStringLiteral("c.jpg"))}));
+            QVERIFY(near(p.slotColour(1), Qt::green));
+            QVERIFY(near(p.slotColour(9), Qt::gray));
+            QVERIFY(!p.capture->slotPicture(10).holdsPicture());
+        } else if (answer == QLatin1String("reference")) {
             QCOMPARE(p.clinic.asker().questions().size(), 1);
             QVERIFY(near(p.slotColour(9), Qt::red));
             QVERIFY(near(p.slotColour(10), Qt::blue));
