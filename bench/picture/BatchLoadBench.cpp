@@ -3,12 +3,14 @@
 // cores, measured in the same run: a visit of twenty called back into the capture
 // window, and eight files handed to the enlarged viewer. The memory benchmarks report
 // the peak resident set a batch adds to its empty window.
-#include "camera/Module_W_IC.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
-#include "platform/video/StandardDeviceRegistry.h"
+#include "support/BenchMain.h"
+#include "support/CaptureStation.h"
+#include "support/PaintWatch.h"
 #include "viewer/PicShowLayout.h"
 #include "viewer/ShowPicturesCommand.h"
 #include "viewer/frmPicShow.h"
@@ -21,11 +23,10 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
-#include <QWindow>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -76,24 +77,7 @@ struct VisitFiles {
     }
 };
 
-struct Station {
-    QTemporaryDir folder;
-    ScriptedAsker asker;
-    Workstation workstation{folder.path(), asker};
-    StandardDeviceRegistry devices{StandardDeviceRegistry::V4l2::Exclude};
-    QSettings deviceSettings{folder.filePath(QStringLiteral("device.ini")), QSettings::IniFormat};
-    std::unique_ptr<frmCaptureOnly> window;
-
-    Station()
-    {
-        window = std::make_unique<frmCaptureOnly>(workstation, devices, deviceSettings, frmCaptureOnly::Links{});
-        window->show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!(window->windowHandle() && window->windowHandle()->isExposed()) && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-};
+using Station = bench::CaptureStation;
 
 QMap<int, QString> visitSlots(const QStringList& paths)
 {
@@ -103,26 +87,25 @@ QMap<int, QString> visitSlots(const QStringList& paths)
     return slotFiles;
 }
 
-// From the file names until every slot is painted; the first slot's wait as a counter.
+// From the file names until every slot has painted its picture; the first slot's wait.
 void loadVisit(Station& station, const QStringList& paths, double* firstPaintedMs)
 {
-    QElapsedTimer clock;
-    clock.start();
+    QList<QWidget*> boxes;
+    for (int slot = 1; slot <= paths.size(); ++slot)
+        boxes << station.window->Capture_Lead(slot);
+    bench::PaintWatch watch(boxes, [&](int index) { return station.window->Capture_Lead(index + 1)->holdsPicture(); });
     station.window->loadSlotPictures(visitSlots(paths));
-    QList<bool> painted(paths.size() + 1, false);
-    int left = int(paths.size());
-    while (left > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        for (int slot = 1; slot <= paths.size(); ++slot) {
-            PictureBox* box = station.window->Capture_Lead(slot);
-            if (painted[slot] || !box->holdsPicture())
-                continue;
-            box->repaint();
-            painted[slot] = true;
-            if (--left == paths.size() - 1 && firstPaintedMs)
-                *firstPaintedMs = clock.nsecsElapsed() / 1e6;
-        }
-    }
+    watch.waitForAll();
+    if (firstPaintedMs)
+        *firstPaintedMs = watch.firstPaintedMs();
+}
+
+// Empties the window between runs and lets the decodes for the large view it starts after
+// a visit end, so they take no core from the next run's timings.
+void clearVisit(Station& station)
+{
+    station.window->Form_Clear();
+    station.window->findChild<PictureBatchLoad*>()->waitForBackground();
 }
 
 // Bare libjpeg-turbo: each file read and decoded to its holder's size, on all cores.
@@ -154,7 +137,7 @@ void BM_VisitIntoCaptureWindow(benchmark::State& state)
         windowMs += timed([&] { loadVisit(station, files.paths, &first); });
         firstMs += first;
         state.PauseTiming();
-        station.window->Form_Clear();
+        clearVisit(station);
         state.ResumeTiming();
     }
     state.counters["first slot ms"] = firstMs / double(state.iterations());
@@ -219,14 +202,25 @@ void BM_ViewerScaledDecodesBaseline(benchmark::State& state)
         scaledDecodes(paths, sizes);
 }
 
-// `--show-pictures` with eight files through the screenshot run, from the file names until
-// the painted window is grabbed; the time includes writing that grab as a PNG file.
+// `--show-pictures` with eight files: from the file names until every box has painted.
 struct ViewerRun {
     QStringList paths = VisitFiles::shared().paths.mid(0, PicShowLayout::kMaxPictures);
     QTemporaryDir folder;
     ScriptedAsker asker;
     Workstation workstation{folder.path(), asker};
-    void operator()() { showPicturesCommand(workstation, paths, false, folder.filePath(QStringLiteral("shot.png"))); }
+    void operator()()
+    {
+        frmPicShow viewer(workstation);
+        QList<QWidget*> boxes;
+        for (int k = 0; k < paths.size(); ++k)
+            boxes << viewer.Leadshow(k);
+        bench::PaintWatch watch(boxes, [&](int index) { return viewer.Leadshow(index)->holdsPicture(); });
+        handPicturesToViewer(viewer, workstation, paths, false);
+        viewer.show();
+        watch.waitForAll();
+        viewer.Timer1()->stop();
+        viewer.hide();
+    }
 };
 
 void BM_ShowPicturesFromFiles(benchmark::State& state)
@@ -332,10 +326,5 @@ BENCHMARK(BM_ViewerMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,33 +1,24 @@
 #include "platform/picture/PictureBatchLoad.h"
 
-#include "platform/picture/JpegCodec.h"
 #include "platform/picture/PictureFile.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QThread>
 
 namespace ortivue {
 
 namespace {
 
-// The view size needs the picture's size first; JPEG headers are read from the file's
-// first bytes, other kinds are loaded at their full size anyway.
 LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::ViewSizeFor& viewSizeFor,
                       qint64 memoryLimit)
 {
     LoadedPicture result;
-    QSize viewSize(1, 1);
-    if (viewSizeFor) {
-        QFile file(path);
-        QSize size;
-        bool grey = false;
-        if (file.open(QIODevice::ReadOnly)
-            && readJpegHeader(file.read(64 * 1024), memoryLimit, size, grey, file.size()) == 0)
-            viewSize = viewSizeFor(index, size);
-    }
-    result.error = loadPictureForView(path, result.picture, viewSize, memoryLimit);
+    QString problem;
+    const auto viewSizeForPicture = [&](QSize pictureSize) {
+        return viewSizeFor ? viewSizeFor(index, pictureSize) : QSize(1, 1);
+    };
+    result.error = loadPictureForViewWithReason(path, result.picture, viewSizeForPicture, problem, memoryLimit);
     return result;
 }
 
@@ -50,7 +41,8 @@ PictureBatchLoad::~PictureBatchLoad()
 
 void PictureBatchLoad::start(const QStringList& paths, QSize viewSize, qint64 memoryLimit)
 {
-    start(paths, [viewSize](int, QSize) { return viewSize; }, memoryLimit);
+    start(
+        paths, [viewSize](int, QSize) { return viewSize; }, memoryLimit);
 }
 
 void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSizeFor, qint64 memoryLimit)

@@ -60,12 +60,18 @@ int pngBitsPerPixel(const QByteArray& head)
         return 0;
     const int bitDepth = quint8(head.at(24));
     switch (quint8(head.at(25))) {
-    case 0: return bitDepth;     // grey
-    case 2: return bitDepth * 3; // RGB
-    case 3: return bitDepth;     // palette
-    case 4: return bitDepth * 2; // grey and alpha
-    case 6: return bitDepth * 4; // RGBA
-    default: return 0;
+    case 0:
+        return bitDepth; // grey
+    case 2:
+        return bitDepth * 3; // RGB
+    case 3:
+        return bitDepth; // palette
+    case 4:
+        return bitDepth * 2; // grey and alpha
+    case 6:
+        return bitDepth * 4; // RGBA
+    default:
+        return 0;
     }
 }
 
@@ -73,11 +79,10 @@ int pngBitsPerPixel(const QByteArray& head)
 // need only those two layouts.
 QImage toWorkingFormat(const QImage& image)
 {
-    const bool paletteOrGrey = image.format() == QImage::Format_Indexed8
-                               || image.format() == QImage::Format_Mono
-                               || image.format() == QImage::Format_MonoLSB
-                               || image.format() == QImage::Format_Grayscale8
-                               || image.format() == QImage::Format_Grayscale16;
+    const bool paletteOrGrey = image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+                               image.format() == QImage::Format_MonoLSB ||
+                               image.format() == QImage::Format_Grayscale8 ||
+                               image.format() == QImage::Format_Grayscale16;
     if (paletteOrGrey && image.isGrayscale())
         return image.convertToFormat(QImage::Format_Grayscale8);
     if (!image.hasAlphaChannel())
@@ -120,7 +125,7 @@ int readWholeFile(QFile& file, qint64 memoryLimit, QByteArray& bytes)
 // Decodes the file's bytes once at the view's scale: libjpeg reads every coefficient even
 // for a scaled decode, so a damaged or truncated stream is found now, not when the
 // picture is first drawn on or filed.
-int loadJpeg(QByteArray bytes, QSize viewSize, qint64 memoryLimit, Picture& out)
+int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit, Picture& out)
 {
     QSize size;
     bool grey = false;
@@ -128,7 +133,7 @@ int loadJpeg(QByteArray bytes, QSize viewSize, qint64 memoryLimit, Picture& out)
     if (result != PictureError::None)
         return result;
     QImage view;
-    result = decodeJpeg(bytes, view, jpegEighthsFor(size, viewSize), true);
+    result = decodeJpeg(bytes, view, jpegEighthsFor(size, viewSizeFor(size)), true);
     if (result != PictureError::None)
         return result;
     out = Picture::fromJpeg(std::move(bytes), size, grey, std::move(view));
@@ -155,6 +160,13 @@ int loadPictureForView(const QString& path, Picture& out, QSize viewSize, qint64
 
 int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem,
                                  qint64 memoryLimit)
+{
+    return loadPictureForViewWithReason(
+        path, out, [viewSize](QSize) { return viewSize; }, problem, memoryLimit);
+}
+
+int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
+                                 QString& problem, qint64 memoryLimit)
 {
     problem.clear();
     out.clear();
@@ -186,7 +198,7 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
         return result;
     switch (kind) {
     case FileKind::Jpeg:
-        return loadJpeg(std::move(bytes), viewSize, memoryLimit, out);
+        return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
     case FileKind::Bmp:
         result = decodeBmp(bytes, memoryLimit, image, bitsPerPixel);
         break;
@@ -238,13 +250,14 @@ namespace {
 // A file created next to the target that disappears unless it is renamed over it.
 class PendingFile {
 public:
-    explicit PendingFile(const QString& target) : target_(QFile::encodeName(target))
+    explicit PendingFile(const QString& target)
+        : target_(QFile::encodeName(target))
     {
         const QFileInfo info(target);
         const QByteArray folder = QFile::encodeName(info.absolutePath());
         for (int attempt = 0; attempt < 16 && descriptor_ < 0; ++attempt) {
-            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.'
-                    + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
             descriptor_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (descriptor_ < 0 && errno != EEXIST)
                 break;
