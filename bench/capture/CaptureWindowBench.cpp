@@ -104,6 +104,17 @@ QString photoFile(const QTemporaryDir& folder)
     return path;
 }
 
+// A press on the slot until the large view has painted; the release goes untimed.
+void clickUntilLargeViewPainted(benchmark::State& state, bench::CaptureStation& station, int slotNumber)
+{
+    PictureBox* slot = station.window->Capture_Lead(slotNumber);
+    mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    station.window->Capture_Lead(0)->repaint();
+    state.PauseTiming();
+    mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    state.ResumeTiming();
+}
+
 // A click on a slot holding a 4000 x 3000 picture until the large view has painted it.
 // Each click is on a picture never shown large before, so its view-sized decode is made.
 void BM_SlotClickToLargeView(benchmark::State& state)
@@ -120,12 +131,7 @@ void BM_SlotClickToLargeView(benchmark::State& state)
         station.window->setSlotPicture(2, fresh);
         station.window->Capture_Lead(2)->repaint();
         state.ResumeTiming();
-        PictureBox* slot = station.window->Capture_Lead(2);
-        mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
-        large->repaint();
-        state.PauseTiming();
-        mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
-        state.ResumeTiming();
+        clickUntilLargeViewPainted(state, station, 2);
     }
     state.counters["views built"] = large->viewBuilds();
 }
@@ -155,12 +161,7 @@ void BM_SlotClickAfterVisitLoaded(benchmark::State& state)
                 station.workstation.capture.Pic_In[slot] = kTrue;
             state.ResumeTiming();
         }
-        PictureBox* slot = station.window->Capture_Lead(slotNumber);
-        mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
-        large->repaint();
-        state.PauseTiming();
-        mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
-        state.ResumeTiming();
+        clickUntilLargeViewPainted(state, station, slotNumber);
     }
     state.counters["views built"] = large->viewBuilds();
 }
