@@ -41,8 +41,7 @@ PictureBatchLoad::~PictureBatchLoad()
 
 void PictureBatchLoad::start(const QStringList& paths, QSize viewSize, qint64 memoryLimit)
 {
-    start(
-        paths, [viewSize](int, QSize) { return viewSize; }, memoryLimit);
+    start(paths, [viewSize](int, QSize) { return viewSize; }, memoryLimit);
 }
 
 void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSizeFor, qint64 memoryLimit)

@@ -60,18 +60,12 @@ int pngBitsPerPixel(const QByteArray& head)
         return 0;
     const int bitDepth = quint8(head.at(24));
     switch (quint8(head.at(25))) {
-    case 0:
-        return bitDepth; // grey
-    case 2:
-        return bitDepth * 3; // RGB
-    case 3:
-        return bitDepth; // palette
-    case 4:
-        return bitDepth * 2; // grey and alpha
-    case 6:
-        return bitDepth * 4; // RGBA
-    default:
-        return 0;
+    case 0: return bitDepth;     // grey
+    case 2: return bitDepth * 3; // RGB
+    case 3: return bitDepth;     // palette
+    case 4: return bitDepth * 2; // grey and alpha
+    case 6: return bitDepth * 4; // RGBA
+    default: return 0;
     }
 }
 
@@ -79,10 +73,11 @@ int pngBitsPerPixel(const QByteArray& head)
 // need only those two layouts.
 QImage toWorkingFormat(const QImage& image)
 {
-    const bool paletteOrGrey = image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
-                               image.format() == QImage::Format_MonoLSB ||
-                               image.format() == QImage::Format_Grayscale8 ||
-                               image.format() == QImage::Format_Grayscale16;
+    const bool paletteOrGrey = image.format() == QImage::Format_Indexed8
+                               || image.format() == QImage::Format_Mono
+                               || image.format() == QImage::Format_MonoLSB
+                               || image.format() == QImage::Format_Grayscale8
+                               || image.format() == QImage::Format_Grayscale16;
     if (paletteOrGrey && image.isGrayscale())
         return image.convertToFormat(QImage::Format_Grayscale8);
     if (!image.hasAlphaChannel())
@@ -250,14 +245,13 @@ namespace {
 // A file created next to the target that disappears unless it is renamed over it.
 class PendingFile {
 public:
-    explicit PendingFile(const QString& target)
-        : target_(QFile::encodeName(target))
+    explicit PendingFile(const QString& target) : target_(QFile::encodeName(target))
     {
         const QFileInfo info(target);
         const QByteArray folder = QFile::encodeName(info.absolutePath());
         for (int attempt = 0; attempt < 16 && descriptor_ < 0; ++attempt) {
-            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.' +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.'
+                    + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
             descriptor_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (descriptor_ < 0 && errno != EEXIST)
                 break;
