@@ -87,17 +87,27 @@ QMap<int, QString> visitSlots(const QStringList& paths)
     return slotFiles;
 }
 
-// From the file names until every slot has painted its picture; the first slot's wait.
-void loadVisit(Station& station, const QStringList& paths, double* firstPaintedMs)
+// From the file names until every slot has painted its picture; the first slot's wait
+// until its picture arrived and until it was painted.
+void loadVisit(Station& station, const QStringList& paths, double* firstArrivedMs, double* firstPaintedMs)
 {
+    QElapsedTimer clock;
+    clock.start();
+    const QMetaObject::Connection arrival =
+        QObject::connect(station.window->findChild<PictureBatchLoad*>(), &PictureBatchLoad::loaded,
+                         [&](int index, const LoadedPicture&) {
+                             if (index == 0 && firstArrivedMs)
+                                 *firstArrivedMs = clock.nsecsElapsed() / 1e6;
+                         });
     QList<QWidget*> boxes;
     for (int slot = 1; slot <= paths.size(); ++slot)
         boxes << station.window->Capture_Lead(slot);
     bench::PaintWatch watch(boxes, [&](int index) { return station.window->Capture_Lead(index + 1)->holdsPicture(); });
     station.window->loadSlotPictures(visitSlots(paths));
     watch.waitForAll();
+    QObject::disconnect(arrival);
     if (firstPaintedMs)
-        *firstPaintedMs = watch.firstPaintedMs();
+        *firstPaintedMs = watch.paintedMs(0);
 }
 
 // Empties the window between runs and lets the decodes for the large view it starts after
@@ -127,20 +137,22 @@ void BM_VisitIntoCaptureWindow(benchmark::State& state)
     const VisitFiles& files = VisitFiles::shared();
     Station station;
     const QList<QSize> sizes(kVisit, station.window->Capture_Lead(1)->size());
-    double windowMs = 0, baselineMs = 0, firstMs = 0, oneDecodeMs = 0;
+    double windowMs = 0, baselineMs = 0, firstMs = 0, firstArrivedMs = 0, oneDecodeMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         baselineMs += timed([&] { scaledDecodes(files.paths, sizes); });
         oneDecodeMs += timed([&] { scaledDecodes(files.paths.mid(0, 1), sizes.mid(0, 1)); });
         state.ResumeTiming();
-        double first = 0;
-        windowMs += timed([&] { loadVisit(station, files.paths, &first); });
+        double first = 0, arrived = 0;
+        windowMs += timed([&] { loadVisit(station, files.paths, &arrived, &first); });
         firstMs += first;
+        firstArrivedMs += arrived;
         state.PauseTiming();
         clearVisit(station);
         state.ResumeTiming();
     }
     state.counters["first slot ms"] = firstMs / double(state.iterations());
+    state.counters["first slot arrived ms"] = firstArrivedMs / double(state.iterations());
     state.counters["x scaled decodes"] = windowMs / baselineMs;
     state.counters["first slot x one decode"] = firstMs / oneDecodeMs;
 }
@@ -265,7 +277,7 @@ void BM_VisitMemory(benchmark::State& state)
     Station station;
     const qint64 empty = restartPeak();
     for (auto _ : state) {
-        loadVisit(station, files.paths, nullptr);
+        loadVisit(station, files.paths, nullptr, nullptr);
         for (int slot = 1; slot <= kVisit; ++slot) {
             station.workstation.capture.Pic_In[slot] = kTrue; // as calling the visit back sets it
             // A click shows the slot's picture in the large view, as the user looks at each.

@@ -11,7 +11,7 @@
 namespace ortivue::bench {
 
 // Runs the event loop, as the program's own loop would, until each watched widget has
-// painted once while `ready` holds for it; notes when the first of them was painted. The
+// painted once while `ready` holds for it; notes when each was painted. The
 // loop sleeps between events, so the waiting takes no core from the work it waits for.
 class PaintWatch : public QObject {
 public:
@@ -20,7 +20,7 @@ public:
     PaintWatch(QList<QWidget*> widgets, Ready ready)
         : widgets_(std::move(widgets))
         , ready_(std::move(ready))
-        , painted_(widgets_.size(), false)
+        , paintedMs_(widgets_.size(), -1)
         , left_(int(widgets_.size()))
     {
         for (QWidget* widget : std::as_const(widgets_))
@@ -42,8 +42,8 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         return left_ == 0;
     }
-    double firstPaintedMs() const { return firstMs_; }
-    double lastPaintedMs() const { return lastMs_; }
+    // Milliseconds from the watch's start until the widget at `index` had painted; -1 not yet.
+    double paintedMs(int index) const { return paintedMs_.value(index, -1); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -51,16 +51,13 @@ protected:
         if (event->type() != QEvent::Paint)
             return false;
         const int index = int(widgets_.indexOf(static_cast<QWidget*>(watched)));
-        if (index < 0 || painted_[index] || !ready_(index) || sending_)
+        if (index < 0 || paintedMs_[index] >= 0 || !ready_(index) || sending_)
             return false;
         sending_ = true;
         // Painted here, so the time includes the painting itself.
         QCoreApplication::sendEvent(watched, event);
         sending_ = false;
-        painted_[index] = true;
-        lastMs_ = clock_.nsecsElapsed() / 1e6;
-        if (firstMs_ < 0)
-            firstMs_ = lastMs_;
+        paintedMs_[index] = clock_.nsecsElapsed() / 1e6;
         --left_;
         return true;
     }
@@ -68,11 +65,9 @@ protected:
 private:
     QList<QWidget*> widgets_;
     Ready ready_;
-    QList<bool> painted_;
+    QList<double> paintedMs_;
     int left_;
     QElapsedTimer clock_;
-    double firstMs_ = -1;
-    double lastMs_ = -1;
     bool sending_ = false;
 };
 

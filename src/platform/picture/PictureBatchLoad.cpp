@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QThread>
 
+#include <algorithm>
+
 namespace ortivue {
 
 namespace {
@@ -49,10 +51,17 @@ void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSi
     cancel();
     const int generation = generation_;
     pending_ = int(paths.size());
+    // The first picture decodes with one core fewer at work beside it, then all join in:
+    // on two cores, or two threads of one core, two decodes side by side each take far
+    // longer than one alone, and the first holder is what the user waits to see.
+    const int cores = QThread::idealThreadCount();
+    pool_.setMaxThreadCount(std::max(1, cores - 1));
     for (int index = 0; index < paths.size(); ++index) {
         const QString path = paths[index];
-        pool_.start([this, generation, index, path, viewSizeFor, memoryLimit] {
+        pool_.start([this, generation, index, path, viewSizeFor, memoryLimit, cores] {
             const LoadedPicture result = loadOne(path, index, viewSizeFor, memoryLimit);
+            if (index == 0)
+                pool_.setMaxThreadCount(cores); // the pool outlives its tasks
             QMetaObject::invokeMethod(
                 this, [this, generation, index, result] { deliver(generation, index, result); }, Qt::QueuedConnection);
         });
