@@ -1,25 +1,21 @@
 // Hot paths of the capture window, each beside a baseline measured in the same run:
 // snapping a frame without the window, copying a picture of the same size.
-#include "camera/Module_W_IC.h"
 #include "capture/frmCaptureOnly.h"
-#include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureDrawing.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
 #include "support/BenchMain.h"
-#include "support/ExposedWindow.h"
+#include "support/CaptureStation.h"
 #include "support/GeneratedPictures.h"
 #include "support/TestCameraSetup.h"
 #include "widgets/PictureBox.h"
-#include "workstation/Workstation.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -27,24 +23,8 @@ using namespace ortivue;
 
 namespace {
 
-struct Station {
-    QTemporaryDir folder;
-    ScriptedAsker asker;
-    Workstation workstation{folder.path(), asker};
-    StandardDeviceRegistry devices{StandardDeviceRegistry::V4l2::Exclude};
-    QSettings deviceSettings{folder.filePath(QStringLiteral("device.ini")), QSettings::IniFormat};
-    std::unique_ptr<frmCaptureOnly> window;
-
-    Station()
-    {
-        VideoControl control(devices);
-        bench::useTestCamera(control, QStringLiteral("RGB24 1280x720"));
-        Module_W_IC(folder.path(), deviceSettings, asker).SaveDeviceSettings(control);
-        window = std::make_unique<frmCaptureOnly>(workstation, devices, deviceSettings, frmCaptureOnly::Links{});
-        bench::showExposed(*window);
-        window->ICImagingControl1().snapImage(); // the first frame has arrived
-    }
-};
+// The camera format every benchmark here runs the window on.
+const QString kCameraFormat = QStringLiteral("RGB24 1280x720");
 
 void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -56,7 +36,7 @@ void BM_SnapFrameBaseline(benchmark::State& state)
 {
     StandardDeviceRegistry devices(StandardDeviceRegistry::V4l2::Exclude);
     VideoControl control(devices);
-    bench::startTestCamera(control, QStringLiteral("RGB24 1280x720"));
+    bench::startTestCamera(control, kCameraFormat);
     for (auto _ : state)
         benchmark::DoNotOptimize(control.snapImage());
 }
@@ -66,7 +46,7 @@ void BM_SnapFrameBaseline(benchmark::State& state)
 // thumbnail's view is built each time, not reused.
 void BM_CaptureIntoThumbnail(benchmark::State& state)
 {
-    Station station;
+    bench::CaptureStation station(kCameraFormat);
     VideoControl& camera = station.window->ICImagingControl1();
     quint64 lastFrame = 0;
     camera.snapNextImage(0, 2000, &lastFrame);
@@ -87,7 +67,7 @@ void BM_CaptureIntoThumbnail(benchmark::State& state)
 
 void BM_BurstOfEight(benchmark::State& state)
 {
-    Station station;
+    bench::CaptureStation station(kCameraFormat);
     station.window->Option2()->setChecked(true);
     for (auto _ : state) {
         station.window->CaptureCom_Click(frmCaptureOnly::CaptureButton);
@@ -124,11 +104,22 @@ QString photoFile(const QTemporaryDir& folder)
     return path;
 }
 
+// A press on the slot until the large view has painted; the release goes untimed.
+void clickUntilLargeViewPainted(benchmark::State& state, bench::CaptureStation& station, int slotNumber)
+{
+    PictureBox* slot = station.window->Capture_Lead(slotNumber);
+    mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    station.window->Capture_Lead(0)->repaint();
+    state.PauseTiming();
+    mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    state.ResumeTiming();
+}
+
 // A click on a slot holding a 4000 x 3000 picture until the large view has painted it.
 // Each click is on a picture never shown large before, so its view-sized decode is made.
 void BM_SlotClickToLargeView(benchmark::State& state)
 {
-    Station station;
+    bench::CaptureStation station(kCameraFormat);
     const QString file = photoFile(station.folder);
     PictureBox* large = station.window->Capture_Lead(0);
     const QSize slotSize = station.window->Capture_Lead(2)->size();
@@ -140,12 +131,7 @@ void BM_SlotClickToLargeView(benchmark::State& state)
         station.window->setSlotPicture(2, fresh);
         station.window->Capture_Lead(2)->repaint();
         state.ResumeTiming();
-        PictureBox* slot = station.window->Capture_Lead(2);
-        mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
-        large->repaint();
-        state.PauseTiming();
-        mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
-        state.ResumeTiming();
+        clickUntilLargeViewPainted(state, station, 2);
     }
     state.counters["views built"] = large->viewBuilds();
 }
@@ -155,7 +141,7 @@ void BM_SlotClickToLargeView(benchmark::State& state)
 // large before, and the visit is called back again after twenty clicks.
 void BM_SlotClickAfterVisitLoaded(benchmark::State& state)
 {
-    Station station;
+    bench::CaptureStation station(kCameraFormat);
     const QString file = photoFile(station.folder);
     QMap<int, QString> visit;
     for (int slot = 1; slot <= 20; ++slot)
@@ -175,12 +161,7 @@ void BM_SlotClickAfterVisitLoaded(benchmark::State& state)
                 station.workstation.capture.Pic_In[slot] = kTrue;
             state.ResumeTiming();
         }
-        PictureBox* slot = station.window->Capture_Lead(slotNumber);
-        mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
-        large->repaint();
-        state.PauseTiming();
-        mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
-        state.ResumeTiming();
+        clickUntilLargeViewPainted(state, station, slotNumber);
     }
     state.counters["views built"] = large->viewBuilds();
 }
@@ -202,7 +183,7 @@ void BM_SegmentBaseline(benchmark::State& state)
 // One move of a freehand stroke on a 1920 x 1080 picture, painted.
 void BM_FreehandMove(benchmark::State& state)
 {
-    Station station;
+    bench::CaptureStation station(kCameraFormat);
     station.window->setSlotPicture(1, bench::filledPicture(1920, 1080));
     station.workstation.capture.Pic_In[1] = kTrue;
     PictureBox* large = station.window->Capture_Lead(0);

@@ -3,12 +3,14 @@
 // cores, measured in the same run: a visit of twenty called back into the capture
 // window, and eight files handed to the enlarged viewer. The memory benchmarks report
 // the peak resident set a batch adds to its empty window.
-#include "camera/Module_W_IC.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
-#include "platform/video/StandardDeviceRegistry.h"
+#include "support/BenchMain.h"
+#include "support/CaptureStation.h"
+#include "support/PaintWatch.h"
 #include "viewer/PicShowLayout.h"
 #include "viewer/ShowPicturesCommand.h"
 #include "viewer/frmPicShow.h"
@@ -21,11 +23,10 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
-#include <QWindow>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -76,24 +77,7 @@ struct VisitFiles {
     }
 };
 
-struct Station {
-    QTemporaryDir folder;
-    ScriptedAsker asker;
-    Workstation workstation{folder.path(), asker};
-    StandardDeviceRegistry devices{StandardDeviceRegistry::V4l2::Exclude};
-    QSettings deviceSettings{folder.filePath(QStringLiteral("device.ini")), QSettings::IniFormat};
-    std::unique_ptr<frmCaptureOnly> window;
-
-    Station()
-    {
-        window = std::make_unique<frmCaptureOnly>(workstation, devices, deviceSettings, frmCaptureOnly::Links{});
-        window->show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!(window->windowHandle() && window->windowHandle()->isExposed()) && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-};
+using Station = bench::CaptureStation;
 
 QMap<int, QString> visitSlots(const QStringList& paths)
 {
@@ -103,26 +87,35 @@ QMap<int, QString> visitSlots(const QStringList& paths)
     return slotFiles;
 }
 
-// From the file names until every slot is painted; the first slot's wait as a counter.
-void loadVisit(Station& station, const QStringList& paths, double* firstPaintedMs)
+// From the file names until every slot has painted its picture; the first slot's wait
+// until its picture arrived and until it was painted.
+void loadVisit(Station& station, const QStringList& paths, double* firstArrivedMs, double* firstPaintedMs)
 {
     QElapsedTimer clock;
     clock.start();
+    const QMetaObject::Connection arrival =
+        QObject::connect(station.window->findChild<PictureBatchLoad*>(), &PictureBatchLoad::loaded,
+                         [&](int index, const LoadedPicture&) {
+                             if (index == 0 && firstArrivedMs)
+                                 *firstArrivedMs = clock.nsecsElapsed() / 1e6;
+                         });
+    QList<QWidget*> boxes;
+    for (int slot = 1; slot <= paths.size(); ++slot)
+        boxes << station.window->Capture_Lead(slot);
+    bench::PaintWatch watch(boxes, [&](int index) { return station.window->Capture_Lead(index + 1)->holdsPicture(); });
     station.window->loadSlotPictures(visitSlots(paths));
-    QList<bool> painted(paths.size() + 1, false);
-    int left = int(paths.size());
-    while (left > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        for (int slot = 1; slot <= paths.size(); ++slot) {
-            PictureBox* box = station.window->Capture_Lead(slot);
-            if (painted[slot] || !box->holdsPicture())
-                continue;
-            box->repaint();
-            painted[slot] = true;
-            if (--left == paths.size() - 1 && firstPaintedMs)
-                *firstPaintedMs = clock.nsecsElapsed() / 1e6;
-        }
-    }
+    watch.waitForAll();
+    QObject::disconnect(arrival);
+    if (firstPaintedMs)
+        *firstPaintedMs = watch.paintedMs(0);
+}
+
+// Empties the window between runs and lets the decodes for the large view it starts after
+// a visit end, so they take no core from the next run's timings.
+void clearVisit(Station& station)
+{
+    station.window->Form_Clear();
+    station.window->findChild<PictureBatchLoad*>()->waitForBackground();
 }
 
 // Bare libjpeg-turbo: each file read and decoded to its holder's size, on all cores.
@@ -144,20 +137,22 @@ void BM_VisitIntoCaptureWindow(benchmark::State& state)
     const VisitFiles& files = VisitFiles::shared();
     Station station;
     const QList<QSize> sizes(kVisit, station.window->Capture_Lead(1)->size());
-    double windowMs = 0, baselineMs = 0, firstMs = 0, oneDecodeMs = 0;
+    double windowMs = 0, baselineMs = 0, firstMs = 0, firstArrivedMs = 0, oneDecodeMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         baselineMs += timed([&] { scaledDecodes(files.paths, sizes); });
         oneDecodeMs += timed([&] { scaledDecodes(files.paths.mid(0, 1), sizes.mid(0, 1)); });
         state.ResumeTiming();
-        double first = 0;
-        windowMs += timed([&] { loadVisit(station, files.paths, &first); });
+        double first = 0, arrived = 0;
+        windowMs += timed([&] { loadVisit(station, files.paths, &arrived, &first); });
         firstMs += first;
+        firstArrivedMs += arrived;
         state.PauseTiming();
-        station.window->Form_Clear();
+        clearVisit(station);
         state.ResumeTiming();
     }
     state.counters["first slot ms"] = firstMs / double(state.iterations());
+    state.counters["first slot arrived ms"] = firstArrivedMs / double(state.iterations());
     state.counters["x scaled decodes"] = windowMs / baselineMs;
     state.counters["first slot x one decode"] = firstMs / oneDecodeMs;
 }
@@ -219,14 +214,25 @@ void BM_ViewerScaledDecodesBaseline(benchmark::State& state)
         scaledDecodes(paths, sizes);
 }
 
-// `--show-pictures` with eight files through the screenshot run, from the file names until
-// the painted window is grabbed; the time includes writing that grab as a PNG file.
+// `--show-pictures` with eight files: from the file names until every box has painted.
 struct ViewerRun {
     QStringList paths = VisitFiles::shared().paths.mid(0, PicShowLayout::kMaxPictures);
     QTemporaryDir folder;
     ScriptedAsker asker;
     Workstation workstation{folder.path(), asker};
-    void operator()() { showPicturesCommand(workstation, paths, false, folder.filePath(QStringLiteral("shot.png"))); }
+    void operator()()
+    {
+        frmPicShow viewer(workstation);
+        QList<QWidget*> boxes;
+        for (int k = 0; k < paths.size(); ++k)
+            boxes << viewer.Leadshow(k);
+        bench::PaintWatch watch(boxes, [&](int index) { return viewer.Leadshow(index)->holdsPicture(); });
+        handPicturesToViewer(viewer, workstation, paths, false);
+        viewer.show();
+        watch.waitForAll();
+        viewer.Timer1()->stop();
+        viewer.hide();
+    }
 };
 
 void BM_ShowPicturesFromFiles(benchmark::State& state)
@@ -271,7 +277,7 @@ void BM_VisitMemory(benchmark::State& state)
     Station station;
     const qint64 empty = restartPeak();
     for (auto _ : state) {
-        loadVisit(station, files.paths, nullptr);
+        loadVisit(station, files.paths, nullptr, nullptr);
         for (int slot = 1; slot <= kVisit; ++slot) {
             station.workstation.capture.Pic_In[slot] = kTrue; // as calling the visit back sets it
             // A click shows the slot's picture in the large view, as the user looks at each.
@@ -332,10 +338,5 @@ BENCHMARK(BM_ViewerMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "platform/picture/PictureFile.h"
 #include "support/BenchMain.h"
 #include "support/GeneratedPictures.h"
+#include "support/PictureLoadLoop.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -37,22 +38,10 @@ const QString& bmpFile(bool paletted)
     return paletted ? palette : colour;
 }
 
-void perMegapixel(benchmark::State& state)
-{
-    state.counters["s_per_MP"] = benchmark::Counter(double(state.iterations()) * kMegapixels,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void BM_OurReader(benchmark::State& state)
 {
     const QString& path = bmpFile(state.range(0) != 0);
-    for (auto _ : state) {
-        Picture picture;
-        if (loadPictureFile(path, picture) != 0)
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(picture.image().constBits());
-    }
-    perMegapixel(state);
+    bench::loadFileEachIteration(state, path, kMegapixels);
 }
 
 void BM_QtReader(benchmark::State& state)
@@ -67,7 +56,7 @@ void BM_QtReader(benchmark::State& state)
         image = image.convertToFormat(image.isGrayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
         benchmark::DoNotOptimize(image.constBits());
     }
-    perMegapixel(state);
+    bench::perMegapixel(state, kMegapixels);
 }
 
 } // namespace

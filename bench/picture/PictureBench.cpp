@@ -12,6 +12,7 @@
 // The counter s_per_MP is seconds per megapixel (shown with SI prefixes: 2m = 2 ms).
 #include "platform/picture/PictureEffects.h"
 #include "platform/picture/PictureFile.h"
+#include "support/PictureLoadLoop.h"
 
 #include <QTemporaryDir>
 
@@ -57,12 +58,6 @@ QTemporaryDir& folder()
     return dir;
 }
 
-void perMegapixel(benchmark::State& state)
-{
-    state.counters["s_per_MP"] = benchmark::Counter(
-        kMegapixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void bareCompress(const QImage& image, const char* path, int quality, bool sync)
 {
     jpeg_compress_struct info;
@@ -103,7 +98,7 @@ void BM_SavePictureJpeg(benchmark::State& state)
         if (savePictureJpeg(picture, path, int(state.range(0))) != 0)
             state.SkipWithError("save failed");
     }
-    perMegapixel(state);
+    bench::perMegapixel(state, kMegapixels);
 }
 BENCHMARK(BM_SavePictureJpeg)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -113,7 +108,7 @@ void BM_BareCompress(benchmark::State& state)
     const int quality = jpegQualityFromFactor(int(state.range(0)));
     for (auto _ : state)
         bareCompress(testPixels(), path.constData(), quality, false);
-    perMegapixel(state);
+    bench::perMegapixel(state, kMegapixels);
 }
 BENCHMARK(BM_BareCompress)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -123,7 +118,7 @@ void BM_BareCompressSynced(benchmark::State& state)
     const int quality = jpegQualityFromFactor(int(state.range(0)));
     for (auto _ : state)
         bareCompress(testPixels(), path.constData(), quality, true);
-    perMegapixel(state);
+    bench::perMegapixel(state, kMegapixels);
 }
 BENCHMARK(BM_BareCompressSynced)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -138,13 +133,7 @@ QString loadFixture(int factor)
 void BM_LoadPictureFile(benchmark::State& state)
 {
     const QString path = loadFixture(int(state.range(0)));
-    for (auto _ : state) {
-        Picture picture;
-        if (loadPictureFile(path, picture) != 0)
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(picture.image().constBits());
-    }
-    perMegapixel(state);
+    bench::loadFileEachIteration(state, path, kMegapixels);
 }
 BENCHMARK(BM_LoadPictureFile)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -173,7 +162,7 @@ void BM_BareDecompress(benchmark::State& state)
         benchmark::DoNotOptimize(pixels);
         std::free(pixels);
     }
-    perMegapixel(state);
+    bench::perMegapixel(state, kMegapixels);
 }
 BENCHMARK(BM_BareDecompress)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -186,7 +175,7 @@ void BM_Memcpy(benchmark::State& state)
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
-    perMegapixel(state);
+    bench::perMegapixel(state, kMegapixels);
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
@@ -202,7 +191,7 @@ void BM_Effect(benchmark::State& state)
         Effect(picture);
         benchmark::DoNotOptimize(picture.image().constBits());
     }
-    perMegapixel(state);
+    bench::perMegapixel(state, kMegapixels);
 }
 
 void sharpenDefault(Picture& picture) { sharpenPicture(picture); }

@@ -3,6 +3,7 @@
 #include "camera/LiveVideoView.h"
 #include "camera/Module_W_IC.h"
 #include "platform/picture/PictureEffects.h"
+#include "widgets/GreyedIcon.h"
 #include "widgets/PictureBox.h"
 #include "widgets/TextFit.h"
 #include "widgets/Twips.h"
@@ -96,7 +97,8 @@ void frmCaptureOnly::buildToolbar()
         button->setGeometry(twipsRect(place.twips));
         button->setToolTip(QString::fromUtf8(place.tooltip));
         if (kButtonPictures[place.index] != QStyle::SP_CustomBase)
-            button->setIcon(style()->standardIcon(kButtonPictures[place.index]));
+            button->setIcon(withGreyedDisabledState(style()->standardIcon(kButtonPictures[place.index]),
+                                                    button->iconSize(), palette().color(QPalette::Button)));
         const int index = place.index;
         connect(button, &QToolButton::clicked, this, [this, index] { CaptureCom_Click(index); });
         buttons_[place.index] = button;

@@ -48,15 +48,8 @@ QString loadFailureText(const QString& file, int error, const QString& problem)
 
 } // namespace
 
-int showPicturesCommand(Workstation& workstation, const QStringList& files, bool slideshow,
-                        const QString& screenshotPath)
+int handPicturesToViewer(frmPicShow& viewer, Workstation& workstation, const QStringList& files, bool slideshow)
 {
-    frmPicShow viewer(workstation);
-    viewer.setFolderDialog([&workstation, &viewer] {
-        workstation.program.Call_Mode = 0;
-        frmTitlePath dialog(workstation, &viewer);
-        dialog.exec();
-    });
     qint16& handedOver = workstation.globals.PicShow_Count;
     handedOver = 0;
 
@@ -91,7 +84,7 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
         failures << (error != 0 ? loadFailureText(file, error, problem) : QString());
     }
     if (handedOver == 0)
-        return 1;
+        return 0;
 
     if (slideshow) {
         viewer.Pic_Show();
@@ -101,6 +94,20 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
             viewer.Leadshow(k)->setEmptyText(failures[k]);
         viewer.Show_Setting();
     }
+    return handedOver;
+}
+
+int showPicturesCommand(Workstation& workstation, const QStringList& files, bool slideshow,
+                        const QString& screenshotPath)
+{
+    frmPicShow viewer(workstation);
+    viewer.setFolderDialog([&workstation, &viewer] {
+        workstation.program.Call_Mode = 0;
+        frmTitlePath dialog(workstation, &viewer);
+        dialog.exec();
+    });
+    if (handPicturesToViewer(viewer, workstation, files, slideshow) == 0)
+        return 1;
 
     if (screenshotPath.isEmpty()) {
         viewer.exec();

@@ -6,6 +6,7 @@
 namespace ortivue {
 
 class Workstation;
+class frmPicShow;
 
 // Opens the enlarged viewer on picture files, the way a window hands its pictures over:
 // in layout mode with the first eight files, or as a slideshow of all of them. A file
@@ -16,5 +17,10 @@ class Workstation;
 // Returns 0; 1 when there is nothing to show or the screenshot cannot be written.
 int showPicturesCommand(Workstation& workstation, const QStringList& files, bool slideshow,
                         const QString& screenshotPath = {});
+
+// The loading half of the command: decodes the files on all cores, each at its box's size,
+// and sets `viewer` up to show them (not shown yet). Returns how many pictures were handed
+// over.
+int handPicturesToViewer(frmPicShow& viewer, Workstation& workstation, const QStringList& files, bool slideshow);
 
 } // namespace ortivue

@@ -144,6 +144,32 @@ struct Station {
 
 } // namespace
 
+// How a button's picture looks: its mean colourfulness (largest minus smallest channel)
+// and its mean distance in lightness from the button's face, over the picture's area.
+struct IconLook {
+    double colour = 0;
+    double contrast = 0;
+};
+IconLook iconLook(QToolButton* button)
+{
+    const QImage face = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor background = face.pixelColor(1, face.height() / 2);
+    QRect area(QPoint(0, 0), button->iconSize());
+    area.moveCenter(QRect(QPoint(0, 0), face.size()).center());
+    IconLook look;
+    int pixels = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = face.pixelColor(x, y);
+            look.colour += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            look.contrast += std::abs(c.lightness() - background.lightness());
+            ++pixels;
+        }
+    look.colour /= std::max(1, pixels);
+    look.contrast /= std::max(1, pixels);
+    return look;
+}
+
 class CaptureWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -226,6 +252,31 @@ private slots:
         Station station(false);
         station.open();
         QCOMPARE(station.window->Capture_Lead(slot)->geometry(), pixels);
+    }
+
+    // A locked toolbar button must read as locked: its picture greyer and fainter than the
+    // same button's picture when it can be pressed.
+    void disabledButtonsLookDisabled_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("report") << int(frmCaptureOnly::Report);
+        QTest::newRow("save") << int(frmCaptureOnly::Save);
+        QTest::newRow("bookmark") << int(frmCaptureOnly::Bookmark);
+    }
+    void disabledButtonsLookDisabled()
+    {
+        QFETCH(int, index);
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        QToolButton* button = window.CaptureCom(index);
+        QVERIFY(!button->isEnabled());
+        const IconLook locked = iconLook(button);
+        button->setEnabled(true);
+        const IconLook pressable = iconLook(button);
+        QVERIFY2(locked.colour < 0.5 * pressable.colour, qPrintable(QString::number(locked.colour)));
+        // Qt's own greying keeps about two thirds of the contrast: too close to the enabled look.
+        QVERIFY2(locked.contrast < 0.5 * pressable.contrast,
+                 qPrintable(QStringLiteral("%1 against %2").arg(locked.contrast).arg(pressable.contrast)));
     }
 
     void toolbarTooltipsAndLinkedButtons()

@@ -1,33 +1,26 @@
 #include "platform/picture/PictureBatchLoad.h"
 
-#include "platform/picture/JpegCodec.h"
 #include "platform/picture/PictureFile.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QThread>
+
+#include <algorithm>
 
 namespace ortivue {
 
 namespace {
 
-// The view size needs the picture's size first; JPEG headers are read from the file's
-// first bytes, other kinds are loaded at their full size anyway.
 LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::ViewSizeFor& viewSizeFor,
                       qint64 memoryLimit)
 {
     LoadedPicture result;
-    QSize viewSize(1, 1);
-    if (viewSizeFor) {
-        QFile file(path);
-        QSize size;
-        bool grey = false;
-        if (file.open(QIODevice::ReadOnly)
-            && readJpegHeader(file.read(64 * 1024), memoryLimit, size, grey, file.size()) == 0)
-            viewSize = viewSizeFor(index, size);
-    }
-    result.error = loadPictureForView(path, result.picture, viewSize, memoryLimit);
+    QString problem;
+    const auto viewSizeForPicture = [&](QSize pictureSize) {
+        return viewSizeFor ? viewSizeFor(index, pictureSize) : QSize(1, 1);
+    };
+    result.error = loadPictureForViewWithReason(path, result.picture, viewSizeForPicture, problem, memoryLimit);
     return result;
 }
 
@@ -58,10 +51,17 @@ void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSi
     cancel();
     const int generation = generation_;
     pending_ = int(paths.size());
+    // The first picture decodes with one core fewer at work beside it, then all join in:
+    // on two cores, or two threads of one core, two decodes side by side each take far
+    // longer than one alone, and the first holder is what the user waits to see.
+    const int cores = QThread::idealThreadCount();
+    pool_.setMaxThreadCount(std::max(1, cores - 1));
     for (int index = 0; index < paths.size(); ++index) {
         const QString path = paths[index];
-        pool_.start([this, generation, index, path, viewSizeFor, memoryLimit] {
+        pool_.start([this, generation, index, path, viewSizeFor, memoryLimit, cores] {
             const LoadedPicture result = loadOne(path, index, viewSizeFor, memoryLimit);
+            if (index == 0)
+                pool_.setMaxThreadCount(cores); // the pool outlives its tasks
             QMetaObject::invokeMethod(
                 this, [this, generation, index, result] { deliver(generation, index, result); }, Qt::QueuedConnection);
         });

@@ -120,7 +120,7 @@ int readWholeFile(QFile& file, qint64 memoryLimit, QByteArray& bytes)
 // Decodes the file's bytes once at the view's scale: libjpeg reads every coefficient even
 // for a scaled decode, so a damaged or truncated stream is found now, not when the
 // picture is first drawn on or filed.
-int loadJpeg(QByteArray bytes, QSize viewSize, qint64 memoryLimit, Picture& out)
+int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit, Picture& out)
 {
     QSize size;
     bool grey = false;
@@ -128,7 +128,7 @@ int loadJpeg(QByteArray bytes, QSize viewSize, qint64 memoryLimit, Picture& out)
     if (result != PictureError::None)
         return result;
     QImage view;
-    result = decodeJpeg(bytes, view, jpegEighthsFor(size, viewSize), true);
+    result = decodeJpeg(bytes, view, jpegEighthsFor(size, viewSizeFor(size)), true);
     if (result != PictureError::None)
         return result;
     out = Picture::fromJpeg(std::move(bytes), size, grey, std::move(view));
@@ -155,6 +155,13 @@ int loadPictureForView(const QString& path, Picture& out, QSize viewSize, qint64
 
 int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem,
                                  qint64 memoryLimit)
+{
+    return loadPictureForViewWithReason(
+        path, out, [viewSize](QSize) { return viewSize; }, problem, memoryLimit);
+}
+
+int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
+                                 QString& problem, qint64 memoryLimit)
 {
     problem.clear();
     out.clear();
@@ -186,7 +193,7 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
         return result;
     switch (kind) {
     case FileKind::Jpeg:
-        return loadJpeg(std::move(bytes), viewSize, memoryLimit, out);
+        return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
     case FileKind::Bmp:
         result = decodeBmp(bytes, memoryLimit, image, bitsPerPixel);
         break;

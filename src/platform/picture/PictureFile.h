@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ortivue {
 
 // Loads a JPEG, BMP, PNG or DICOM file into `out`. The kind of file is read from its first
@@ -33,6 +35,11 @@ int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLim
 int loadPictureFileWithReason(const QString& path, Picture& out, QString& problem);
 int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSize, QString& problem,
                                  qint64 memoryLimit = kDefaultPictureMemoryLimit);
+// The view size from the picture's own size, asked once the header is read: the file is
+// read only once.
+using ViewSizeForPicture = std::function<QSize(QSize pictureSize)>;
+int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
+                                 QString& problem, qint64 memoryLimit = kDefaultPictureMemoryLimit);
 
 // Writes the picture as a single-image JFIF file, 24 bits per pixel, with the quality
 // factor on the 2 (best, largest) to 255 (strongest compression) scale. The file is
