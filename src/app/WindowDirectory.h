@@ -50,6 +50,9 @@ private:
     QWidget* makeLivePreview(QWidget* parent);
     template <typename Dialog> void showCaptureDialog(QPointer<QWidget>& open);
     void showCaptureReport();
+    void showCaptureMemo();
+    void showPatientPhoto();
+    void printCaptureSelection();
 
     Workstation& workstation_;
     std::unique_ptr<QSettings> deviceSettings_;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     QPointer<QWidget> saveDialog_;
     QPointer<QWidget> visitPicker_;
+    QPointer<QWidget> patientPhoto_;
     std::unique_ptr<frmOrtivue> board_;
     QPointer<frmDentalTitle> titleWindow_;
     QPointer<frmDentalTitleIns> titleSaveWindow_;
