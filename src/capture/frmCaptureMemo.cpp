@@ -103,7 +103,7 @@ void frmCaptureMemo::buildControls()
     heading->setFrameShape(QFrame::Panel);
     heading->setAlignment(Qt::AlignCenter);
     Text1 = textBox(QStringLiteral("Text1"), twipsRect(60, 480, 9495, 2895));
-    label(QStringLiteral("분    류"), twipsRect(5190, 90, 1380, 315));
+    label(QStringLiteral("분    류"), twipsRect(5190, 60, 1380, 345));
     Combo2 = titleBox(this, QStringLiteral("Combo2"), twipsRect(6630, 90, 2925, 315));
     label(QStringLiteral("견    본"), twipsRect(60, 3510, 1380, 345));
     label(QStringLiteral("대 분 류"), twipsRect(1800, 3510, 1380, 345));
