@@ -5,9 +5,13 @@
 #include "workstation/Workstation.h"
 #include "camera/Module_W_IC.h"
 #include "capture/BookmarkCopies.h"
+#include "capture/CapturePrintSelection.h"
+#include "capture/CapturePrintSheet.h"
 #include "capture/CaptureWindowHost.h"
-#include "capture/frmBookMark.h"
 #include "capture/OrderedSlotLoad.h"
+#include "capture/frmBookMark.h"
+#include "capture/frmCaptureMemo.h"
+#include "capture/frmPadientPic.h"
 #include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
 #include "records/frmChtNoSer.h"
@@ -67,6 +71,9 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     captureLinks.showReport = [this] { showCaptureReport(); };
     captureLinks.showTitleLibrary = [this] { showTitleWindow(); };
     captureLinks.showFolderDialog = [this] { showCaptureFolderDialog(); };
+    captureLinks.openMemo = [this] { showCaptureMemo(); };
+    captureLinks.makePatientPhoto = [this] { showPatientPhoto(); };
+    captureLinks.printSelection = [this] { printCaptureSelection(); };
     captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
                                                          std::move(captureLinks));
 
@@ -160,6 +167,48 @@ void WindowDirectory::showCaptureFolderDialog()
     frmTitlePath dialog(workstation_, *window, window);
     dialog.loadIntoBookmarks = [this](const QStringList& files) { showBookmarkWindow().replaceWithFiles(files); };
     dialog.exec();
+}
+
+// The memo dialog is modal and unloaded when it closes.
+void WindowDirectory::showCaptureMemo()
+{
+    frmCaptureOnly* window = captureWindow_->window();
+    if (!window)
+        return;
+    frmCaptureMemo memo(workstation_, window, window);
+    memo.exec();
+}
+
+// The photo is the first selected slot's picture; without one nothing opens.
+void WindowDirectory::showPatientPhoto()
+{
+    frmCaptureOnly* window = captureWindow_->window();
+    if (!window)
+        return;
+    if (!patientPhoto_) {
+        const QList<int> selected =
+            CapturePrintSheet::chosenSlots(workstation_.capture, *window, CapturePrintSheet::Choice::Selected);
+        if (selected.isEmpty())
+            return;
+        auto* dialog = new frmPadientPic(workstation_, window->slotPicture(selected.first()), window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        patientPhoto_ = dialog;
+    }
+    patientPhoto_->show();
+    patientPhoto_->raise();
+}
+
+void WindowDirectory::printCaptureSelection()
+{
+    frmCaptureOnly* window = captureWindow_->window();
+    if (!window)
+        return;
+    runPrintSelection(workstation_, *window, [this, window](Sheet& sheet) {
+        frmSpreadPreview preview(workstation_, window);
+        preview.SourceSpread = &sheet;
+        preview.setPdfName(workstation_.capture.Cur_ChtNo, QDate::currentDate(), QStringLiteral("print"));
+        preview.exec();
+    });
 }
 
 CaptureWindowHost& WindowDirectory::captureWindow()

@@ -64,6 +64,9 @@ private:
     void addToBookmarks();
     void showBookmarks(bool visible);
     void closeBookmarks();
+    void showCaptureMemo();
+    void showPatientPhoto();
+    void printCaptureSelection();
 
     Workstation& workstation_;
     std::unique_ptr<QSettings> deviceSettings_;
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     QPointer<QWidget> saveDialog_;
     QPointer<QWidget> visitPicker_;
+    QPointer<QWidget> patientPhoto_;
     std::unique_ptr<frmOrtivue> board_;
     QPointer<frmDentalTitle> titleWindow_;
     QPointer<frmDentalTitleIns> titleSaveWindow_;

@@ -17,6 +17,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
@@ -138,6 +139,8 @@ public:
     QToolButton* CaptureCom(int index) const { return buttons_[index]; }
     QRadioButton* Option1() const { return option1_; }
     QRadioButton* Option2() const { return option2_; }
+    // The hidden panel that says a print preview is being made.
+    QLabel* SSPanel5() const { return busyPanel_; }
     QMenu* MenuMode() const { return menuMode_; }
     QMenu* EventMenu() const { return eventMenu_; }
     QAction* MenuModeSel(int i) const { return modeActions_[i]; }
@@ -218,6 +221,7 @@ private:
     std::array<QToolButton*, 13> buttons_{};
     QRadioButton* option1_ = nullptr;
     QRadioButton* option2_ = nullptr;
+    QLabel* busyPanel_ = nullptr;
     QMenu* menuMode_ = nullptr;
     QMenu* eventMenu_ = nullptr;
     std::array<QAction*, 3> modeActions_{};

@@ -12,6 +12,7 @@
 #include <QActionGroup>
 #include <QFontDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStyle>
@@ -115,6 +116,15 @@ void frmCaptureOnly::buildToolbar()
     option1_->setChecked(true);
     option2_ = new QRadioButton(QStringLiteral("연속"), this);
     option2_->setGeometry(twipsRect(3600, 405, 960, 285));
+
+    busyPanel_ = new QLabel(this);
+    busyPanel_->setObjectName(QStringLiteral("SSPanel5"));
+    busyPanel_->setGeometry(twipsRect(2790, 3900, 4005, 615));
+    busyPanel_->setFrameShape(QFrame::Panel);
+    busyPanel_->setFrameShadow(QFrame::Raised);
+    busyPanel_->setAlignment(Qt::AlignCenter);
+    busyPanel_->setAutoFillBackground(true);
+    busyPanel_->hide();
 }
 
 void frmCaptureOnly::buildMenus()

@@ -13,7 +13,7 @@ constexpr double kPictureRowHeight = 130;  // points
 
 } // namespace
 
-Sheet boardPrintSheet(const QList<BoardPrintCell>& cells)
+Sheet samplePictureSheet()
 {
     Sheet sheet(kColumns, kLastRow);
     sheet.print.orientation = SheetPrintSettings::Landscape;
@@ -28,6 +28,12 @@ Sheet boardPrintSheet(const QList<BoardPrintCell>& cells)
     SheetCell& heading = sheet.cellAt(2, BoardPrintGrid::kFirstColumn);
     heading.bold = true;
     heading.fontSize = 14;
+    return sheet;
+}
+
+Sheet boardPrintSheet(const QList<BoardPrintCell>& cells)
+{
+    Sheet sheet = samplePictureSheet();
 
     QStringList files;
     for (const BoardPrintCell& cell : cells)

@@ -5,6 +5,10 @@
 
 namespace ortivue {
 
+// The empty print sheet the board and the capture window fill: landscape, the heading
+// "Sample Picture", and the picture columns and rows the print grid places pictures in.
+Sheet samplePictureSheet();
+
 // The board's print: the heading "Sample Picture" over the pictures read from their
 // files (so unsaved effects are not printed) in the cells the print grid gives, each with
 // its name in the cell below. A file that does not load leaves its cell empty.
