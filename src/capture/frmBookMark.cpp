@@ -268,12 +268,7 @@ void frmBookMark::handOverToViewer()
     if (links_.showViewer) {
         links_.showViewer(pictures);
     } else {
-        frmPicShow viewer(workstation_, this);
-        for (int i = 0; i < pictures.size(); ++i)
-            viewer.TempLead().insertCopy(i, pictures[i]);
-        viewer.Iq_Pic_In();
-        viewer.Show_Setting();
-        viewer.exec();
+        frmPicShow::showLaidOut(workstation_, pictures, this);
     }
     show();
 }

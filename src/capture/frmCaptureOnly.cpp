@@ -392,12 +392,7 @@ void frmCaptureOnly::handOverToViewer()
     if (links_.showViewer) {
         links_.showViewer(pictures);
     } else {
-        frmPicShow viewer(workstation_, this);
-        for (int i = 0; i < pictures.size(); ++i)
-            viewer.TempLead().insertCopy(i, pictures[i]);
-        viewer.Iq_Pic_In();
-        viewer.Show_Setting();
-        viewer.exec();
+        frmPicShow::showLaidOut(workstation_, pictures, this);
     }
     if (bookmarkOpen && links_.showBookmarks)
         links_.showBookmarks(true);

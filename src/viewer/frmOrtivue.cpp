@@ -403,13 +403,7 @@ void frmOrtivue::handOverToViewer(const QList<Picture>& pictures)
     if (links_.showViewer) {
         links_.showViewer(pictures);
     } else {
-        workstation_.globals.PicShow_Count = 0;
-        frmPicShow viewer(workstation_, this);
-        for (const Picture& picture : pictures)
-            viewer.TempLead().insertCopy(workstation_.globals.PicShow_Count++, picture);
-        viewer.Iq_Pic_In();
-        viewer.Show_Setting();
-        viewer.exec();
+        frmPicShow::showLaidOut(workstation_, pictures, this);
     }
     if (bookmarkOpen && links_.showBookmarks)
         links_.showBookmarks(true);

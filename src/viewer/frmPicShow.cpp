@@ -157,6 +157,17 @@ int frmPicShow::count() const { return workstation_.globals.PicShow_Count; }
 
 void frmPicShow::letEventsRun() { QCoreApplication::processEvents(); }
 
+void frmPicShow::showLaidOut(Workstation& workstation, const QList<Picture>& pictures, QWidget* parent)
+{
+    workstation.globals.PicShow_Count = qint16(pictures.size());
+    frmPicShow viewer(workstation, parent);
+    for (int i = 0; i < pictures.size(); ++i)
+        viewer.TempLead().insertCopy(i, pictures[i]);
+    viewer.Iq_Pic_In();
+    viewer.Show_Setting();
+    viewer.exec();
+}
+
 void frmPicShow::Iq_Pic_In()
 {
     if (!copyPending_)

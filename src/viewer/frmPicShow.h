@@ -36,6 +36,9 @@ public:
     // The hand-over list.
     PictureList& TempLead() { return TempLead_; }
 
+    // Hands `pictures` over in their order and shows them laid out, modally.
+    static void showLaidOut(Workstation& workstation, const QList<Picture>& pictures, QWidget* parent);
+
     void Iq_Pic_In();
     void Show_Setting();
     void Pic_Show();
