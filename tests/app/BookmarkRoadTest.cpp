@@ -348,6 +348,52 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
     }
 
+    void theBoardHidesTheBookmarkWindowAroundItsViewer_data()
+    {
+        QTest::addColumn<bool>("rowButton");
+        QTest::newRow("right press on a slot") << false;
+        QTest::newRow("row button") << true;
+    }
+    void theBoardHidesTheBookmarkWindowAroundItsViewer()
+    {
+        QFETCH(bool, rowButton);
+        Program program;
+        QVERIFY2(program.clinic.ok(), qPrintable(program.clinic.error()));
+        const QStringList files = program.fileVisit(3);
+        frmOrtivue& board = program.directory.board();
+        program.ws().globals.Title_Path = program.clinic.pictureFolder();
+        board.loadTitlePictures({QFileInfo(files[0]).fileName(), QFileInfo(files[1]).fileName()});
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        frmBookMark& window = program.directory.showBookmarkWindow();
+        window.replaceWithFiles({files[2]});
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(board.Capture_Lead(2), Qt::LeftButton);
+        QTest::mouseClick(window.BookMarkPic(0), Qt::LeftButton);
+
+        QList<QColor> handed;
+        bool bookmarksHidden = false;
+        whenViewerShown([&](frmPicShow& viewer) {
+            bookmarksHidden = !window.isVisible();
+            for (int i = 0; i < viewer.TempLead().count(); ++i) {
+                const QImage image = viewer.TempLead().at(i).image();
+                handed << image.pixelColor(image.width() / 2, image.height() / 2);
+            }
+        });
+        if (rowButton)
+            QTest::mouseClick(board.SelectCom(0), Qt::LeftButton);
+        else
+            QTest::mouseClick(board.Capture_Lead(1), Qt::RightButton);
+        // The row shows both its pictures; a slot press the selected slot and bookmark.
+        const QStringList expected = rowButton ? QStringList{files[0], files[1]} : QStringList{files[1], files[2]};
+        QCOMPARE(handed.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(near(handed[i], fileCentre(expected[i])), qPrintable(expected[i]));
+        QVERIFY(bookmarksHidden);
+        QVERIFY(window.isVisible());
+        QCOMPARE(program.ws().globals.BookMark_Open, kTrue);
+    }
+
     void folderFilesStartTheListAfresh()
     {
         Program program;
