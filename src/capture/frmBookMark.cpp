@@ -96,6 +96,8 @@ void frmBookMark::updateButtons()
 void frmBookMark::BookMark_Search()
 {
     emptyPage();
+    // An edited visit is filed again under the same names: a new search reads the files anew.
+    cache_.clear();
     BookmarkList found;
     ortivue::BookMark_Search(workstation_, found);
     list_ = found;

@@ -394,6 +394,34 @@ private Q_SLOTS:
         QCOMPARE(program.ws().globals.BookMark_Open, kTrue);
     }
 
+    // Filing an edited visit replaces its picture files in place: searching the visit
+    // again shows the pictures as they are now.
+    void aNewSearchShowsThePicturesAsFiledNow()
+    {
+        Program program;
+        QVERIFY2(program.clinic.ok(), qPrintable(program.clinic.error()));
+        const QStringList files = program.fileVisit(2);
+        frmOrtivue& board = program.directory.board();
+        board.show();
+        QTest::mouseClick(board.OrtivueCom(frmOrtivue::SearchVisit), Qt::LeftButton);
+        pickVisit(*board.findChild<frmChtNoSer*>());
+        frmBookMark* window = program.directory.bookmarkWindow();
+        QVERIFY(window);
+        const QString file = window->list().pageFiles().at(0);
+        QVERIFY(near(paintedCentre(window->BookMarkPic(0)), fileCentre(file)));
+
+        const Picture edited = test::patternPicture(99);
+        QVERIFY(!near(fileCentre(file), edited.image().pixelColor(edited.image().width() / 2,
+                                                                   edited.image().height() / 2)));
+        QCOMPARE(savePictureJpeg(edited, file, 2), 0);
+        QTRY_VERIFY(!board.findChild<frmChtNoSer*>());
+        QTest::mouseClick(board.OrtivueCom(frmOrtivue::SearchVisit), Qt::LeftButton);
+        pickVisit(*board.findChild<frmChtNoSer*>());
+        QCOMPARE(program.directory.bookmarkWindow(), window);
+        QCOMPARE(window->list().pageFiles().at(0), file);
+        QVERIFY(near(paintedCentre(window->BookMarkPic(0)), fileCentre(file)));
+    }
+
     void folderFilesStartTheListAfresh()
     {
         Program program;
