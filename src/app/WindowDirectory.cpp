@@ -272,14 +272,16 @@ frmDentalTitle& WindowDirectory::showTitleWindow()
         // Runs after the title window's own menu has returned, since the window goes first.
         links.attachSmallTitle = [this] {
             QTimer::singleShot(0, &board(), [this] {
+                const bool fromCapture = titleWindow_ && titleWindow_->openedFromCapture();
                 delete titleWindow_;
                 frmLargeTitleIn attach(workstation_);
                 attach.exec();
-                showTitleWindow();
+                showTitleWindow().setOpenedFromCapture(fromCapture);
             });
         };
         titleWindow_ = new frmDentalTitle(workstation_, std::move(links));
     }
+    titleWindow_->setOpenedFromCapture(workstation_.program.Call_Mode == 9);
     titleWindow_->show();
     titleWindow_->raise();
     return *titleWindow_;

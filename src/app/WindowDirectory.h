@@ -43,7 +43,8 @@ public:
     // The comparison board, loaded when first asked for; once loaded it stays while the
     // program runs.
     frmOrtivue& board();
-    // The title window, opened once: a second call brings it to the front.
+    // The title window, opened once: a second call brings it to the front. It delivers to
+    // the window that asked last (Call_Mode 9: the capture window).
     frmDentalTitle& showTitleWindow();
     // The title window while it is open; null otherwise.
     frmDentalTitle* titleWindow() const;

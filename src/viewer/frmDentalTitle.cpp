@@ -43,6 +43,7 @@ frmDentalTitle::frmDentalTitle(Workstation& workstation, Links links, QWidget* p
     , workstation_(workstation)
     , links_(std::move(links))
     , library_(workstation.db(), workstation.asker(), workstation.currentSetup().Path_ChartGrp())
+    , openedFromCapture_(workstation.program.Call_Mode == 9)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("타이틀 불러오기"));
@@ -236,7 +237,7 @@ void frmDentalTitle::loadAll()
         entries << List1_->item(row)->text();
     if (!entries.isEmpty()) {
         hide();
-        const auto& load = workstation_.program.Call_Mode == 9 ? links_.loadIntoCapture : links_.loadOntoBoard;
+        const auto& load = openedFromCapture_ ? links_.loadIntoCapture : links_.loadOntoBoard;
         if (load)
             load(entries);
     }

@@ -52,6 +52,10 @@ public:
     // A node clicked with `button`: lists its pictures; the right button also opens the menu.
     void nodeClicked(QTreeWidgetItem* item, Qt::MouseButton button);
     void loadAll();
+    // Where "모두 불러 오기" delivers: the capture window or the board. Taken from Call_Mode
+    // when the window is shown for a caller, since other dialogs clear Call_Mode meanwhile.
+    void setOpenedFromCapture(bool fromCapture) { openedFromCapture_ = fromCapture; }
+    bool openedFromCapture() const { return openedFromCapture_; }
     // Opens the window at a small title: the tree unfolded, its pictures listed and the
     // first one previewed. An unknown name changes nothing.
     void openSmallTitle(const QString& name);
@@ -72,6 +76,7 @@ private:
     TitleLibrary library_;
     Qt::MouseButton pressedButton_ = Qt::NoButton;
     QString selectedTitle_;
+    bool openedFromCapture_ = false;
 
     QTreeWidget* SelectTree_ = nullptr;
     QListWidget* List1_ = nullptr;

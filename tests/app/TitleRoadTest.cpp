@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmLargeTitleIn.h"
+#include "viewer/frmOrtivue.h"
 #include "viewer/frmTitlePath.h"
 #include "widgets/PictureBox.h"
 
@@ -133,7 +134,8 @@ struct Program {
     // Clicks the small title in the open title window and loads all its pictures.
     void loadAllOf(const QString& name)
     {
-        QPointer<frmDentalTitle> titles = &windows->showTitleWindow();
+        QPointer<frmDentalTitle> titles = windows->titleWindow();
+        QVERIFY(titles);
         QTreeWidgetItem* item = node(titles, QStringLiteral("^") + name);
         QVERIFY(item);
         clickNode(titles, item, Qt::LeftButton);
@@ -208,6 +210,29 @@ private Q_SLOTS:
         const int many[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         for (int i = 0; i < 12; ++i)
             QVERIFY2(near(p.slotColour(9 + i), colourOf(many[i])), qPrintable(QString::number(9 + i)));
+    }
+
+    // The title window stays open while the capture window runs other dialogs; its pictures
+    // still go where it was opened from.
+    void titleWindowLoadsWhereItWasOpenedFrom()
+    {
+        PROGRAM(p, Backend::Sqlite);
+        p.smallTitle(QStringLiteral("few"), 3, -1);
+        frmOrtivue& board = p.windows->board();
+        const QString boardFile = p.writeJpeg(p.clinic.pictureFolder(), QStringLiteral("board.jpg"), Qt::gray);
+        board.loadTitlePictures({QFileInfo(boardFile).fileName()});
+        QVERIFY(board.Capture_Lead(1)->holdsPicture());
+
+        QTest::mouseClick(p.capture->CaptureCom(frmCaptureOnly::TitleLibrary), Qt::LeftButton);
+        QVERIFY(p.windows->titleWindow());
+        whenModal<frmTitlePath>([](frmTitlePath* dialog) { QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); });
+        QTest::mouseClick(p.capture->CaptureCom(frmCaptureOnly::FolderDialog), Qt::LeftButton);
+        p.loadAllOf(QStringLiteral("few"));
+
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(near(p.slotColour(9 + i), colourOf(i)), qPrintable(QString::number(9 + i)));
+        QVERIFY(near(centre(board.Capture_Lead(1)->picture()), Qt::gray));
+        QVERIFY(!board.Capture_Lead(2)->holdsPicture());
     }
 
     void folderDialogAnswersLoadWhereAsked_data()
