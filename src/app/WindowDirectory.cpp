@@ -323,6 +323,7 @@ void WindowDirectory::showVisitPicker(bool fromCapture)
         open->setAttribute(Qt::WA_DeleteOnClose);
         visitPicker_ = open;
     }
+    open->setOpenedFromCapture(fromCapture);
     open->show();
     open->raise();
     open->activateWindow();

@@ -48,6 +48,7 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     , workstation_(workstation)
     , captureSlots_(captureSlots)
     , searchBookmarks_(std::move(searchBookmarks))
+    , openedFromCapture_(workstation.program.Call_Mode == 9)
     , chartNoBox_(new QLineEdit(this))
     , patientPanel_(new QLabel(kPatientCaption, this))
     , dateGrid_(new QTableWidget(kDateRows, 1, this))
@@ -323,7 +324,7 @@ void frmChtNoSer::handOver()
     }
     workstation_.program.Sel_ChtNo = number;
     workstation_.program.Sel_Ymd = ymdOfDateRow(rowText);
-    bool toBookmarks = !captureSlots_ || workstation_.program.Call_Mode != 9;
+    bool toBookmarks = !captureSlots_ || !openedFromCapture_;
     if (!toBookmarks && searchBookmarks_)
         toBookmarks = workstation_.asker().askYesNo(QStringLiteral("확인(Yes) : 비교용으로 북마크에 불러오기\r\n\r\n"
                                                                    "아니오(No) : 환자의 화상 수정상태로 불러오기"),

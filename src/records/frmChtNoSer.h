@@ -31,6 +31,10 @@ public:
                 QWidget* parent = nullptr);
 
     bool hasCaptureSlots() const { return captureSlots_ != nullptr; }
+    // Opened by the capture window (Call_Mode 9 when made): only then is the user asked
+    // whether the visit goes to the bookmark window. Kept apart from Call_Mode, which other
+    // dialogs clear while this one stays open.
+    void setOpenedFromCapture(bool fromCapture) { openedFromCapture_ = fromCapture; }
 
     QLineEdit* chartNoBox() const { return chartNoBox_; }
     QLabel* patientPanel() const { return patientPanel_; }
@@ -60,6 +64,7 @@ private:
     Workstation& workstation_;
     CaptureSlotAccess* captureSlots_;
     BookmarkSearch searchBookmarks_;
+    bool openedFromCapture_;
     QLineEdit* chartNoBox_;
     QLabel* patientPanel_;
     QTableWidget* dateGrid_;

@@ -4,7 +4,9 @@
 #include "capture/frmBookMark.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/picture/PictureFile.h"
+#include "records/frmChtNoSer.h"
 #include "support/ClinicFixture.h"
+#include "support/FiledVisit.h"
 #include "support/TempFolder.h"
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmLargeTitleIn.h"
@@ -20,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -212,27 +215,50 @@ private Q_SLOTS:
             QVERIFY2(near(p.slotColour(9 + i), colourOf(many[i])), qPrintable(QString::number(9 + i)));
     }
 
-    // The title window stays open while the capture window runs other dialogs; its pictures
-    // still go where it was opened from.
-    void titleWindowLoadsWhereItWasOpenedFrom()
+    // The title window and the visit picker stay open while the capture window runs other
+    // dialogs, which clear Call_Mode; they still deliver into the capture window.
+    void windowsOpenedFromTheCaptureWindowDeliverThere_data()
     {
+        QTest::addColumn<bool>("visitPicker");
+        QTest::newRow("title window") << false;
+        QTest::newRow("visit picker") << true;
+    }
+    void windowsOpenedFromTheCaptureWindowDeliverThere()
+    {
+        QFETCH(bool, visitPicker);
         PROGRAM(p, Backend::Sqlite);
         p.smallTitle(QStringLiteral("few"), 3, -1);
+        QString error;
+        QVERIFY2(test::fileVisitPictures(p.clinic, "1001", "홍길동", "20240201", {"a", "b"}, error), qPrintable(error));
         frmOrtivue& board = p.windows->board();
         const QString boardFile = p.writeJpeg(p.clinic.pictureFolder(), QStringLiteral("board.jpg"), Qt::gray);
         board.loadTitlePictures({QFileInfo(boardFile).fileName()});
         QVERIFY(board.Capture_Lead(1)->holdsPicture());
 
-        QTest::mouseClick(p.capture->CaptureCom(frmCaptureOnly::TitleLibrary), Qt::LeftButton);
-        QVERIFY(p.windows->titleWindow());
+        QTest::mouseClick(p.capture->CaptureCom(visitPicker ? frmCaptureOnly::Bookmark : frmCaptureOnly::TitleLibrary),
+                          Qt::LeftButton);
         whenModal<frmTitlePath>([](frmTitlePath* dialog) { QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); });
         QTest::mouseClick(p.capture->CaptureCom(frmCaptureOnly::FolderDialog), Qt::LeftButton);
-        p.loadAllOf(QStringLiteral("few"));
 
-        for (int i = 0; i < 3; ++i)
-            QVERIFY2(near(p.slotColour(9 + i), colourOf(i)), qPrintable(QString::number(9 + i)));
-        QVERIFY(near(centre(board.Capture_Lead(1)->picture()), Qt::gray));
-        QVERIFY(!board.Capture_Lead(2)->holdsPicture());
+        if (visitPicker) {
+            auto* picker = p.capture->findChild<frmChtNoSer*>();
+            QVERIFY(picker && picker->isVisible());
+            for (const char* key : {"1", "0", "0", "1", "Enter"})
+                QTest::mouseClick(picker->key(key), Qt::LeftButton);
+            picker->dateGrid()->setCurrentCell(1, 0);
+            p.clinic.asker().queueAnswer(AskAnswer::No);
+            QTest::mouseClick(picker->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+            QCOMPARE(p.clinic.asker().questions().value(0).title, QStringLiteral("환자 화상 불러오기"));
+            QVERIFY(!p.windows->bookmarkWindow());
+            QTRY_VERIFY(p.capture->Capture_Lead(2)->holdsPicture());
+            QCOMPARE(p.clinic.workstation().capture.Cur_ChtNo, QStringLiteral("1001"));
+        } else {
+            p.loadAllOf(QStringLiteral("few"));
+            for (int i = 0; i < 3; ++i)
+                QVERIFY2(near(p.slotColour(9 + i), colourOf(i)), qPrintable(QString::number(9 + i)));
+            QVERIFY(near(centre(board.Capture_Lead(1)->picture()), Qt::gray));
+            QVERIFY(!board.Capture_Lead(2)->holdsPicture());
+        }
     }
 
     void folderDialogAnswersLoadWhereAsked_data()
