@@ -118,6 +118,18 @@ class BookmarkRoadTest : public QObject {
         });
         poll->start(20);
     }
+    // Once the viewer is shown: whether the bookmark window was hidden, and the centre
+    // colours of the pictures handed over.
+    static void recordViewer(frmBookMark& window, bool& hidden, QList<QColor>& handed)
+    {
+        whenViewerShown([&window, &hidden, &handed](frmPicShow& viewer) {
+            hidden = !window.isVisible();
+            for (int i = 0; i < viewer.TempLead().count(); ++i) {
+                const QImage image = viewer.TempLead().at(i).image();
+                handed << image.pixelColor(image.width() / 2, image.height() / 2);
+            }
+        });
+    }
     static void pickVisit(frmChtNoSer& picker)
     {
         for (const char* key : {"1", "0", "0", "1", "Enter"})
@@ -319,13 +331,7 @@ private Q_SLOTS:
         // The capture window selected last among the other windows: its pictures go first.
         QList<QColor> handed;
         bool bookmarksHidden = false;
-        whenViewerShown([&](frmPicShow& viewer) {
-            bookmarksHidden = !window.isVisible();
-            for (int i = 0; i < viewer.TempLead().count(); ++i) {
-                const QImage image = viewer.TempLead().at(i).image();
-                handed << image.pixelColor(image.width() / 2, image.height() / 2);
-            }
-        });
+        recordViewer(window, bookmarksHidden, handed);
         QTest::mouseClick(window.BookMarkPic(1), Qt::RightButton);
         QCOMPARE(handed.size(), 3);
         QVERIFY(near(handed[0], paintedCentre(capture.Capture_Lead(1))));
@@ -373,13 +379,7 @@ private Q_SLOTS:
 
         QList<QColor> handed;
         bool bookmarksHidden = false;
-        whenViewerShown([&](frmPicShow& viewer) {
-            bookmarksHidden = !window.isVisible();
-            for (int i = 0; i < viewer.TempLead().count(); ++i) {
-                const QImage image = viewer.TempLead().at(i).image();
-                handed << image.pixelColor(image.width() / 2, image.height() / 2);
-            }
-        });
+        recordViewer(window, bookmarksHidden, handed);
         if (rowButton)
             QTest::mouseClick(board.SelectCom(0), Qt::LeftButton);
         else
