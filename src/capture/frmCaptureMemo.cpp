@@ -197,9 +197,7 @@ void frmCaptureMemo::saveSmallTitle()
 void frmCaptureMemo::storeAndClose()
 {
     CaptureState& state = workstation_.capture;
-    const int slot = state.Cur_Slot;
-    state.Pic_Mm[slot] = memoForRegister(Text1->toPlainText());
-    state.Pic_Title[slot] = Combo2->currentText().trimmed();
+    state.setOpinion(state.Cur_Slot, memoForRegister(Text1->toPlainText()), Combo2->currentText().trimmed());
     accept();
 }
 

@@ -206,6 +206,82 @@ private Q_SLOTS:
         QVERIFY2(subTitle.endsWith(QStringLiteral("정면'%")), qPrintable(subTitle));
     }
 
+    // A memo written for a picture already filed goes with it at the next filing: the picture
+    // keeps its one row and title link, now with the memo and the small title.
+    void memoWrittenAfterFilingReachesTheRegisterAtTheNextFiling()
+    {
+        Program program(Backend::Sqlite);
+        QVERIFY2(program.open(), qPrintable(program.clinic.error()));
+        Workstation& ws = program.clinic.workstation();
+        frmCaptureOnly& window = *program.capture;
+        program.fill(1, plain(Qt::red));
+        program.fill(2, plain(Qt::green));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        ws.capture.Cur_Ymd = today;
+        program.clinic.createWaitingList(program.clinic.listStem(), QDate::currentDate().year());
+        auto file = [&] {
+            QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Save), Qt::LeftButton);
+            auto* save = window.findChild<frmCaptureInset*>();
+            QVERIFY(save);
+            save->MaskEdBox1->setText(QStringLiteral("M2"));
+            save->Text1->setText(QStringLiteral("박소견"));
+            QTest::mouseClick(save->SSCommand2, Qt::LeftButton);
+            QTRY_COMPARE(window.findChildren<frmCaptureInset*>().size(), 0);
+        };
+        file();
+        if (QTest::currentTestFailed())
+            return;
+
+        bool typed = false;
+        whenModal<frmCaptureMemo>(this, [&](frmCaptureMemo* memo) {
+            typeText(memo->Text1, QStringLiteral("우측 충치"));
+            typeText(memo->Combo2->lineEdit(), QStringLiteral("측면"));
+            QTest::mouseClick(memo->SSCommand2, Qt::LeftButton);
+            typed = true;
+        });
+        doubleClick(window.Capture_Lead(2));
+        QVERIFY(typed);
+        file();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(program.clinic.asker().questions().isEmpty(),
+                 qPrintable(program.clinic.asker().questions().value(0).text));
+
+        test::OtherProgram& table = program.clinic.registerTable();
+        const QVariantList rows = table.column(
+            "select picmm from capture where tn1 = 0 and code = ? order by picno", {QStringLiteral("M2")});
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toString().trimmed(), QString());
+        QCOMPARE(rows.at(1).toString(), QStringLiteral("우측 충치"));
+        QCOMPARE(table.value("select tt2 from capture where \"key\" = ?", {today + QStringLiteral("^M2^2")}).toString(),
+                 QStringLiteral("측면"));
+        QCOMPARE(table.value("select code from capture where \"key\" = ?", {QStringLiteral("M2.") + today + u'2'})
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("측면"));
+    }
+
+    // The menu entry used again while the dialog is open takes the picture selected now.
+    void patientPhotoFollowsTheSelectionWhenAskedAgain()
+    {
+        Program program(Backend::Sqlite);
+        QVERIFY2(program.open(), qPrintable(program.clinic.error()));
+        frmCaptureOnly& window = *program.capture;
+        QAction* entry = patientPhotoEntry(window);
+        QVERIFY(entry);
+        program.fill(3, plain(Qt::yellow));
+        program.fill(6, plain(QColor(20, 60, 200)));
+
+        QTest::mouseClick(window.Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
+        entry->trigger();
+        QTest::mouseClick(window.Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(window.Capture_Lead(6), Qt::LeftButton, {}, QPoint(10, 10));
+        entry->trigger();
+        const QList<frmPadientPic*> dialogs = window.findChildren<frmPadientPic*>();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(dialogs.first()->Capture_Lead->picture().samePictureAs(window.slotPicture(6)));
+    }
+
     void printSelectionReachesThePreviewsPdf_data()
     {
         QTest::addColumn<int>("answer");
