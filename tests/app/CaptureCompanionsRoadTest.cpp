@@ -261,27 +261,6 @@ private Q_SLOTS:
                  QStringLiteral("측면"));
     }
 
-    // The menu entry used again while the dialog is open takes the picture selected now.
-    void patientPhotoFollowsTheSelectionWhenAskedAgain()
-    {
-        Program program(Backend::Sqlite);
-        QVERIFY2(program.open(), qPrintable(program.clinic.error()));
-        frmCaptureOnly& window = *program.capture;
-        QAction* entry = patientPhotoEntry(window);
-        QVERIFY(entry);
-        program.fill(3, plain(Qt::yellow));
-        program.fill(6, plain(QColor(20, 60, 200)));
-
-        QTest::mouseClick(window.Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
-        entry->trigger();
-        QTest::mouseClick(window.Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseClick(window.Capture_Lead(6), Qt::LeftButton, {}, QPoint(10, 10));
-        entry->trigger();
-        const QList<frmPadientPic*> dialogs = window.findChildren<frmPadientPic*>();
-        QCOMPARE(dialogs.size(), 1);
-        QVERIFY(dialogs.first()->Capture_Lead->picture().samePictureAs(window.slotPicture(6)));
-    }
-
     void printSelectionReachesThePreviewsPdf_data()
     {
         QTest::addColumn<int>("answer");
@@ -356,9 +335,13 @@ private Q_SLOTS:
         entry->trigger();
         QCOMPARE(window.findChildren<frmPadientPic*>().size(), 0);
 
+        QTest::mouseClick(window.Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
+        entry->trigger();
+        // Used again, the open dialog comes to the front with the picture selected now.
+        QTest::mouseClick(window.Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseClick(window.Capture_Lead(6), Qt::LeftButton, {}, QPoint(10, 10));
         entry->trigger();
-        entry->trigger(); // the open dialog comes to the front
+        entry->trigger();
         const QList<frmPadientPic*> dialogs = window.findChildren<frmPadientPic*>();
         QCOMPARE(dialogs.size(), 1);
         frmPadientPic& dialog = *dialogs.first();
