@@ -129,6 +129,21 @@ class CaptureCompanionsRoadTest : public QObject {
             capture->setSlotPicture(slot, picture);
             clinic.workstation().capture.Pic_In[slot] = kTrue;
         }
+        // Files the slots for today through the save dialog's "확 인".
+        bool fileAs(const QString& chartNo, const QString& name)
+        {
+            Workstation& ws = clinic.workstation();
+            ws.capture.Cur_Ymd = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+            clinic.createWaitingList(clinic.listStem(), QDate::currentDate().year());
+            QTest::mouseClick(capture->CaptureCom(frmCaptureOnly::Save), Qt::LeftButton);
+            auto* save = capture->findChild<frmCaptureInset*>();
+            if (!save)
+                return false;
+            save->MaskEdBox1->setText(chartNo);
+            save->Text1->setText(name);
+            QTest::mouseClick(save->SSCommand2, Qt::LeftButton);
+            return QTest::qWaitFor([this] { return capture->findChildren<frmCaptureInset*>().isEmpty(); });
+        }
     };
 
 private Q_SLOTS:
@@ -158,15 +173,7 @@ private Q_SLOTS:
         QCOMPARE(ws.capture.Pic_Title[1], QStringLiteral("정면'%"));
 
         // Filed through the save dialog.
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        ws.capture.Cur_Ymd = today;
-        program.clinic.createWaitingList(program.clinic.listStem(), QDate::currentDate().year());
-        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Save), Qt::LeftButton);
-        auto* save = window.findChild<frmCaptureInset*>();
-        QVERIFY(save);
-        save->MaskEdBox1->setText(QStringLiteral("M'1%"));
-        save->Text1->setText(QStringLiteral("김소견"));
-        QTest::mouseClick(save->SSCommand2, Qt::LeftButton);
+        QVERIFY(program.fileAs(QStringLiteral("M'1%"), QStringLiteral("김소견")));
         QVERIFY2(program.clinic.asker().questions().isEmpty(),
                  qPrintable(program.clinic.asker().questions().value(0).text));
         test::OtherProgram& table = program.clinic.registerTable();
@@ -212,25 +219,11 @@ private Q_SLOTS:
     {
         Program program(Backend::Sqlite);
         QVERIFY2(program.open(), qPrintable(program.clinic.error()));
-        Workstation& ws = program.clinic.workstation();
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         frmCaptureOnly& window = *program.capture;
         program.fill(1, plain(Qt::red));
         program.fill(2, plain(Qt::green));
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        ws.capture.Cur_Ymd = today;
-        program.clinic.createWaitingList(program.clinic.listStem(), QDate::currentDate().year());
-        auto file = [&] {
-            QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Save), Qt::LeftButton);
-            auto* save = window.findChild<frmCaptureInset*>();
-            QVERIFY(save);
-            save->MaskEdBox1->setText(QStringLiteral("M2"));
-            save->Text1->setText(QStringLiteral("박소견"));
-            QTest::mouseClick(save->SSCommand2, Qt::LeftButton);
-            QTRY_COMPARE(window.findChildren<frmCaptureInset*>().size(), 0);
-        };
-        file();
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(program.fileAs(QStringLiteral("M2"), QStringLiteral("박소견")));
 
         bool typed = false;
         whenModal<frmCaptureMemo>(this, [&](frmCaptureMemo* memo) {
@@ -241,9 +234,7 @@ private Q_SLOTS:
         });
         doubleClick(window.Capture_Lead(2));
         QVERIFY(typed);
-        file();
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(program.fileAs(QStringLiteral("M2"), QStringLiteral("박소견")));
         QVERIFY2(program.clinic.asker().questions().isEmpty(),
                  qPrintable(program.clinic.asker().questions().value(0).text));
 
