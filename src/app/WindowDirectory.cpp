@@ -179,20 +179,23 @@ void WindowDirectory::showCaptureMemo()
     memo.exec();
 }
 
-// The photo is the first selected slot's picture; without one nothing opens.
+// The photo is the first selected slot's picture; without one nothing opens. Used again
+// while the dialog is open, the dialog takes the picture selected now.
 void WindowDirectory::showPatientPhoto()
 {
     frmCaptureOnly* window = captureWindow_->window();
     if (!window)
         return;
-    if (!patientPhoto_) {
-        const QList<int> selected =
-            CapturePrintSheet::chosenSlots(workstation_.capture, *window, CapturePrintSheet::Choice::Selected);
-        if (selected.isEmpty())
-            return;
-        auto* dialog = new frmPadientPic(workstation_, window->slotPicture(selected.first()), window);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        patientPhoto_ = dialog;
+    const QList<int> selected =
+        CapturePrintSheet::chosenSlots(workstation_.capture, *window, CapturePrintSheet::Choice::Selected);
+    if (selected.isEmpty())
+        return;
+    const Picture photo = window->slotPicture(selected.first());
+    if (patientPhoto_) {
+        patientPhoto_->Capture_Lead->setPicture(photo);
+    } else {
+        patientPhoto_ = new frmPadientPic(workstation_, photo, window);
+        patientPhoto_->setAttribute(Qt::WA_DeleteOnClose);
     }
     patientPhoto_->show();
     patientPhoto_->raise();

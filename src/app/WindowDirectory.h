@@ -20,6 +20,7 @@ class frmDentalTitle;
 class frmDentalTitleIns;
 class frmBookMark;
 class frmOrtivue;
+class frmPadientPic;
 
 // Builds the program's windows and ties them together: each window learns of the
 // others only through the links this class gives it.
@@ -78,7 +79,7 @@ private:
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     QPointer<QWidget> saveDialog_;
     QPointer<QWidget> visitPicker_;
-    QPointer<QWidget> patientPhoto_;
+    QPointer<frmPadientPic> patientPhoto_;
     std::unique_ptr<frmOrtivue> board_;
     QPointer<frmDentalTitle> titleWindow_;
     QPointer<frmDentalTitleIns> titleSaveWindow_;

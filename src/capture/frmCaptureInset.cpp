@@ -9,6 +9,7 @@
 #include "records/CaptureModule.h"
 #include "records/Class_Person.h"
 #include "records/frmPersonSearch.h"
+#include "widgets/CommandButton.h"
 #include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
@@ -64,14 +65,6 @@ void frmCaptureInset::buildControls()
         caption->setGeometry(twipsRect(90, top, 1440, height));
         caption->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     };
-    auto button = [this](const QString& text, const QString& name, QRect place) {
-        auto* command = new QPushButton(text, this);
-        command->setObjectName(name);
-        command->setGeometry(place);
-        command->setAutoDefault(false);
-        return command;
-    };
-
     MaskEdBox1 = new QLineEdit(this);
     MaskEdBox1->setObjectName(QStringLiteral("MaskEdBox1"));
     MaskEdBox1->setGeometry(twipsRect(1590, 90, 2955, 375));
@@ -102,17 +95,17 @@ void frmCaptureInset::buildControls()
     SSDateCombo1->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     label(QStringLiteral("저장일자"), 1770, 375);
 
-    SSCommand1 = button(QStringLiteral("이름 색인"), QStringLiteral("SSCommand1"), twipsRect(4620, 330, 990, 1545));
-    SSCommand2 = button(QStringLiteral("확 인"), QStringLiteral("SSCommand2"), twipsRect(90, 2340, 1860, 615));
-    SSCommand4 = button(QStringLiteral("저장후 클리어"), QStringLiteral("SSCommand4"), twipsRect(1980, 2340, 1890, 615));
-    SSCommand3 = button(QStringLiteral("취 소"), QStringLiteral("SSCommand3"), twipsRect(3900, 2340, 1710, 615));
+    SSCommand1 = commandButton(this, QStringLiteral("이름 색인"), QStringLiteral("SSCommand1"), twipsRect(4620, 330, 990, 1545));
+    SSCommand2 = commandButton(this, QStringLiteral("확 인"), QStringLiteral("SSCommand2"), twipsRect(90, 2340, 1860, 615));
+    SSCommand4 = commandButton(this, QStringLiteral("저장후 클리어"), QStringLiteral("SSCommand4"), twipsRect(1980, 2340, 1890, 615));
+    SSCommand3 = commandButton(this, QStringLiteral("취 소"), QStringLiteral("SSCommand3"), twipsRect(3900, 2340, 1710, 615));
 
     SSPanel2 = new QLabel(QStringLiteral("대기자 List"), this);
     SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
     SSPanel2->setGeometry(twipsRect(60, 3090, 5565, 405));
     SSPanel2->setAlignment(Qt::AlignCenter);
     SSPanel2->setFrameShape(QFrame::Panel);
-    DeGiCom = button(QString(), QStringLiteral("DeGiCom"), twipsRect(60, 3510, 660, 615));
+    DeGiCom = commandButton(this, QString(), QStringLiteral("DeGiCom"), twipsRect(60, 3510, 660, 615));
     DeGiCom->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     DeGiCom->setToolTip(QStringLiteral("대기자 다시 읽기"));
     const int filterLefts[3] = {750, 2730, 4230};

@@ -4,6 +4,7 @@
 #include "capture/OpinionSamples.h"
 #include "records/CaptureModule.h"
 #include "records/Class_Capture.h"
+#include "widgets/CommandButton.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
@@ -84,13 +85,6 @@ void frmCaptureMemo::buildControls()
         caption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
         return caption;
     };
-    auto button = [this](const QString& text, const QString& name, QRect place) {
-        auto* command = new QPushButton(text, this);
-        command->setObjectName(name);
-        command->setGeometry(place);
-        command->setAutoDefault(false);
-        return command;
-    };
     auto textBox = [this](const QString& name, QRect place) {
         auto* box = new QPlainTextEdit(this);
         box->setObjectName(name);
@@ -112,10 +106,10 @@ void frmCaptureMemo::buildControls()
     Combo3 = titleBox(this, QStringLiteral("Combo3"), twipsRect(7110, 3540, 2445, 315));
     Text2 = textBox(QStringLiteral("Text2"), twipsRect(60, 3930, 8385, 2805));
 
-    SSCommand3 = button(QStringLiteral("대분류 저장"), QStringLiteral("SSCommand3"), twipsRect(8520, 3930, 1020, 675));
-    SSCommand4 = button(QStringLiteral("소분류 저장"), QStringLiteral("SSCommand4"), twipsRect(8520, 4620, 1020, 675));
-    SSCommand1 = button(QStringLiteral("견본  저장"), QStringLiteral("SSCommand1"), twipsRect(8520, 5310, 1020, 705));
-    SSCommand2 = button(QStringLiteral("종 료"), QStringLiteral("SSCommand2"), twipsRect(8520, 6030, 1020, 675));
+    SSCommand3 = commandButton(this, QStringLiteral("대분류 저장"), QStringLiteral("SSCommand3"), twipsRect(8520, 3930, 1020, 675));
+    SSCommand4 = commandButton(this, QStringLiteral("소분류 저장"), QStringLiteral("SSCommand4"), twipsRect(8520, 4620, 1020, 675));
+    SSCommand1 = commandButton(this, QStringLiteral("견본  저장"), QStringLiteral("SSCommand1"), twipsRect(8520, 5310, 1020, 705));
+    SSCommand2 = commandButton(this, QStringLiteral("종 료"), QStringLiteral("SSCommand2"), twipsRect(8520, 6030, 1020, 675));
 
     connect(Combo3, &QComboBox::activated, this, &frmCaptureMemo::showSample);
     connect(SSCommand1, &QPushButton::clicked, this, &frmCaptureMemo::saveSample);
@@ -197,9 +191,7 @@ void frmCaptureMemo::saveSmallTitle()
 void frmCaptureMemo::storeAndClose()
 {
     CaptureState& state = workstation_.capture;
-    const int slot = state.Cur_Slot;
-    state.Pic_Mm[slot] = memoForRegister(Text1->toPlainText());
-    state.Pic_Title[slot] = Combo2->currentText().trimmed();
+    state.setOpinion(state.Cur_Slot, memoForRegister(Text1->toPlainText()), Combo2->currentText().trimmed());
     accept();
 }
 

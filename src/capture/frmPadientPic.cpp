@@ -5,6 +5,7 @@
 #include "platform/ask/Asker.h"
 #include "records/Class_Person.h"
 #include "records/frmPersonSearch.h"
+#include "widgets/CommandButton.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
@@ -90,14 +91,8 @@ void frmPadientPic::buildControls()
     Capture_Lead->setObjectName(QStringLiteral("Capture_Lead"));
     Capture_Lead->setGeometry(twipsRect(3420, 570, 4065, 3075));
 
-    SSCommand2 = new QPushButton(QStringLiteral("확 인"), this);
-    SSCommand2->setObjectName(QStringLiteral("SSCommand2"));
-    SSCommand2->setGeometry(twipsRect(4680, 3870, 1335, 495));
-    SSCommand3 = new QPushButton(QStringLiteral("취  소"), this);
-    SSCommand3->setObjectName(QStringLiteral("SSCommand3"));
-    SSCommand3->setGeometry(twipsRect(6240, 3870, 1335, 495));
-    for (QPushButton* button : {SSCommand2, SSCommand3})
-        button->setAutoDefault(false);
+    SSCommand2 = commandButton(this, QStringLiteral("확 인"), QStringLiteral("SSCommand2"), twipsRect(4680, 3870, 1335, 495));
+    SSCommand3 = commandButton(this, QStringLiteral("취  소"), QStringLiteral("SSCommand3"), twipsRect(6240, 3870, 1335, 495));
 
     connect(vaSpread2, &QTableWidget::cellClicked, this, &frmPadientPic::pressKey);
     connect(MaskEdBox1, &QLineEdit::returnPressed, this, &frmPadientPic::lookUp);

@@ -28,6 +28,14 @@ void CaptureState::newPictureIn(int slot)
     Pic_In[slot] = kTrue;
 }
 
+void CaptureState::setOpinion(int slot, const QString& memo, const QString& smallTitle)
+{
+    if (Pic_Mm[slot] != memo || Pic_Title[slot] != smallTitle)
+        filedPicture[slot].clear();
+    Pic_Mm[slot] = memo;
+    Pic_Title[slot] = smallTitle;
+}
+
 QString CaptureState::registerKey(int slot) const
 {
     return Cur_Ymd + QLatin1Char('^') + Cur_ChtNo + QLatin1Char('^') + QString::number(Pic_No[slot]);

@@ -51,6 +51,9 @@ struct CaptureState {
     // A new picture (frame, scan, import, drop) came into a slot: it is no register
     // picture, so it takes over nothing of the slot's earlier name, number, titles or memo.
     void newPictureIn(int slot);
+    // The opinion memo and small title of a slot. A change makes a filed picture's rows
+    // stale, so the next filing writes them again.
+    void setOpinion(int slot, const QString& memo, const QString& smallTitle);
     // The register key of slot `slot`: Cur_Ymd "^" Cur_ChtNo "^" Pic_No.
     QString registerKey(int slot) const;
 };

@@ -129,6 +129,21 @@ class CaptureCompanionsRoadTest : public QObject {
             capture->setSlotPicture(slot, picture);
             clinic.workstation().capture.Pic_In[slot] = kTrue;
         }
+        // Files the slots for today through the save dialog's "확 인".
+        bool fileAs(const QString& chartNo, const QString& name)
+        {
+            Workstation& ws = clinic.workstation();
+            ws.capture.Cur_Ymd = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+            clinic.createWaitingList(clinic.listStem(), QDate::currentDate().year());
+            QTest::mouseClick(capture->CaptureCom(frmCaptureOnly::Save), Qt::LeftButton);
+            auto* save = capture->findChild<frmCaptureInset*>();
+            if (!save)
+                return false;
+            save->MaskEdBox1->setText(chartNo);
+            save->Text1->setText(name);
+            QTest::mouseClick(save->SSCommand2, Qt::LeftButton);
+            return QTest::qWaitFor([this] { return capture->findChildren<frmCaptureInset*>().isEmpty(); });
+        }
     };
 
 private Q_SLOTS:
@@ -158,15 +173,7 @@ private Q_SLOTS:
         QCOMPARE(ws.capture.Pic_Title[1], QStringLiteral("정면'%"));
 
         // Filed through the save dialog.
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        ws.capture.Cur_Ymd = today;
-        program.clinic.createWaitingList(program.clinic.listStem(), QDate::currentDate().year());
-        QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Save), Qt::LeftButton);
-        auto* save = window.findChild<frmCaptureInset*>();
-        QVERIFY(save);
-        save->MaskEdBox1->setText(QStringLiteral("M'1%"));
-        save->Text1->setText(QStringLiteral("김소견"));
-        QTest::mouseClick(save->SSCommand2, Qt::LeftButton);
+        QVERIFY(program.fileAs(QStringLiteral("M'1%"), QStringLiteral("김소견")));
         QVERIFY2(program.clinic.asker().questions().isEmpty(),
                  qPrintable(program.clinic.asker().questions().value(0).text));
         test::OtherProgram& table = program.clinic.registerTable();
@@ -204,6 +211,45 @@ private Q_SLOTS:
         QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Report), Qt::LeftButton);
         QCOMPARE(memoRows, (QStringList{QStringLiteral("치아 'A' 50%"), QStringLiteral("다음 줄"), QString()}));
         QVERIFY2(subTitle.endsWith(QStringLiteral("정면'%")), qPrintable(subTitle));
+    }
+
+    // A memo written for a picture already filed goes with it at the next filing: the picture
+    // keeps its one row and title link, now with the memo and the small title.
+    void memoWrittenAfterFilingReachesTheRegisterAtTheNextFiling()
+    {
+        Program program(Backend::Sqlite);
+        QVERIFY2(program.open(), qPrintable(program.clinic.error()));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        frmCaptureOnly& window = *program.capture;
+        program.fill(1, plain(Qt::red));
+        program.fill(2, plain(Qt::green));
+        QVERIFY(program.fileAs(QStringLiteral("M2"), QStringLiteral("박소견")));
+
+        bool typed = false;
+        whenModal<frmCaptureMemo>(this, [&](frmCaptureMemo* memo) {
+            typeText(memo->Text1, QStringLiteral("우측 충치"));
+            typeText(memo->Combo2->lineEdit(), QStringLiteral("측면"));
+            QTest::mouseClick(memo->SSCommand2, Qt::LeftButton);
+            typed = true;
+        });
+        doubleClick(window.Capture_Lead(2));
+        QVERIFY(typed);
+        QVERIFY(program.fileAs(QStringLiteral("M2"), QStringLiteral("박소견")));
+        QVERIFY2(program.clinic.asker().questions().isEmpty(),
+                 qPrintable(program.clinic.asker().questions().value(0).text));
+
+        test::OtherProgram& table = program.clinic.registerTable();
+        const QVariantList rows = table.column(
+            "select picmm from capture where tn1 = 0 and code = ? order by picno", {QStringLiteral("M2")});
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toString().trimmed(), QString());
+        QCOMPARE(rows.at(1).toString(), QStringLiteral("우측 충치"));
+        QCOMPARE(table.value("select tt2 from capture where \"key\" = ?", {today + QStringLiteral("^M2^2")}).toString(),
+                 QStringLiteral("측면"));
+        QCOMPARE(table.value("select code from capture where \"key\" = ?", {QStringLiteral("M2.") + today + u'2'})
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("측면"));
     }
 
     void printSelectionReachesThePreviewsPdf_data()
@@ -280,9 +326,13 @@ private Q_SLOTS:
         entry->trigger();
         QCOMPARE(window.findChildren<frmPadientPic*>().size(), 0);
 
+        QTest::mouseClick(window.Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
+        entry->trigger();
+        // Used again, the open dialog comes to the front with the picture selected now.
+        QTest::mouseClick(window.Capture_Lead(3), Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseClick(window.Capture_Lead(6), Qt::LeftButton, {}, QPoint(10, 10));
         entry->trigger();
-        entry->trigger(); // the open dialog comes to the front
+        entry->trigger();
         const QList<frmPadientPic*> dialogs = window.findChildren<frmPadientPic*>();
         QCOMPARE(dialogs.size(), 1);
         frmPadientPic& dialog = *dialogs.first();

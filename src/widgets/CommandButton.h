@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QPushButton;
+class QWidget;
+
+namespace ortivue {
+
+// A dialog's command button at its place. It is no auto-default button: Enter in a text
+// box of the dialog does not press it.
+QPushButton* commandButton(QWidget* parent, const QString& text, const QString& name, QRect place);
+
+} // namespace ortivue
