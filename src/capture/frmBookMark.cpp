@@ -1,6 +1,7 @@
 #include "capture/frmBookMark.h"
 
 #include "capture/BookmarkCopies.h"
+#include "platform/ask/Asker.h"
 #include "capture/BookmarkSearch.h"
 #include "capture/SharedSelection.h"
 #include "viewer/frmPicShow.h"
@@ -111,7 +112,14 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
     QStringList shown;
     QList<int> places;
     int place = 0;
-    for (const QString& path : copies_.write(pictures)) {
+    const QStringList written = copies_.write(pictures);
+    // A full or unwritable temporary folder must not drop pictures without a word.
+    if (written.size() < pictures.size())
+        workstation_.asker().tell(QStringLiteral("북마크에 추가하지 못한 그림이 %1장 있습니다.\n임시 폴더에 쓸 수 없습니다.\n%2")
+                                      .arg(pictures.size() - written.size())
+                                      .arg(copies_.folder()),
+                                  QStringLiteral("북마크에 추가하기"), AskIcon::Warning);
+    for (const QString& path : written) {
         list_.append(path);
         while (place < kPictures && BookMarkPic(place)->holdsPicture())
             ++place;

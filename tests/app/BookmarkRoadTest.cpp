@@ -1,4 +1,5 @@
 #include "app/WindowDirectory.h"
+#include "capture/BookmarkCopies.h"
 #include "capture/CaptureWindowHost.h"
 #include "capture/frmBookMark.h"
 #include "capture/frmCaptureOnly.h"
@@ -264,6 +265,29 @@ private Q_SLOTS:
             QVERIFY2(near(fileCentre(entries[k]), slotColour), qPrintable(entries[k]));
         }
         QVERIFY(!window->BookmarkCom(frmBookMark::Next)->isEnabled());
+    }
+
+    void picturesThatCannotBeAddedAreTold()
+    {
+        Program program;
+        QVERIFY2(program.clinic.ok(), qPrintable(program.clinic.error()));
+        BookmarkCopies copies;
+        frmBookMark window(program.ws(), copies, {});
+        window.addPictures({test::patternPicture(1)});
+        QCOMPARE(window.MaxCount(), 1);
+        QVERIFY(program.clinic.asker().questions().isEmpty());
+
+        // The private folder is gone and a file stands in its place: nothing can be written.
+        QVERIFY(QDir(copies.folder()).removeRecursively());
+        QFile blocker(copies.folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        window.addPictures({test::patternPicture(2), test::patternPicture(3)});
+        QCOMPARE(window.MaxCount(), 1);
+        const Question told = program.clinic.asker().questions().value(0);
+        QCOMPARE(told.title, QStringLiteral("북마크에 추가하기"));
+        QVERIFY2(told.text.startsWith(QStringLiteral("북마크에 추가하지 못한 그림이 2장 있습니다.")), qPrintable(told.text));
+        QFile::remove(copies.folder());
     }
 
     void aFifthSelectionAnywhereDropsTheOldestEverywhere()
