@@ -1,5 +1,6 @@
 #include "capture/FilingRules.h"
 
+#include "records/RegisterColumns.h"
 #include "workstation/TextWidth.h"
 #include "records/PictureFileName.h"
 
@@ -8,7 +9,6 @@
 namespace ortivue {
 
 namespace {
-constexpr int kCodeWidth = 15;
 }
 
 QString chartNoFilingProblem(const QString& chartNo)
@@ -19,8 +19,8 @@ QString chartNoFilingProblem(const QString& chartNo)
     if (!problem.isEmpty())
         return QStringLiteral("챠트번호 '%1'에는 파일 이름에 쓸 수 없는 %2이(가) 들어 있어 저장하지 않았습니다.")
             .arg(chartNo, problem);
-    if (Str_ByteLen(chartNo) > kCodeWidth)
-        return QStringLiteral("챠트번호 '%1'이(가) %2바이트보다 길어 저장하지 않았습니다.").arg(chartNo).arg(kCodeWidth);
+    if (Str_ByteLen(chartNo) > kRegisterCodeWidth)
+        return QStringLiteral("챠트번호 '%1'이(가) %2바이트보다 길어 저장하지 않았습니다.").arg(chartNo).arg(kRegisterCodeWidth);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "capture/PictureFiler.h"
 
+#include "records/RegisterColumns.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/ProgramRecords.h"
 #include "workstation/QualityFactor.h"
@@ -30,8 +31,6 @@ namespace ortivue {
 
 namespace {
 
-constexpr int kKeyWidth = 35;
-constexpr int kCodeWidth = 15;
 constexpr int kYmdWidth = 8;
 constexpr int kPicNmWidth = 10;
 constexpr int kTitleWidth = 10;
@@ -367,7 +366,7 @@ PictureFiler::CommitCheck PictureFiler::checkCommitted(const QList<PreparedSlot>
             continue;
         QSqlQuery query;
         if (!fresh->exec(query, QStringLiteral("select picnm from capture where \"key\" = ?"),
-                         {Str_Cut(entry.rows.key(), kKeyWidth)}, error))
+                         {Str_Cut(entry.rows.key(), kRegisterKeyWidth)}, error))
             return CommitCheck::Unknown;
         // One transaction wrote every row: one row tells for all.
         return query.next() && query.value(0).toString().trimmed() == entry.rows.pictureName.trimmed()
@@ -462,11 +461,11 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
 
 bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, bool replace, DbError& error)
 {
-    const QString key = Str_Cut(rows.key(), kKeyWidth);
+    const QString key = Str_Cut(rows.key(), kRegisterKeyWidth);
     if (replace && !connection.exec(QStringLiteral("delete from capture where \"key\" = ?"), {key}, error))
         return false;
     const QVariantList picture{key,
-                               Str_Cut(rows.chartNo, kCodeWidth),
+                               Str_Cut(rows.chartNo, kRegisterCodeWidth),
                                Str_Cut(rows.ymd, kYmdWidth),
                                rows.number,
                                Str_Cut(rows.pictureName, kPicNmWidth),
@@ -481,10 +480,10 @@ bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, boo
         return false;
     if (rows.linkTitle.isEmpty())
         return true;
-    const QString linkKey = Str_Cut(rows.linkKey(), kKeyWidth);
+    const QString linkKey = Str_Cut(rows.linkKey(), kRegisterKeyWidth);
     const QString blank = QStringLiteral(" ");
     const QVariantList link{linkKey,
-                            Str_Cut(rows.linkTitle, kCodeWidth),
+                            Str_Cut(rows.linkTitle, kRegisterCodeWidth),
                             Str_Cut(rows.ymd, kYmdWidth),
                             0,
                             Str_Cut(rows.pictureName, kPicNmWidth),

@@ -1,5 +1,6 @@
 #include "viewer/TitleLibrary.h"
 
+#include "records/RegisterColumns.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
 #include "records/Class_Capture.h"
@@ -16,10 +17,6 @@ constexpr qint16 kPictureRow = 0;
 constexpr qint16 kLargeTitleRow = 1;
 constexpr qint16 kSmallTitleRow = 2;
 constexpr qint16 kFiledPicture = 9;
-// A title name is stored after a one-byte marker in key (35 bytes) and as the code (15 bytes)
-// of the rows under it, so it must fit the narrower of the two.
-constexpr int kKeyWidth = 35;
-constexpr int kCodeWidth = 15;
 
 QString columnText(const QSqlQuery& query, int column)
 {
@@ -138,11 +135,13 @@ bool TitleLibrary::largeTitleNamesInCapitals(QStringList& names, DbError& error)
 bool TitleLibrary::acceptTitleName(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    if (Str_ByteLen(trimmed) <= kCodeWidth && Str_ByteLen(trimmed) + 1 <= kKeyWidth)
+    // Stored after a one-byte marker in key and as the code of the rows under it: the
+    // name must fit the narrower of the two.
+    if (Str_ByteLen(trimmed) <= kRegisterCodeWidth && Str_ByteLen(trimmed) + 1 <= kRegisterKeyWidth)
         return true;
     asker_.tell(QStringLiteral("타이틀 명칭이 너무 깁니다. 영문 %1자(한글 %2자) 이내로 입력 하세요.")
-                    .arg(kCodeWidth)
-                    .arg(kCodeWidth / 2),
+                    .arg(kRegisterCodeWidth)
+                    .arg(kRegisterCodeWidth / 2),
                 QStringLiteral("타이틀 명칭"), AskIcon::Warning);
     return false;
 }
