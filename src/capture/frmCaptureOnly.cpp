@@ -6,6 +6,7 @@
 #include "capture/RubberShapeOverlay.h"
 #include "platform/picture/PictureBatchLoad.h"
 #include "platform/video/VideoControl.h"
+#include "viewer/BookmarksAside.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
@@ -387,15 +388,11 @@ void frmCaptureOnly::handOverToViewer()
     const QList<Picture> pictures = slots_.viewerPictures(bookmarks);
     if (pictures.isEmpty())
         return;
-    if (bookmarkOpen && links_.showBookmarks)
-        links_.showBookmarks(false);
-    if (links_.showViewer) {
+    BookmarksAside aside(workstation_.globals, links_.showBookmarks);
+    if (links_.showViewer)
         links_.showViewer(pictures);
-    } else {
+    else
         frmPicShow::showLaidOut(workstation_, pictures, this);
-    }
-    if (bookmarkOpen && links_.showBookmarks)
-        links_.showBookmarks(true);
 }
 
 void frmCaptureOnly::slotDropped(int slot, PictureBox* source)

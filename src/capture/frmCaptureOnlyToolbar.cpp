@@ -3,6 +3,7 @@
 #include "camera/LiveVideoView.h"
 #include "camera/Module_W_IC.h"
 #include "platform/picture/PictureEffects.h"
+#include "viewer/BookmarksAside.h"
 #include "widgets/GreyedIcon.h"
 #include "widgets/PictureBox.h"
 #include "widgets/TextFit.h"
@@ -319,15 +320,11 @@ void frmCaptureOnly::CaptureCom_Click(int index)
         slots_.deleteSelected(today());
         break;
     case FolderDialog: {
-        const bool bookmarkOpen = workstation_.globals.BookMark_Open != 0;
-        if (bookmarkOpen && links_.showBookmarks)
-            links_.showBookmarks(false);
+        BookmarksAside aside(workstation_.globals, links_.showBookmarks);
         program.Call_Mode = 9;
         if (links_.showFolderDialog)
             links_.showFolderDialog();
         workstation_.Pgm_Clear();
-        if (workstation_.globals.BookMark_Open && links_.showBookmarks)
-            links_.showBookmarks(true);
         break;
     }
     case Report:

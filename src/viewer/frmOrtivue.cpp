@@ -3,6 +3,7 @@
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
 #include "records/frmPersonSearch.h"
+#include "viewer/BookmarksAside.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
@@ -397,16 +398,11 @@ void frmOrtivue::handOverToViewer(const QList<Picture>& pictures)
 {
     if (pictures.isEmpty())
         return;
-    const bool bookmarkOpen = workstation_.globals.BookMark_Open != 0;
-    if (bookmarkOpen && links_.showBookmarks)
-        links_.showBookmarks(false);
-    if (links_.showViewer) {
+    BookmarksAside aside(workstation_.globals, links_.showBookmarks);
+    if (links_.showViewer)
         links_.showViewer(pictures);
-    } else {
+    else
         frmPicShow::showLaidOut(workstation_, pictures, this);
-    }
-    if (bookmarkOpen && links_.showBookmarks)
-        links_.showBookmarks(true);
 }
 
 void frmOrtivue::slotPressed(int slot, Qt::MouseButton button)
@@ -624,6 +620,7 @@ void frmOrtivue::runSlideshow()
     if (!chosen || chosen->isEmpty())
         return;
     workstation_.globals.PicShow_Count = qint16(chosen->size());
+    BookmarksAside aside(workstation_.globals, links_.showBookmarks);
     frmPicShow viewer(workstation_, this);
     int position = 0;
     for (const Picture& picture : rules_->pictures(*chosen))

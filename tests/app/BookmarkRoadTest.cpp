@@ -28,6 +28,10 @@ using namespace ortivue;
 using test::Backend;
 using test::ClinicFixture;
 
+// How the board shows pictures enlarged.
+enum class BoardViewer { SlotPress, RowButton, Slideshow };
+Q_DECLARE_METATYPE(BoardViewer)
+
 // The bookmark window as the program wires it: filled by the visit picker, the capture
 // window and a folder, selected together with the other windows, and handing its pictures
 // to the large view and the enlarged viewer.
@@ -380,13 +384,14 @@ private Q_SLOTS:
 
     void theBoardHidesTheBookmarkWindowAroundItsViewer_data()
     {
-        QTest::addColumn<bool>("rowButton");
-        QTest::newRow("right press on a slot") << false;
-        QTest::newRow("row button") << true;
+        QTest::addColumn<BoardViewer>("how");
+        QTest::newRow("right press on a slot") << BoardViewer::SlotPress;
+        QTest::newRow("row button") << BoardViewer::RowButton;
+        QTest::newRow("slideshow of all") << BoardViewer::Slideshow;
     }
     void theBoardHidesTheBookmarkWindowAroundItsViewer()
     {
-        QFETCH(bool, rowButton);
+        QFETCH(BoardViewer, how);
         Program program;
         QVERIFY2(program.clinic.ok(), qPrintable(program.clinic.error()));
         const QStringList files = program.fileVisit(3);
@@ -404,12 +409,22 @@ private Q_SLOTS:
         QList<QColor> handed;
         bool bookmarksHidden = false;
         recordViewer(window, bookmarksHidden, handed);
-        if (rowButton)
-            QTest::mouseClick(board.SelectCom(0), Qt::LeftButton);
-        else
+        switch (how) {
+        case BoardViewer::SlotPress:
             QTest::mouseClick(board.Capture_Lead(1), Qt::RightButton);
-        // The row shows both its pictures; a slot press the selected slot and bookmark.
-        const QStringList expected = rowButton ? QStringList{files[0], files[1]} : QStringList{files[1], files[2]};
+            break;
+        case BoardViewer::RowButton:
+            QTest::mouseClick(board.SelectCom(0), Qt::LeftButton);
+            break;
+        case BoardViewer::Slideshow:
+            program.clinic.asker().queueAnswer(AskAnswer::No);
+            QTest::mouseClick(board.OrtivueCom(frmOrtivue::Slideshow), Qt::LeftButton);
+            break;
+        }
+        // The row and the slideshow of all show the board's pictures; a slot press the
+        // selected slot and bookmark.
+        const QStringList expected = how == BoardViewer::SlotPress ? QStringList{files[1], files[2]}
+                                                                   : QStringList{files[0], files[1]};
         QCOMPARE(handed.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
             QVERIFY2(near(handed[i], fileCentre(expected[i])), qPrintable(expected[i]));
