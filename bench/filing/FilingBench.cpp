@@ -3,13 +3,13 @@
 // and patient-table writes alone. All on files in one temporary folder of the same disk.
 
 #include "workstation/ProgramRecords.h"
-#include "capture/CaptureSlotAccess.h"
 #include "capture/PictureFiler.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"
 #include "platform/picture/JpegCodec.h"
 #include "platform/picture/PictureFile.h"
 #include "records/Class_Person.h"
+#include "support/InMemorySlots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,20 +52,6 @@ const std::array<Picture, kSlots>& slotPictures()
     return pictures;
 }
 
-class BenchSlots : public CaptureSlotAccess {
-public:
-    Picture slotPicture(int slot) const override { return pictures_.at(size_t(slot)); }
-    void setSlotPicture(int slot, const Picture& picture) override { pictures_.at(size_t(slot)) = picture; }
-    void loadSlotPictures(const QMap<int, QString>&) override {}
-    QSize slotViewSize() const override { return QSize(153, 117); }
-    void deselectSlot(int) override {}
-    void labelSlot(int, const QString&) override {}
-    void Form_Clear2() override {}
-
-private:
-    std::array<Picture, CaptureState::kSlots> pictures_;
-};
-
 struct Clinic {
     QTemporaryDir folder;
     DbEngine engine;
@@ -97,7 +83,7 @@ void BM_FileEightSlots(benchmark::State& state)
 {
     Clinic clinic;
     CaptureState captureState;
-    BenchSlots captureSlots;
+    bench::InMemorySlots captureSlots;
     int patient = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,7 +1,6 @@
 // The picture report with four selected 1920x1080 slots: from a new report window to
 // its four-picture form on the screen, the fill alone, and four bare JPEG encodes at
 // the report's quality as the yardstick of the fill.
-#include "capture/CaptureSlotAccess.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/JpegCodec.h"
 #include "platform/picture/PictureFile.h"
@@ -11,6 +10,7 @@
 #include "support/BenchMain.h"
 #include "support/ExposedWindow.h"
 #include "support/GeneratedPictures.h"
+#include "support/InMemorySlots.h"
 #include "widgets/SheetPreviewView.h"
 #include "workstation/Workstation.h"
 
@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,29 +27,15 @@ namespace {
 
 const int kSelected[] = {2, 5, 9, 14};
 
-// Slots of the capture window as the report reads them.
-class GeneratedSlots : public CaptureSlotAccess {
-public:
-    GeneratedSlots()
-    {
-        for (int i = 0; i < 4; ++i)
-            pictures_.at(kSelected[i]) = bench::cameraFrame(1920, 1080, i);
-    }
-    Picture slotPicture(int slot) const override { return pictures_.at(slot); }
-    void setSlotPicture(int slot, const Picture& picture) override { pictures_.at(slot) = picture; }
-    void loadSlotPictures(const QMap<int, QString>&) override {}
-    QSize slotViewSize() const override { return QSize(153, 117); }
-    void deselectSlot(int) override {}
-    void labelSlot(int, const QString&) override {}
-    void Form_Clear2() override {}
-
-private:
-    std::array<Picture, CaptureState::kSlots> pictures_;
-};
-
-const GeneratedSlots& generatedSlots()
+// Slots of the capture window as the report reads them: camera frames in the selected ones.
+const bench::InMemorySlots& generatedSlots()
 {
-    static const GeneratedSlots generated;
+    static const bench::InMemorySlots generated = [] {
+        bench::InMemorySlots filled;
+        for (int i = 0; i < 4; ++i)
+            filled.setSlotPicture(kSelected[i], bench::cameraFrame(1920, 1080, i));
+        return filled;
+    }();
     return generated;
 }
 
