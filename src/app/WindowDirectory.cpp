@@ -46,22 +46,13 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
 {
     frmCaptureOnly::Links captureLinks;
     captureLinks.showBoard = [this] { board().show(); };
-    captureLinks.boardDeselected = [this](int slot) {
-        if (board_)
-            board_->Capture_Lead(slot)->setSelected(false);
-    };
+    captureLinks.boardDeselected = [this](int slot) { deselectOnBoard(slot); };
     captureLinks.showSaveDialog = [this] { showCaptureDialog<frmCaptureInset>(saveDialog_); };
     captureLinks.showVisitPicker = [this] { showVisitPicker(true); };
     captureLinks.addToBookmarks = [this] { addToBookmarks(); };
-    captureLinks.selectedBookmarkPictures = [this] {
-        frmBookMark* open = bookmarkWindow();
-        return open ? open->selectedPictures() : QList<Picture>();
-    };
+    captureLinks.selectedBookmarkPictures = [this] { return selectedBookmarkPictures(); };
     captureLinks.showBookmarks = [this](bool visible) { showBookmarks(visible); };
-    captureLinks.bookmarkDeselected = [this](int picture) {
-        if (frmBookMark* open = bookmarkWindow())
-            open->removeHighlight(picture);
-    };
+    captureLinks.bookmarkDeselected = [this](int picture) { deselectBookmark(picture); };
     // The image settings dialog works on the camera last handed to it: the capture
     // window's while that window runs it.
     captureLinks.refreshImageSettings = [this](VideoControl& control) {
@@ -244,21 +235,12 @@ frmOrtivue& WindowDirectory::board()
         preview.SourceSpread = &sheet;
         preview.exec();
     };
-    links.captureDeselected = [this](int slot) {
-        if (frmCaptureOnly* window = captureWindow_->window())
-            window->Capture_Lead(slot)->setSelected(false);
-    };
+    links.captureDeselected = [this](int slot) { deselectInCapture(slot); };
     links.showVisitPicker = [this] { showVisitPicker(false); };
-    links.selectedBookmarkPictures = [this] {
-        frmBookMark* open = bookmarkWindow();
-        return open ? open->selectedPictures() : QList<Picture>();
-    };
+    links.selectedBookmarkPictures = [this] { return selectedBookmarkPictures(); };
     links.showBookmarks = [this](bool visible) { showBookmarks(visible); };
     links.closeBookmarks = [this] { closeBookmarks(); };
-    links.bookmarkDeselected = [this](int picture) {
-        if (frmBookMark* open = bookmarkWindow())
-            open->removeHighlight(picture);
-    };
+    links.bookmarkDeselected = [this](int picture) { deselectBookmark(picture); };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
 }
@@ -352,14 +334,8 @@ frmBookMark& WindowDirectory::showBookmarkWindow()
         links.boardViewerPictures = [this](const QList<Picture>& marks) {
             return board_ ? board_->rules().viewerPictures(marks) : marks.mid(0, 8);
         };
-        links.boardDeselected = [this](int slot) {
-            if (board_)
-                board_->Capture_Lead(slot)->setSelected(false);
-        };
-        links.captureDeselected = [this](int slot) {
-            if (frmCaptureOnly* window = captureWindow_->window())
-                window->Capture_Lead(slot)->setSelected(false);
-        };
+        links.boardDeselected = [this](int slot) { deselectOnBoard(slot); };
+        links.captureDeselected = [this](int slot) { deselectInCapture(slot); };
         bookmarks_ = new frmBookMark(workstation_, *bookmarkCopies_, std::move(links));
         bookmarks_->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -385,6 +361,32 @@ void WindowDirectory::addToBookmarks()
             selected << picture;
     }
     window.addPictures(selected);
+}
+
+QList<Picture> WindowDirectory::selectedBookmarkPictures() const
+{
+    frmBookMark* open = bookmarkWindow();
+    return open ? open->selectedPictures() : QList<Picture>();
+}
+
+// A selection pushed out of the shared queue by another window loses its highlight in
+// its own window.
+void WindowDirectory::deselectOnBoard(int slot)
+{
+    if (board_)
+        board_->Capture_Lead(slot)->setSelected(false);
+}
+
+void WindowDirectory::deselectInCapture(int slot)
+{
+    if (frmCaptureOnly* window = captureWindow_->window())
+        window->Capture_Lead(slot)->setSelected(false);
+}
+
+void WindowDirectory::deselectBookmark(int picture)
+{
+    if (frmBookMark* open = bookmarkWindow())
+        open->removeHighlight(picture);
 }
 
 void WindowDirectory::showBookmarks(bool visible)

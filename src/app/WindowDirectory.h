@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -10,6 +11,7 @@ class QSettings;
 namespace ortivue {
 
 class BookmarkCopies;
+class Picture;
 class CaptureWindowHost;
 class MDI_Main;
 class Module_W_IC;
@@ -64,6 +66,10 @@ private:
     void showVisitPicker(bool fromCapture);
     // "추가하기": the capture window's selected pictures into the bookmark window.
     void addToBookmarks();
+    QList<Picture> selectedBookmarkPictures() const;
+    void deselectOnBoard(int slot);
+    void deselectInCapture(int slot);
+    void deselectBookmark(int picture);
     void showBookmarks(bool visible);
     void closeBookmarks();
     void showCaptureMemo();
