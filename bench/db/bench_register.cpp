@@ -7,7 +7,7 @@
 #include "platform/db/DbEngine.h"
 #include "platform/db/DbSchema.h"
 #include "records/CaptureModule.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 #include "support/BenchMain.h"
 #include "support/SqliteBulkLoad.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "workstation/ProgramRecords.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "capture/CapturePrintSheet.h"
 
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "capture/CaptureSlots.h"
 #include "viewer/BoardPrintGrid.h"
 #include "viewer/BoardPrintSheet.h"

@@ -1,12 +1,12 @@
 #include "capture/CaptureSlots.h"
 
-#include "capture/SharedSelection.h"
-#include "capture/UnfiledPictures.h"
+#include "sharedslots/SharedSelection.h"
+#include "sharedslots/UnfiledPictures.h"
 
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 
 #include <QFile>
 

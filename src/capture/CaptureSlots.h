@@ -1,7 +1,8 @@
 #pragma once
 
-#include "capture/SelectionQueue.h"
-#include "capture/SlotHolders.h"
+#include "sharedslots/CaptureSlotNumbers.h"
+#include "sharedslots/SelectionQueue.h"
+#include "sharedslots/SlotHolders.h"
 #include "capture/UndoStack.h"
 
 #include <QList>
@@ -17,10 +18,10 @@ class Workstation;
 // CaptureState, the pictures in the window's holders.
 class CaptureSlots {
 public:
-    static constexpr int kLargeView = 0;
-    static constexpr int kFirstCapture = 1;
-    static constexpr int kLastCapture = 8;
-    static constexpr int kLastSlot = 20;
+    static constexpr int kLargeView = CaptureSlotNumbers::kLargeView;
+    static constexpr int kFirstCapture = CaptureSlotNumbers::kFirstCapture;
+    static constexpr int kLastCapture = CaptureSlotNumbers::kLastCapture;
+    static constexpr int kLastSlot = CaptureSlotNumbers::kLastSlot;
     static constexpr int kViewerPlaces = 8;
 
     // A new frame from the live video; an empty picture when live video is not running.

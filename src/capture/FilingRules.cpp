@@ -1,6 +1,6 @@
 #include "capture/FilingRules.h"
 
-#include "records/RegisterColumns.h"
+#include "workstation/RegisterColumns.h"
 #include "workstation/TextWidth.h"
 #include "records/PictureFileName.h"
 

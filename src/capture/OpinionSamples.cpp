@@ -1,7 +1,7 @@
 #include "capture/OpinionSamples.h"
 
 #include "capture/MemoText.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 
 namespace ortivue {
 

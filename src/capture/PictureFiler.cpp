@@ -1,12 +1,12 @@
 #include "capture/PictureFiler.h"
 
-#include "records/RegisterColumns.h"
+#include "workstation/RegisterColumns.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/ProgramRecords.h"
 #include "workstation/QualityFactor.h"
 #include "workstation/TextWidth.h"
 #include "workstation/Workstation.h"
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "capture/FilingRules.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
@@ -14,7 +14,7 @@
 #include "platform/picture/PictureFile.h"
 #include "records/Class_Person.h"
 #include "records/PictureFileName.h"
-#include "records/RecordStore.h"
+#include "workstation/RecordStore.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 #include "capture/BookmarkCopies.h"
 #include "platform/ask/Asker.h"
 #include "capture/BookmarkSearch.h"
-#include "capture/SharedSelection.h"
+#include "sharedslots/SharedSelection.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"

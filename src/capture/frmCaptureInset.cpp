@@ -2,7 +2,7 @@
 
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "capture/HandOffFile.h"
 #include "capture/WaitingList.h"
 #include "platform/ask/Asker.h"

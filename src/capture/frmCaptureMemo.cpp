@@ -3,7 +3,7 @@
 #include "capture/MemoText.h"
 #include "capture/OpinionSamples.h"
 #include "records/CaptureModule.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 #include "widgets/CommandButton.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "capture/CaptureSlots.h"
 #include "capture/DrawingSettings.h"
 #include "capture/DrawingStroke.h"
-#include "capture/SlotHolders.h"
+#include "sharedslots/SlotHolders.h"
 #include "capture/ToolMenu.h"
 #include "capture/UndoStack.h"
 #include "platform/scan/ScanAcquisition.h"

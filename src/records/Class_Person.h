@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/RecordStore.h"
+#include "workstation/RecordStore.h"
 
 #include <QString>
 

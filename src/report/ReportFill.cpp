@@ -1,6 +1,6 @@
 #include "report/ReportFill.h"
 
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "platform/picture/JpegCodec.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/sheet/Sheet.h"

@@ -1,6 +1,6 @@
 #include "report/frmCaptureReport.h"
 
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "platform/ask/Asker.h"
 #include "platform/sheet/SheetFile.h"
 #include "report/ReportFiles.h"

@@ -1,6 +1,6 @@
 #include "viewer/BoardSlots.h"
 
-#include "capture/SharedSelection.h"
+#include "sharedslots/SharedSelection.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureEffects.h"

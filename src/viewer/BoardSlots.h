@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/SelectionQueue.h"
-#include "capture/SlotHolders.h"
+#include "sharedslots/SelectionQueue.h"
+#include "sharedslots/SlotHolders.h"
 
 #include <QList>
 #include <QSize>

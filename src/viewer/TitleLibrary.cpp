@@ -1,9 +1,9 @@
 #include "viewer/TitleLibrary.h"
 
-#include "records/RegisterColumns.h"
+#include "workstation/RegisterColumns.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 #include "workstation/TextWidth.h"
 
 #include <QDate>

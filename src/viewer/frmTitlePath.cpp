@@ -1,6 +1,6 @@
 #include "viewer/frmTitlePath.h"
 
-#include "capture/OrderedSlotLoad.h"
+#include "sharedslots/OrderedSlotLoad.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
 #include "viewer/TitleFolderDrives.h"

@@ -1,6 +1,6 @@
 #include "workstation/ProgramRecords.h"
 
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 
 namespace ortivue {
 

@@ -3,7 +3,7 @@
 #include "workstation/Class_Setup.h"
 #include "platform/db/DbEngine.h"
 #include "platform/picture/PictureSizeCheck.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 
 #include <QDir>
 #include <QFile>

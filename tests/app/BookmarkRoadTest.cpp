@@ -4,7 +4,7 @@
 #include "capture/frmBookMark.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/picture/PictureFile.h"
-#include "records/frmChtNoSer.h"
+#include "viewer/frmChtNoSer.h"
 #include "support/ClinicFixture.h"
 #include "support/FiledVisit.h"
 #include "support/TempFolder.h"

@@ -5,7 +5,7 @@
 #include "capture/frmCaptureOnly.h"
 #include "capture/frmPadientPic.h"
 #include "platform/picture/PictureFile.h"
-#include "records/frmChtNoSer.h"
+#include "viewer/frmChtNoSer.h"
 #include "report/ReportForms.h"
 #include "report/frmCaptureReport.h"
 #include "report/frmSpreadPreview.h"

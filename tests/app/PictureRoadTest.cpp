@@ -6,7 +6,7 @@
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/TestCamera.h"
 #include "platform/video/VideoControl.h"
-#include "records/frmChtNoSer.h"
+#include "viewer/frmChtNoSer.h"
 #include "support/ClinicFixture.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/video/VideoControl.h"
-#include "records/frmChtNoSer.h"
+#include "viewer/frmChtNoSer.h"
 #include "support/ClinicFixture.h"
 #include "support/TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include "platform/db/DbEngine.h"
 #include "platform/db/DbError.h"
 #include "platform/picture/PictureFile.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 #include "support/SetupFixture.h"
 #include "support/TempFolder.h"
 

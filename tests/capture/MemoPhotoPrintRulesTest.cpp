@@ -5,7 +5,7 @@
 #include "capture/PatientPhoto.h"
 #include "platform/picture/PictureFile.h"
 #include "records/CaptureModule.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "capture/PictureFiler.h"
 #include "capture/FilingRules.h"
-#include "capture/VisitEditLoad.h"
+#include "sharedslots/VisitEditLoad.h"
 #include "platform/db/DbEngine.h"
 #include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"

@@ -2,7 +2,7 @@
 #include "platform/dicom/DicomObject.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "records/DicomSettings.h"
-#include "records/frmChtNoSer.h"
+#include "viewer/frmChtNoSer.h"
 #include "support/ClinicFixture.h"
 #include "support/FiledVisit.h"
 #include "support/MemorySlots.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/SlotHolders.h"
+#include "sharedslots/SlotHolders.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "workstation/ProgramRecords.h"
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 
 #include <QMap>
 #include <QStringList>

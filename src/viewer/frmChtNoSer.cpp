@@ -1,7 +1,7 @@
-#include "records/frmChtNoSer.h"
+#include "viewer/frmChtNoSer.h"
 
-#include "capture/UnfiledPictures.h"
-#include "capture/VisitEditLoad.h"
+#include "sharedslots/UnfiledPictures.h"
+#include "sharedslots/VisitEditLoad.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
 #include "records/Class_Person.h"

@@ -1,4 +1,4 @@
-#include "capture/UnfiledPictures.h"
+#include "sharedslots/UnfiledPictures.h"
 
 #include "platform/ask/Asker.h"
 #include "workstation/ProgramRecords.h"

@@ -1,4 +1,4 @@
-#include "capture/SelectionQueue.h"
+#include "sharedslots/SelectionQueue.h"
 
 namespace ortivue {
 

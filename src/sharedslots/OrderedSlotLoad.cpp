@@ -1,8 +1,8 @@
-#include "capture/OrderedSlotLoad.h"
+#include "sharedslots/OrderedSlotLoad.h"
 
-#include "capture/CaptureSlotAccess.h"
-#include "capture/CaptureSlots.h"
-#include "capture/UnfiledPictures.h"
+#include "sharedslots/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotNumbers.h"
+#include "sharedslots/UnfiledPictures.h"
 #include "platform/picture/PictureBatchLoad.h"
 #include "records/PictureFileName.h"
 #include "workstation/Workstation.h"
@@ -11,10 +11,10 @@ namespace ortivue {
 
 namespace {
 
-constexpr int kFirstCapture = CaptureSlots::kFirstCapture;
-constexpr int kLastCapture = CaptureSlots::kLastCapture;
+constexpr int kFirstCapture = CaptureSlotNumbers::kFirstCapture;
+constexpr int kLastCapture = CaptureSlotNumbers::kLastCapture;
 constexpr int kFirstReference = kLastCapture + 1;
-constexpr int kLastSlot = CaptureSlots::kLastSlot;
+constexpr int kLastSlot = CaptureSlotNumbers::kLastSlot;
 
 void emptySlot(Workstation& workstation, CaptureSlotAccess& captureSlots, int slot)
 {

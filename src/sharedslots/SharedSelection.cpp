@@ -1,4 +1,4 @@
-#include "capture/SharedSelection.h"
+#include "sharedslots/SharedSelection.h"
 
 #include "workstation/Workstation.h"
 

@@ -1,7 +1,7 @@
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"
 #include "records/CaptureModule.h"
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest/QTest>

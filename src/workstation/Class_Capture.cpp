@@ -1,4 +1,4 @@
-#include "records/Class_Capture.h"
+#include "workstation/Class_Capture.h"
 
 #include "workstation/TextWidth.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/SelectionQueue.h"
+#include "sharedslots/SelectionQueue.h"
 
 #include <functional>
 

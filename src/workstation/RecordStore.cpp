@@ -1,4 +1,4 @@
-#include "records/RecordStore.h"
+#include "workstation/RecordStore.h"
 
 #include "platform/ask/Asker.h"
 #include "platform/db/DbIdentifier.h"

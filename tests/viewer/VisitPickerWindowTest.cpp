@@ -1,5 +1,5 @@
 #include "platform/picture/PictureFile.h"
-#include "records/frmChtNoSer.h"
+#include "viewer/frmChtNoSer.h"
 #include "records/frmPersonSearch.h"
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"

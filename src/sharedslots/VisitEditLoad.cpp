@@ -1,8 +1,8 @@
-#include "capture/VisitEditLoad.h"
+#include "sharedslots/VisitEditLoad.h"
 
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
-#include "capture/CaptureSlotAccess.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "platform/ask/Asker.h"
 #include "records/PictureFileName.h"
 #include "records/VisitRegister.h"
