@@ -1,0 +1,50 @@
+#include "viewer/frmOrtivue.h"
+
+#include "workstation/Workstation.h"
+
+#include <QAction>
+#include <QMenu>
+
+// The board's effects menu and the save of the changed pictures.
+
+namespace ortivue {
+
+void frmOrtivue::buildEventMenu()
+{
+    EventMenu_ = new QMenu(QStringLiteral("효과주기"), this);
+    EventMenu_->setObjectName(QStringLiteral("EventMenu"));
+    const struct {
+        const char* name;
+        const char* caption;
+        BoardSlots::Effect effect;
+    } items[] = {
+        {"MenuUD", "상하 뒤집기", BoardSlots::Effect::Flip},     {"MenuLR", "좌우 뒤집기", BoardSlots::Effect::Mirror},
+        {"MenuBW", "흑백으로", BoardSlots::Effect::Grey},        {"MenuNT", "네거티브", BoardSlots::Effect::Negative},
+        {"MenuSP", "선명하게", BoardSlots::Effect::Sharpen},     {"MenuES", "엠보싱", BoardSlots::Effect::Emboss},
+        {"MenuRP", "원래대로....", BoardSlots::Effect::Restore},
+    };
+    for (const auto& item : items) {
+        if (item.effect == BoardSlots::Effect::Restore)
+            EventMenu_->addSeparator();
+        QAction* action = EventMenu_->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+        const BoardSlots::Effect effect = item.effect;
+        connect(action, &QAction::triggered, this, [this, effect] { applyEffect(effect); });
+    }
+    EventMenu_->addSeparator();
+    QAction* save = EventMenu_->addAction(QStringLiteral("저장"));
+    save->setObjectName(QStringLiteral("MenuWT"));
+    connect(save, &QAction::triggered, this, &frmOrtivue::saveSelected);
+}
+
+void frmOrtivue::applyEffect(BoardSlots::Effect effect)
+{
+    rules_->applyToSelected(effect);
+}
+
+void frmOrtivue::saveSelected()
+{
+    rules_->saveSelected(workstation_.asker());
+}
+
+} // namespace ortivue
