@@ -255,9 +255,8 @@ frmDentalTitle& WindowDirectory::showTitleWindow()
                 loadTitleIntoReferenceSlots(workstation_, *window, entries);
         };
         // Runs after the title window's own menu has returned, since the window goes first.
-        links.attachSmallTitle = [this] {
-            QTimer::singleShot(0, &board(), [this] {
-                const bool fromCapture = titleWindow_ && titleWindow_->openedFromCapture();
+        links.attachSmallTitle = [this](bool fromCapture) {
+            QTimer::singleShot(0, &board(), [this, fromCapture] {
                 delete titleWindow_;
                 frmLargeTitleIn attach(workstation_);
                 attach.exec();
