@@ -236,6 +236,11 @@ frmOrtivue& WindowDirectory::board()
         preview.exec();
     };
     links.captureDeselected = [this](int slot) { deselectInCapture(slot); };
+    // Ending the program closes the capture window first, which asks about unfiled pictures.
+    links.mayEndProgram = [this] {
+        frmCaptureOnly* capture = captureWindow_->window();
+        return !capture || capture->close();
+    };
     links.showVisitPicker = [this] { showVisitPicker(false); };
     links.selectedBookmarkPictures = [this] { return selectedBookmarkPictures(); };
     links.showBookmarks = [this](bool visible) { showBookmarks(visible); };
