@@ -261,7 +261,8 @@ int runWorkstation(int argc, char** argv)
     if (firstStart) {
         DbEngine engine;
         QString error;
-        if (!DemoClinic::createWhole(engine, dataDir, QDate::currentDate(), error)) {
+        const auto toLog = [](const QString& line) { std::fprintf(stderr, "ortivue: %s\n", qPrintable(line)); };
+        if (!DemoClinic::createWhole(engine, dataDir, QDate::currentDate(), error, toLog)) {
             reportStartFailure(asker, QStringLiteral("데모 자료를 만들 수 없습니다: %1").arg(error), interactive);
             return 2;
         }

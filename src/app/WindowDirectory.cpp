@@ -236,6 +236,11 @@ frmOrtivue& WindowDirectory::board()
         preview.exec();
     };
     links.captureDeselected = [this](int slot) { deselectInCapture(slot); };
+    // Ending the program closes the capture window first, which asks about unfiled pictures.
+    links.mayEndProgram = [this] {
+        frmCaptureOnly* capture = captureWindow_->window();
+        return !capture || capture->close();
+    };
     links.showVisitPicker = [this] { showVisitPicker(false); };
     links.selectedBookmarkPictures = [this] { return selectedBookmarkPictures(); };
     links.showBookmarks = [this](bool visible) { showBookmarks(visible); };
@@ -255,9 +260,8 @@ frmDentalTitle& WindowDirectory::showTitleWindow()
                 loadTitleIntoReferenceSlots(workstation_, *window, entries);
         };
         // Runs after the title window's own menu has returned, since the window goes first.
-        links.attachSmallTitle = [this] {
-            QTimer::singleShot(0, &board(), [this] {
-                const bool fromCapture = titleWindow_ && titleWindow_->openedFromCapture();
+        links.attachSmallTitle = [this](bool fromCapture) {
+            QTimer::singleShot(0, &board(), [this, fromCapture] {
                 delete titleWindow_;
                 frmLargeTitleIn attach(workstation_);
                 attach.exec();

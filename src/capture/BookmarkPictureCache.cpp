@@ -2,6 +2,9 @@
 
 #include "viewer/BoardPictureLoader.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 namespace ortivue {
 
 BookmarkPictureCache::BookmarkPictureCache(QSize viewSize, qint64 memoryLimit)
@@ -10,22 +13,39 @@ BookmarkPictureCache::BookmarkPictureCache(QSize viewSize, qint64 memoryLimit)
 {
 }
 
+BookmarkPictureCache::Stamp BookmarkPictureCache::stampOf(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return {};
+    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+}
+
 QList<Picture> BookmarkPictureCache::pictures(const QStringList& paths)
 {
-    QStringList unread;
-    for (const QString& path : paths)
-        if (!pictures_.contains(path) && !unread.contains(path))
-            unread << path;
-    if (!unread.isEmpty()) {
-        const QList<LoadedPicture> loaded = loadBoardPictures(unread, viewSize_, memoryLimit_);
-        for (int i = 0; i < unread.size(); ++i)
-            pictures_.insert(unread[i], loaded.value(i).error == 0 ? loaded.value(i).picture : Picture());
-        filesRead_ += int(unread.size());
+    QStringList toRead;
+    QList<Stamp> stamps;
+    for (const QString& path : paths) {
+        if (toRead.contains(path))
+            continue;
+        const Stamp now = stampOf(path);
+        const auto known = entries_.constFind(path);
+        if (known != entries_.cend() && known->stamp == now)
+            continue;
+        toRead << path;
+        stamps << now;
+    }
+    if (!toRead.isEmpty()) {
+        const QList<LoadedPicture> loaded = loadBoardPictures(toRead, viewSize_, memoryLimit_);
+        for (int i = 0; i < toRead.size(); ++i)
+            entries_.insert(toRead[i],
+                            Entry{stamps[i], loaded.value(i).error == 0 ? loaded.value(i).picture : Picture()});
+        filesRead_ += int(toRead.size());
     }
     QList<Picture> result;
     result.reserve(paths.size());
     for (const QString& path : paths)
-        result << pictures_.value(path);
+        result << entries_.value(path).picture;
     return result;
 }
 

@@ -9,24 +9,37 @@
 
 namespace ortivue {
 
-// The bookmark window's pictures by file: each file is read and decoded once, at the size
-// of a bookmark picture, while the window is open, so paging back and forth only shows
-// what was read. Files not yet read are decoded together on all cores. A file that is
-// missing or damaged gives an empty picture, and is not tried again either.
+// The bookmark window's pictures by file, decoded at the size of a bookmark picture. Each
+// page asks again: a file whose size and time of writing are those it had when it was read
+// is shown from what was decoded; a file written since (a visit filed again under the same
+// names, by this workstation or another) is read anew. Files to read are decoded together
+// on all cores. A missing or damaged file gives an empty picture until it changes.
 class BookmarkPictureCache {
 public:
     BookmarkPictureCache(QSize viewSize, qint64 memoryLimit);
 
-    // The pictures of `paths`, in order.
+    // The pictures of `paths`, in order, as the files are now.
     QList<Picture> pictures(const QStringList& paths);
-    void clear() { pictures_.clear(); }
+    void clear() { entries_.clear(); }
     // How many files were read so far.
     int filesRead() const { return filesRead_; }
 
 private:
+    // What tells one writing of a file from the next without reading it.
+    struct Stamp {
+        qint64 size = -1;
+        qint64 writtenMs = -1; // -1: missing
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Entry {
+        Stamp stamp;
+        Picture picture;
+    };
+    static Stamp stampOf(const QString& path);
+
     QSize viewSize_;
     qint64 memoryLimit_;
-    QHash<QString, Picture> pictures_;
+    QHash<QString, Entry> entries_;
     int filesRead_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ask/Asker.h"
 #include "workstation/Class_Capture.h"
 
+#include <QDate>
 #include <QFile>
 
 namespace ortivue {
@@ -53,7 +54,7 @@ CaptureSlots::CaptureOutcome CaptureSlots::Capture_Play(bool liveOn, bool contin
         const Picture frame = frames ? frames() : Picture();
         if (!frame.holdsPicture())
             continue; // live video stopped: the slot stays as it was
-        takeNewPicture(slot, frame);
+        takeNewPicture(slot, frame, true);
         outcome.filled.append(slot);
     }
     if (undo_.TempPage() > 0)
@@ -61,19 +62,21 @@ CaptureSlots::CaptureOutcome CaptureSlots::Capture_Play(bool liveOn, bool contin
     return outcome;
 }
 
-int CaptureSlots::storeScan(const Picture& picture)
+int CaptureSlots::storeScan(const Picture& picture, bool takenNow)
 {
     const int slot = firstFreeCaptureSlot();
     if (slot == 0 || !picture.holdsPicture())
         return 0;
-    takeNewPicture(slot, picture);
+    takeNewPicture(slot, picture, takenNow);
     return slot;
 }
 
-void CaptureSlots::takeNewPicture(int slot, const Picture& picture)
+void CaptureSlots::takeNewPicture(int slot, const Picture& picture, bool takenNow)
 {
     holders_.setPicture(slot, picture);
     workstation_.capture.newPictureIn(slot);
+    if (takenNow)
+        workstation_.capture.takenOn[slot] = QDate::currentDate();
 }
 
 void CaptureSlots::deselect(int slot)
@@ -150,6 +153,10 @@ CaptureSlots::DeleteOutcome CaptureSlots::deleteSelected(const QString& today)
                                    "취소(Cancle) : 지우기 취소");
     const AskAnswer answer = asker.ask(question);
     if (answer == AskAnswer::Yes) {
+        // "Screen only" still empties the eight capture slots: pictures never filed go only
+        // when the user agrees.
+        if (!mayDiscardUnfiledPictures(workstation_.capture, asker))
+            return DeleteOutcome::Cancelled;
         Form_Clear2(today);
         return DeleteOutcome::ScreenCleared;
     }
@@ -229,7 +236,7 @@ void CaptureSlots::importOrbScan(const QString& folder, const QString& today, co
         // A file that does not load may still be being written: it stays for the next import.
         if (!loader || loader(path, picture) != 0 || !picture.holdsPicture())
             continue;
-        takeNewPicture(file.slot, picture);
+        takeNewPicture(file.slot, picture, true);
         QFile::remove(path);
     }
 }
@@ -278,7 +285,7 @@ bool CaptureSlots::dropOnSlot(int slot, const Picture& dragged, int workMode)
         return false;
     if (dragged.samePictureAs(holders_.picture(slot)))
         return false;
-    takeNewPicture(slot, dragged);
+    takeNewPicture(slot, dragged, false);
     return true;
 }
 

@@ -52,8 +52,8 @@ public:
     CaptureOutcome Capture_Play(bool liveOn, bool continuous, const FrameSource& frames);
 
     // Puts a scanned picture into the first free capture slot; the slot, or 0 when all
-    // eight were full.
-    int storeScan(const Picture& picture);
+    // eight were full. `takenNow` false: a picture made before (a file), not by the scanner now.
+    int storeScan(const Picture& picture, bool takenNow = true);
 
     void toggleSelection(int slot);
 
@@ -94,7 +94,8 @@ public:
 private:
     SelectionQueue queue();
     // Puts a new picture into a slot; the slot forgets the register picture it held.
-    void takeNewPicture(int slot, const Picture& picture);
+    // `takenNow`: the camera, scanner or ORBScan made it today.
+    void takeNewPicture(int slot, const Picture& picture, bool takenNow);
     void deselect(int slot);
     void clearPatient(const QString& today);
 

@@ -37,7 +37,7 @@ int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, co
     }
     Picture picture(image);
     picture.setBitsPerPixel(image.depth() == 8 ? 8 : 24);
-    return captureSlots.storeScan(picture);
+    return captureSlots.storeScan(picture, false);
 }
 
 } // namespace ortivue

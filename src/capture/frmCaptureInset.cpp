@@ -2,13 +2,14 @@
 
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
-#include "sharedslots/CaptureSlotAccess.h"
+#include "capture/FilingDayCheck.h"
 #include "capture/HandOffFile.h"
 #include "capture/WaitingList.h"
 #include "platform/ask/Asker.h"
 #include "records/CaptureModule.h"
 #include "records/Class_Person.h"
 #include "records/frmPersonSearch.h"
+#include "sharedslots/CaptureSlotAccess.h"
 #include "widgets/CommandButton.h"
 #include "widgets/TextFit.h"
 #include "widgets/Twips.h"
@@ -264,6 +265,12 @@ void frmCaptureInset::pickWaiting(int row)
 
 void frmCaptureInset::fileSlots(bool clearAfter)
 {
+    // Today's pictures under another day's visit are easily filed by mistake: said first.
+    if (!MaskEdBox1->text().trimmed().isEmpty() &&
+        !confirmFilingDay(workstation_.capture, workstation_.asker(), QDate::currentDate(), SSDateCombo1->date())) {
+        SSDateCombo1->setFocus();
+        return;
+    }
     PictureFiler filer(workstation_.db(), workstation_.asker(), workstation_.capture, captureSlots_,
                        FilingPlaces::of(workstation_));
     lastFiling_ = filer.file(FilingInput{MaskEdBox1->text(), Text1->text(), SSDateCombo1->date().toString(QStringLiteral("yyyyMMdd")),

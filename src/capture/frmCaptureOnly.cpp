@@ -4,6 +4,7 @@
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureCaption.h"
 #include "capture/RubberShapeOverlay.h"
+#include "sharedslots/UnfiledPictures.h"
 #include "platform/picture/PictureBatchLoad.h"
 #include "platform/video/VideoControl.h"
 #include "viewer/BookmarksAside.h"
@@ -233,6 +234,12 @@ void frmCaptureOnly::changeEvent(QEvent* event)
 
 void frmCaptureOnly::closeEvent(QCloseEvent* event)
 {
+    // The next load starts empty: pictures never filed go only when the user agrees, and
+    // otherwise the window stays as it is.
+    if (!mayDiscardUnfiledPictures(workstation_.capture, workstation_.asker())) {
+        event->ignore();
+        return;
+    }
     slots_.emptySelectedSlots();
     workstation_.captureOptions.Live_On = kFalse;
     liveStop();

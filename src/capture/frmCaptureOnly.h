@@ -178,6 +178,7 @@ private:
     void setCaption();
     void firstActivation();
     void focusAfterButton();
+    void screenCleared();
     void handOverToViewer();
 
     void slotMouseDown(int slot, Qt::MouseButton button);

@@ -2,6 +2,7 @@
 
 #include "camera/LiveVideoView.h"
 #include "camera/Module_W_IC.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureEffects.h"
 #include "viewer/BookmarksAside.h"
 #include "widgets/GreyedIcon.h"
@@ -275,8 +276,7 @@ void frmCaptureOnly::CaptureCom_Click(int index)
     ProgramState& program = workstation_.program;
     switch (index) {
     case Close:
-        workstation_.captureOptions.Live_On = kFalse;
-        close();
+        close(); // clears Live_On when the window goes; a refused close leaves it running
         return;
     case TitleLibrary:
         program.Call_Mode = 9;
@@ -317,7 +317,8 @@ void frmCaptureOnly::CaptureCom_Click(int index)
         eventMenu_->popup(buttons_[Effects]->mapToGlobal(QPoint(0, buttons_[Effects]->height())));
         break;
     case Delete:
-        slots_.deleteSelected(today());
+        if (slots_.deleteSelected(today()) == CaptureSlots::DeleteOutcome::ScreenCleared)
+            screenCleared();
         break;
     case FolderDialog: {
         BookmarksAside aside(workstation_.globals, links_.showBookmarks);
@@ -338,6 +339,21 @@ void frmCaptureOnly::CaptureCom_Click(int index)
         return;
     }
     focusAfterButton();
+}
+
+// The eight capture slots and the large view were emptied: a visit still loading must not
+// fill them again, and the user sees at once what is left, in capture mode the live video
+// rather than an empty view.
+void frmCaptureOnly::screenCleared()
+{
+    slotLoad_->cancel();
+    if (workMode_ == CaptureMode) {
+        if (workstation_.captureOptions.Live_On)
+            bringVideoToFront(true);
+        else
+            Capture_Mode_Action();
+    }
+    holders_[0]->repaint();
 }
 
 // ---- effects and the popup's choices ----

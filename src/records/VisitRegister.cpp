@@ -64,14 +64,17 @@ bool VisitRegister::listDates(const QString& chartNo, QList<VisitDate>& visits, 
     return true;
 }
 
-bool VisitRegister::listPictures(const QString& chartNo, const QString& ymd, QStringList& fileNames, DbError& error)
+bool VisitRegister::listPictures(const QString& chartNo, const QString& ymd, QStringList& fileNames, DbError& error,
+                                 QStringList* keys)
 {
     fileNames.clear();
+    if (keys)
+        keys->clear();
     auto connection = engine_.open(location_, DbAccess::ReadOnly, DbTables::Register, error);
     if (!connection)
         return false;
     const bool allDates = ymd.isEmpty() || ymd == kAllDates;
-    QString sql = QStringLiteral("select tn3, code, picnm, picno from capture where code = ?");
+    QString sql = QStringLiteral("select tn3, code, picnm, picno, \"key\" from capture where code = ?");
     QVariantList values{chartNo.trimmed()};
     if (!allDates) {
         sql += QStringLiteral(" and ymd = ?");
@@ -81,8 +84,11 @@ bool VisitRegister::listPictures(const QString& chartNo, const QString& ymd, QSt
     QSqlQuery query;
     if (!connection->exec(query, sql, values, error))
         return false;
-    while (query.next())
+    while (query.next()) {
         fileNames << pictureFileName(query.value(0).toInt(), text(query, 1), text(query, 2), query.value(3).toInt());
+        if (keys)
+            *keys << text(query, 4);
+    }
     return true;
 }
 
@@ -144,32 +150,31 @@ bool VisitRegister::deleteVisit(const QString& chartNo, const QString& ymd, DbEr
                       error);
 }
 
-bool VisitRegister::deletePicture(const QString& chartNo, const QString& ymd, const QString& pictureName,
+bool VisitRegister::deletePicture(const QString& chartNo, const QString& ymd, const QString& key, int& deleted,
                                   DbError& error)
 {
-    return execDelete(QStringLiteral("delete from capture where code = ? and ymd = ? and picnm = ?"),
-                      {chartNo.trimmed(), ymd, pictureName}, error);
+    deleted = 0;
+    return execDelete(QStringLiteral("delete from capture where \"key\" = ? and code = ? and ymd = ?"),
+                      {key, chartNo.trimmed(), ymd}, error, &deleted);
 }
 
-bool VisitRegister::execDelete(const QString& sql, const QVariantList& values, DbError& error)
+bool VisitRegister::execDelete(const QString& sql, const QVariantList& values, DbError& error, int* deleted)
 {
     auto connection = engine_.open(location_, DbAccess::ReadWrite, DbTables::Register, error);
     if (!connection || !connection->begin(error))
         return false;
-    if (!connection->exec(sql, values, error)) {
+    QSqlQuery query;
+    if (!connection->exec(query, sql, values, error)) {
         connection->rollback();
         return false;
     }
-    return connection->commit(error);
-}
-
-QString pictureNameOfItem(const QString& chartNo, const QString& item)
-{
-    const QString prefix = chartNo.trimmed() + u'.';
-    if (!chartNo.trimmed().isEmpty() && item.startsWith(prefix))
-        return item.mid(prefix.size());
-    const qsizetype point = item.indexOf(u'.');
-    return point < 0 ? QString() : item.mid(point + 1);
+    const int rows = query.numRowsAffected();
+    query.finish();
+    if (!connection->commit(error))
+        return false;
+    if (deleted)
+        *deleted = qMax(0, rows);
+    return true;
 }
 
 } // namespace ortivue

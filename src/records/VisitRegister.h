@@ -46,8 +46,10 @@ public:
 
     // Visit dates, newest first. On failure `visits` holds what was read before it.
     bool listDates(const QString& chartNo, QList<VisitDate>& visits, DbError& error);
-    // File names of the pictures of `ymd`, or of every date for kAllDates or an empty date.
-    bool listPictures(const QString& chartNo, const QString& ymd, QStringList& fileNames, DbError& error);
+    // File names of the pictures of `ymd`, or of every date for kAllDates or an empty date;
+    // with `keys`, each row's register key beside its name.
+    bool listPictures(const QString& chartNo, const QString& ymd, QStringList& fileNames, DbError& error,
+                      QStringList* keys = nullptr);
     // The files of a patient's named pictures for the bookmark window: newest date first, by
     // picture name within a date; `ymd` narrows them only when it is a whole YYYYMMDD date.
     bool bookmarkFileNames(const QString& chartNo, const QString& ymd, QStringList& fileNames, DbError& error);
@@ -56,17 +58,15 @@ public:
                        DbError& error);
 
     bool deleteVisit(const QString& chartNo, const QString& ymd, DbError& error);
-    bool deletePicture(const QString& chartNo, const QString& ymd, const QString& pictureName, DbError& error);
+    // Deletes the one row of the patient's visit with that register key: a row is known by its
+    // key whatever its file is named. `deleted` tells how many rows went (0 or 1).
+    bool deletePicture(const QString& chartNo, const QString& ymd, const QString& key, int& deleted, DbError& error);
 
 private:
-    bool execDelete(const QString& sql, const QVariantList& values, DbError& error);
+    bool execDelete(const QString& sql, const QVariantList& values, DbError& error, int* deleted = nullptr);
 
     DbEngine& engine_;
     QString location_;
 };
-
-// The picture name a picture-list item names: the part after the chart number and its point
-// (or after the first point); empty when the item holds no point.
-QString pictureNameOfItem(const QString& chartNo, const QString& item);
 
 } // namespace ortivue

@@ -146,6 +146,23 @@ bool TitleLibrary::acceptTitleName(const QString& name)
     return false;
 }
 
+bool TitleLibrary::acceptFilingNames(const QStringList& entries)
+{
+    QStringList tooLong;
+    for (const QString& entry : entries)
+        if (Str_ByteLen(entry.trimmed()) > kRegisterKeyWidth)
+            tooLong << entry.trimmed();
+    if (tooLong.isEmpty())
+        return true;
+    asker_.tell(QStringLiteral("화일명이 너무 길어 타이틀에 저장할 수 없습니다. 영문 %1자(한글 %2자) 이내의 화일명만 "
+                               "저장됩니다.\n목록에서 두 번 눌러 빼고 다시 저장 하세요.\n\n%3")
+                    .arg(kRegisterKeyWidth)
+                    .arg(kRegisterKeyWidth / 2)
+                    .arg(tooLong.join(u'\n')),
+                QStringLiteral("타이틀 저장"), AskIcon::Warning);
+    return false;
+}
+
 bool TitleLibrary::writeTitle(const QString& key, qint16 kind, const QString& code)
 {
     Class_Capture record(engine_, asker_);
@@ -249,7 +266,7 @@ bool TitleLibrary::attachSmallTitle(const QString& smallTitle, const QString& la
 bool TitleLibrary::fileUnderSmallTitle(const QString& smallTitle, const QStringList& entries)
 {
     const QString title = smallTitle.trimmed();
-    if (title.isEmpty() || !acceptTitleName(title))
+    if (title.isEmpty() || !acceptTitleName(title) || !acceptFilingNames(entries))
         return false;
     Class_Capture record(engine_, asker_);
     record.setDbPath(location_);

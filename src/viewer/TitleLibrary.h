@@ -43,13 +43,17 @@ public:
     // Attaches the small title to the large title (the attach window's save).
     bool attachSmallTitle(const QString& smallTitle, const QString& largeTitle);
     // Writes the small title (keeping its attachment) and files each entry under it; filing
-    // an entry again moves it. False, with the failure told, when a write did not succeed.
+    // an entry again moves it. False, with the failure told, when a name does not fit (then
+    // nothing is written) or a write did not succeed.
     bool fileUnderSmallTitle(const QString& smallTitle, const QStringList& entries);
     // Deletes the small title's row without asking.
     bool deleteSmallTitle(const QString& smallTitle);
 
     // Whether a title name fits every column that stores it; tells the user when it does not.
     bool acceptTitleName(const QString& name);
+    // Whether every file name fits the key that files it under a title: a name cut there
+    // would load nothing and could replace another's row. Tells the user which do not.
+    bool acceptFilingNames(const QStringList& entries);
 
 private:
     bool readNames(const QString& sql, QStringList& names, DbError& error) const;

@@ -247,10 +247,15 @@ void frmChtNoSer::listPictures(int row)
     if (number.isEmpty() || rowText.isEmpty() || ymd.isEmpty())
         return;
     QStringList files;
+    QStringList keys;
     DbError error;
     const bool ok = VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp())
-                        .listPictures(number, ymd, files, error);
-    pictureList_->addItems(files);
+                        .listPictures(number, ymd, files, error, &keys);
+    // Each entry keeps its row's key: a delete finds the row by it, whatever the file's name.
+    for (int i = 0; i < files.size(); ++i) {
+        auto* entry = new QListWidgetItem(files[i], pictureList_);
+        entry->setData(Qt::UserRole, keys.value(i));
+    }
     if (!ok)
         workstation_.asker().tell(error.text);
 }
@@ -300,12 +305,19 @@ void frmChtNoSer::deletePicture()
                              QStringLiteral("'인 것 중에 '") + item + QStringLiteral("'을(를) 삭제합니다.");
     if (!workstation_.asker().askYesNo(question, QStringLiteral("화상자료 삭제"), AskIcon::Question, AskAnswer::No))
         return;
-    const QString pictureName = pictureNameOfItem(number, item);
-    if (pictureName.isEmpty())
-        return;
-    DbError ignored;
-    VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp())
-        .deletePicture(number, ymd, pictureName, ignored);
+    const QString key = chosen->data(Qt::UserRole).toString();
+    int deleted = 0;
+    DbError error;
+    if (!key.isEmpty())
+        VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp())
+            .deletePicture(number, ymd, key, deleted, error);
+    // A row another workstation changed or deleted meanwhile, or a failed delete (rolled
+    // back), leaves the register as it was: the user hears of it instead of nothing.
+    if (deleted == 0) {
+        const QString cause = error.text.isEmpty() ? QStringLiteral("화상자료가 이미 지워졌거나 바뀌었습니다.") : error.text;
+        workstation_.asker().tell(QStringLiteral("'%1'을(를) 삭제하지 못했습니다.\n%2").arg(item, cause),
+                                  QStringLiteral("화상자료 삭제"), AskIcon::Warning);
+    }
     listDates();
 }
 

@@ -125,9 +125,12 @@ void frmDentalTitle::attach()
     if (!links_.attachSmallTitle)
         return;
     workstation_.program.Sel_Name = selectedTitle_;
+    // Read before closing: the window goes away with its close, and the one that comes back
+    // must deliver where this one was asked to.
     auto attachSmallTitle = links_.attachSmallTitle;
+    const bool fromCapture = openedFromCapture_;
     close();
-    attachSmallTitle();
+    attachSmallTitle(fromCapture);
 }
 
 void frmDentalTitle::fillTree()

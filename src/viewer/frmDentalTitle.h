@@ -27,8 +27,9 @@ public:
     struct Links {
         std::function<void(const QStringList& entries)> loadOntoBoard;   // Call_Mode 0
         std::function<void(const QStringList& entries)> loadIntoCapture; // Call_Mode 9
-        // Opens the attach window modally for Sel_Name, then the title window again.
-        std::function<void()> attachSmallTitle;
+        // Opens the attach window modally for Sel_Name, then the title window again, which
+        // delivers where this one did (`fromCapture`: into the capture window).
+        std::function<void(bool fromCapture)> attachSmallTitle;
     };
 
     frmDentalTitle(Workstation& workstation, Links links, QWidget* parent = nullptr);

@@ -233,6 +233,11 @@ void frmOrtivue::showEvent(QShowEvent* event)
 
 void frmOrtivue::closeEvent(QCloseEvent* event)
 {
+    // Another window may hold work that ending the program would lose: it has its say first.
+    if (links_.mayEndProgram && !links_.mayEndProgram()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (links_.endProgram)
         links_.endProgram();

@@ -41,6 +41,7 @@ public:
         std::function<void()> showIntro;                                // at load
         std::function<void()> chooseTitleFolder;                        // "경로 변경", modal; changes Title_Path
         std::function<void()> endProgram;                      // unloading the board; unset: quit the application
+        std::function<bool()> mayEndProgram;                   // asked first; false keeps the program running
         std::function<void(const QList<Picture>&)> showViewer; // modal, layout mode
         std::function<QList<Picture>()> selectedBookmarkPictures;
         std::function<void(bool visible)> showBookmarks;

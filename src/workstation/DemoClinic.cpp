@@ -3,6 +3,7 @@
 
 #include "platform/db/DbEngine.h"
 #include "workstation/DemoPictures.h"
+#include "workstation/RunningCopyLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -320,8 +321,13 @@ bool DemoClinic::makeIn(DbEngine& engine, const QString& buildDir, const QString
                              today, error);
 }
 
-bool DemoClinic::createWhole(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error)
+bool DemoClinic::createWhole(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error,
+                             const std::function<void(const QString&)>& notice)
 {
+    const auto tell = [&notice](const QString& line) {
+        if (notice)
+            notice(line);
+    };
     const QFileInfo target(dataDir);
     const QString parent = target.absolutePath();
     if (!QDir().mkpath(parent)) {
@@ -330,11 +336,27 @@ bool DemoClinic::createWhole(DbEngine& engine, const QString& dataDir, const QDa
     }
     // One first start at a time builds beside this folder; a build folder found then was left
     // by a start that was killed, and goes.
-    QLockFile building(QDir(parent).filePath(QStringLiteral(".%1.demo.lock").arg(target.fileName())));
+    const QString lockPath = QDir(parent).filePath(QStringLiteral(".%1.demo.lock").arg(target.fileName()));
+    // A lock that a killed start left (empty, unreadable, or naming an ended process) would
+    // make every later start wait in vain: nobody holds it, so it goes.
+    if (const QString reason = removeStaleLock(lockPath); !reason.isEmpty())
+        tell(QStringLiteral("took over a stale %1: %2").arg(QFileInfo(lockPath).fileName(), reason));
+    QLockFile building(lockPath);
     building.setStaleLockTime(0); // stale only when its process has ended
-    if (!building.tryLock(kBuildLockWaitMs)) {
-        error = QStringLiteral("cannot lock %1").arg(building.fileName());
-        return false;
+    if (!building.tryLock(0)) {
+        qint64 holder = 0;
+        QString host;
+        QString program;
+        const QString who = building.getLockInfo(&holder, &host, &program)
+                                ? QStringLiteral("process %1 on %2").arg(holder).arg(host)
+                                : QStringLiteral("a start that is just taking it");
+        tell(QStringLiteral("waiting up to %1 s for another start building the demo clinic: %2 holds %3")
+                 .arg(kBuildLockWaitMs / 1000)
+                 .arg(who, lockPath));
+        if (!building.tryLock(kBuildLockWaitMs)) {
+            error = QStringLiteral("cannot lock %1: %2 still holds it").arg(lockPath, who);
+            return false;
+        }
     }
     if (!isEmptyFolder(dataDir))
         return true; // another first start made it meanwhile

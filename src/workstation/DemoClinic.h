@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 namespace ortivue {
 
@@ -18,7 +19,10 @@ public:
     static bool create(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error);
     // The first start's way: the clinic is made in a temporary folder beside `dataDir` (missing
     // or empty) and renamed into place, so a start cut off half-way leaves no half clinic.
-    static bool createWhole(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error);
+    // `notice` hears, in a line for the log, of a stale build lock taken over and of every
+    // wait for another start that is building.
+    static bool createWhole(DbEngine& engine, const QString& dataDir, const QDate& today, QString& error,
+                            const std::function<void(const QString&)>& notice = {});
 
 private:
     static bool makeIn(DbEngine& engine, const QString& buildDir, const QString& dataDir, const QDate& today,

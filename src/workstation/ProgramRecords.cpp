@@ -14,6 +14,7 @@ void CaptureState::clearSlot(int slot)
     Pic_In[slot] = kFalse;
     Pic_Sel[slot] = kFalse;
     filedPicture[slot].clear();
+    takenOn[slot] = QDate();
 }
 
 void CaptureState::newPictureIn(int slot)
@@ -25,6 +26,7 @@ void CaptureState::newPictureIn(int slot)
     Pic_Ymd[slot].clear();
     Pic_No[slot] = 0;
     filedPicture[slot].clear();
+    takenOn[slot] = QDate();
     Pic_In[slot] = kTrue;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/picture/Picture.h"
 
+#include <QDate>
 #include <QString>
 #include <array>
 #include <memory>
@@ -44,6 +45,9 @@ struct CaptureState {
     // The picture each slot held when its row was committed; a slot whose picture is still
     // that one is not filed again.
     std::array<Picture, kSlots> filedPicture;
+    // The day a camera, the scanner or an ORBScan import gave the slot its picture; null for
+    // every other picture (called back, loaded from files, dropped).
+    std::array<QDate, kSlots> takenOn;
 
     // Empties a slot's data; its picture number stays, because the register row may
     // still need it (a deleted row is marked with -1 by its deleter).

@@ -69,6 +69,14 @@ QString staleLockReason(const QString& path)
     return {};
 }
 
+QString removeStaleLock(const QString& path)
+{
+    const QString reason = staleLockReason(path);
+    if (!reason.isEmpty() && !heldByAnyone(path) && removeUnheldLockFile(path))
+        return reason;
+    return {};
+}
+
 RunningCopyLock::RunningCopyLock(const QString& dataDir)
     : path_(dataDir + QStringLiteral("/ortivue.lock"))
     , lock_(path_)
@@ -78,10 +86,7 @@ RunningCopyLock::RunningCopyLock(const QString& dataDir)
 
 bool RunningCopyLock::acquire()
 {
-    takeOverReason_.clear();
-    const QString reason = staleLockReason(path_);
-    if (!reason.isEmpty() && !heldByAnyone(path_) && removeUnheldLockFile(path_))
-        takeOverReason_ = reason;
+    takeOverReason_ = removeStaleLock(path_);
     return lock_.tryLock(0);
 }
 

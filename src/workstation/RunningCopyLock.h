@@ -25,6 +25,10 @@ private:
     QString takeOverReason_;
 };
 
+// Removes the lock file at `path` when it belongs to no running process and nobody holds
+// it; why, for the log, or empty when it was left alone (missing, or perhaps still held).
+QString removeStaleLock(const QString& path);
+
 // Why the lock file at `path` belongs to no running copy: empty, unreadable, not a
 // lock, or naming a process that no longer runs on this machine. Empty when it may
 // still be held.

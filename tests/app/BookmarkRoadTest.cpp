@@ -461,6 +461,34 @@ private Q_SLOTS:
         QVERIFY(near(paintedCentre(window->BookMarkPic(0)), fileCentre(file)));
     }
 
+    // Another workstation files the visit again under the same names while its pictures are
+    // bookmarked: each page shows the files as they are now, and a click hands on that picture.
+    void pagesShowAVisitFiledAgainMeanwhile()
+    {
+        Program program;
+        QVERIFY2(program.clinic.ok(), qPrintable(program.clinic.error()));
+        const QStringList files = program.fileVisit(12);
+        QVERIFY(program.openCapture());
+        frmBookMark& window = program.directory.showBookmarkWindow();
+        window.replaceWithFiles(files);
+        QCOMPARE(window.pictureCache().filesRead(), 10);
+
+        const Picture edited = test::patternPicture(99);
+        const QColor editedCentre = edited.image().pixelColor(edited.image().width() / 2, edited.image().height() / 2);
+        QVERIFY(!near(fileCentre(files[0]), editedCentre));
+        QCOMPARE(savePictureJpeg(edited, files[0], 2), 0);
+        QTest::mouseClick(window.BookmarkCom(frmBookMark::Next), Qt::LeftButton);
+        QTest::mouseClick(window.BookmarkCom(frmBookMark::Previous), Qt::LeftButton);
+        QVERIFY(near(paintedCentre(window.BookMarkPic(0)), editedCentre));
+        QVERIFY(near(paintedCentre(window.BookMarkPic(1)), fileCentre(files[1])));
+        // Only the file written again was read again.
+        QCOMPARE(window.pictureCache().filesRead(), 13);
+
+        QTest::mouseClick(window.BookMarkPic(0), Qt::LeftButton);
+        QVERIFY(program.capture->Capture_Lead(0)->isVisible());
+        QVERIFY(near(paintedCentre(program.capture->Capture_Lead(0)), editedCentre));
+    }
+
     void folderFilesStartTheListAfresh()
     {
         Program program;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
@@ -468,6 +469,72 @@ private Q_SLOTS:
         }
         QCOMPARE(QFile::exists(folder.file("setup.db")), exitCode == 0);
         QCOMPARE(QFile::exists(folder.file("ortivue.lock")), heldByStartingCopy);
+    }
+
+    // A first start killed right after it made the data folder and its build lock beside it
+    // leaves both: later starts take the lock over and say so on standard error.
+    void staleDemoBuildLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("lockContents");
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForFinished());
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x9c\x01 not a lock \xff\n\n");
+        QTest::newRow("names an ended process")
+            << QByteArray::number(ended.processId()) + "\nortivue\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n";
+    }
+    void staleDemoBuildLockIsTakenOver()
+    {
+        QFETCH(QByteArray, lockContents);
+        test::TempFolder folder;
+        const QString dataDir = folder.file("clinic");
+        QVERIFY(QDir().mkpath(dataDir));
+        QFile lock(folder.file(".clinic.demo.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(lockContents), lockContents.size());
+        lock.close();
+
+        for (int start = 0; start < 2; ++start) {
+            const Run run = runProgram({"--data-dir", dataDir, "--screenshot", folder.file("shot.png")});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+            const bool tookOver = run.errors.contains("took over a stale .clinic.demo.lock");
+            QVERIFY2(tookOver == (start == 0), qPrintable(run.errors));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"clinic", "shot.png"}));
+        ScriptedAsker asker;
+        Workstation workstation(dataDir, asker);
+        QVERIFY(workstation.startUp());
+    }
+
+    // Another start that is building holds the lock: this one says what it waits for, and
+    // goes on once the lock is free.
+    void startWaitingForABuildSaysWhy()
+    {
+        test::TempFolder folder;
+        const QString dataDir = folder.file("clinic");
+        QVERIFY(QDir().mkpath(dataDir));
+        QLockFile building(folder.file(".clinic.demo.lock"));
+        QVERIFY(building.tryLock(0));
+
+        QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", configHome_.path());
+        start.setProcessEnvironment(env);
+        start.start(QStringLiteral(ORTIVUE_BINARY), {"--data-dir", dataDir, "--screenshot", folder.file("shot.png")});
+        QVERIFY(start.waitForStarted());
+        QString errors;
+        const QString holder = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
+        QTRY_VERIFY_WITH_TIMEOUT((errors += QString::fromUtf8(start.readAllStandardError())).contains(holder), 20000);
+        QVERIFY2(errors.contains("waiting up to"), qPrintable(errors));
+        QCOMPARE(start.state(), QProcess::Running);
+
+        building.unlock();
+        QVERIFY(start.waitForFinished(60000));
+        QCOMPARE(start.exitCode(), 0);
+        QVERIFY(QFile::exists(QDir(dataDir).filePath("setup.db")));
     }
 };
 

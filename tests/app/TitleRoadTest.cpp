@@ -433,6 +433,49 @@ private Q_SLOTS:
         QVERIFY(attached);
         QCOMPARE(attached->parent(), p.node(again, QStringLiteral("front")));
     }
+
+    // The attach closes the title window and opens it again; the new one still delivers into
+    // the capture window's reference slots, never onto the board.
+    void attachingFromTheCaptureWindowKeepsDeliveringThere()
+    {
+        PROGRAM(p, Backend::Sqlite);
+        p.row(QStringLiteral("+front"), 1, QStringLiteral(" "));
+        p.smallTitle(QStringLiteral("few"), 3, -1);
+        frmOrtivue& board = p.windows->board();
+        const QString boardFile = p.writeJpeg(p.clinic.pictureFolder(), QStringLiteral("board.jpg"), Qt::gray);
+        board.loadTitlePictures({QFileInfo(boardFile).fileName()});
+        QVERIFY(board.Capture_Lead(1)->holdsPicture());
+
+        QTest::mouseClick(p.capture->CaptureCom(frmCaptureOnly::TitleLibrary), Qt::LeftButton);
+        QPointer<frmDentalTitle> titles = p.windows->titleWindow();
+        QVERIFY(titles && QTest::qWaitForWindowExposed(titles));
+        Program::clickNode(titles, p.node(titles, QStringLiteral("^few")), Qt::RightButton);
+        QMenu* menu = titles->TitleMenu();
+        QTRY_VERIFY(menu->isVisible());
+        bool attached = false;
+        whenModal<frmLargeTitleIn>([&](frmLargeTitleIn* attach) {
+            QListWidget* list = attach->List1();
+            const auto found = list->findItems(QStringLiteral("FRONT"), Qt::MatchExactly);
+            if (found.isEmpty()) {
+                attach->reject();
+                return;
+            }
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+            QTest::mouseClick(attach->saveButton(), Qt::LeftButton);
+            attached = true;
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(titles->MenuSmallGo()).center());
+        QTRY_VERIFY(!titles);
+        QVERIFY(attached);
+        QTRY_VERIFY(p.windows->titleWindow());
+        QVERIFY(p.node(p.windows->titleWindow(), QStringLiteral("^few"))->parent());
+
+        p.loadAllOf(QStringLiteral("few"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(near(p.slotColour(9 + i), colourOf(i)), qPrintable(QString::number(9 + i)));
+        QVERIFY(near(centre(board.Capture_Lead(1)->picture()), Qt::gray));
+        QVERIFY(!board.Capture_Lead(2)->holdsPicture());
+    }
 };
 
 QTEST_MAIN(TitleRoadTest)

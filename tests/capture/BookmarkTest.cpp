@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace ortivue;
@@ -213,13 +214,82 @@ private Q_SLOTS:
         QVERIFY2(!shown[2].fullPixelsHeld(), "a page decodes only at its pictures' size");
         QCOMPARE(cache.filesRead(), 5);
 
-        QVERIFY(QFile::remove(paths[0]));
         shown = cache.pictures(page);
         QCOMPARE(cache.filesRead(), 5);
-        QVERIFY2(shown[0].holdsPicture(), "a file read once is not read again");
+        QVERIFY2(shown[2].holdsPicture(), "a file unchanged since it was read is not read again");
         cache.clear();
         cache.pictures(page);
         QCOMPARE(cache.filesRead(), 10);
+    }
+
+    // Another workstation, or this one, files a picture again under the same name: the next
+    // page shows it; the files that did not change are not read again.
+    void pageReadsAgainOnlyFilesWrittenSince_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("written again") << "written again";
+        QTest::newRow("same size, written later") << "same size, written later";
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("appeared") << "appeared";
+    }
+    void pageReadsAgainOnlyFilesWrittenSince()
+    {
+        QFETCH(QString, change);
+        test::TempFolder folder;
+        QStringList page;
+        for (int i = 0; i < 3; ++i)
+            page << folder.file(QStringLiteral("1001.2024020%1").arg(i + 1));
+        const Picture before = test::patternPicture(1, QSize(400, 300));
+        const Picture after = test::patternPicture(99, QSize(400, 300));
+        // A picture padded after its end to a fixed length, so two writings differ only in time.
+        const auto writePadded = [](const Picture& picture, const QString& path) {
+            constexpr qsizetype kLength = 400000;
+            if (savePictureJpeg(picture, path, 2) != 0)
+                return false;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite) || file.size() > kLength || !file.seek(file.size()))
+                return false;
+            return file.write(QByteArray(kLength - file.size(), '\0')) >= 0;
+        };
+        const bool sameSize = change == "same size, written later";
+        for (const QString& path : page) {
+            if (change == "appeared" && path == page[1])
+                continue;
+            QVERIFY(sameSize ? writePadded(before, path) : savePictureJpeg(before, path, 2) == 0);
+        }
+        BookmarkPictureCache cache(QSize(83, 63), kDefaultPictureMemoryLimit);
+        QList<Picture> shown = cache.pictures(page);
+        QCOMPARE(cache.filesRead(), 3);
+        const QFileInfo first(page[1]);
+
+        if (sameSize) {
+            QVERIFY(writePadded(after, page[1]));
+            QFile file(page[1]);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(first.lastModified().addSecs(5), QFileDevice::FileModificationTime));
+            file.close();
+            QCOMPARE(QFileInfo(page[1]).size(), first.size());
+        } else if (change == "removed") {
+            QVERIFY(QFile::remove(page[1]));
+        } else {
+            QCOMPARE(savePictureJpeg(after, page[1], 2), 0);
+        }
+
+        shown = cache.pictures(page);
+        QCOMPARE(cache.filesRead(), 4);
+        if (change == "removed") {
+            QVERIFY(!shown[1].holdsPicture());
+        } else {
+            QVERIFY(shown[1].holdsPicture());
+            const QColor now = shown[1].viewImage(QSize(40, 30)).pixelColor(20, 15);
+            const QColor expected = after.viewImage(QSize(40, 30)).pixelColor(20, 15);
+            QVERIFY2(qAbs(now.red() - expected.red()) < 24 && qAbs(now.green() - expected.green()) < 24 &&
+                         qAbs(now.blue() - expected.blue()) < 24,
+                     "the page shows the picture as it is written now");
+        }
+        QVERIFY(shown[0].holdsPicture() && shown[2].holdsPicture());
+        cache.pictures(page);
+        QCOMPARE(cache.filesRead(), 4);
     }
 };
 

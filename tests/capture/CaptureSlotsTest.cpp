@@ -241,13 +241,19 @@ private slots:
         QTest::addColumn<Slots>("selected");
         QTest::addColumn<Slots>("emptied");
         QTest::addColumn<Slots>("kept");
-        QTest::newRow("cancel") << int(AskAnswer::Cancel) << Slots{2, 10} << Slots{} << Slots{1, 2, 10, 11};
+        // The answer to "저장하지 않은 화상이 ...", asked only before "Yes" empties unfiled pictures.
+        QTest::addColumn<int>("unfiledAnswer");
+        constexpr int notAsked = -1;
+        QTest::newRow("cancel") << int(AskAnswer::Cancel) << Slots{2, 10} << Slots{} << Slots{1, 2, 10, 11}
+                                << notAsked;
         QTest::newRow("yes clears the capture slots only")
-            << int(AskAnswer::Yes) << Slots{2, 10} << Slots{1, 2} << Slots{10, 11};
+            << int(AskAnswer::Yes) << Slots{2, 10} << Slots{1, 2} << Slots{10, 11} << int(AskAnswer::Yes);
+        QTest::newRow("yes, unfiled pictures kept")
+            << int(AskAnswer::Yes) << Slots{2, 10} << Slots{} << Slots{1, 2, 10, 11} << int(AskAnswer::No);
         QTest::newRow("no with reference slots only") << int(AskAnswer::No) << Slots{10} << Slots{10}
-                                                      << Slots{1, 2, 11};
+                                                      << Slots{1, 2, 11} << notAsked;
         QTest::newRow("no with capture and reference slots")
-            << int(AskAnswer::No) << Slots{2, 10} << Slots{2, 10} << Slots{1, 11};
+            << int(AskAnswer::No) << Slots{2, 10} << Slots{2, 10} << Slots{1, 11} << notAsked;
     }
     void deleteAsksThreeWays()
     {
@@ -255,16 +261,22 @@ private slots:
         QFETCH(Slots, selected);
         QFETCH(Slots, emptied);
         QFETCH(Slots, kept);
+        QFETCH(int, unfiledAnswer);
         Bench bench;
         for (int slot : {1, 2, 10, 11})
             bench.fill(slot);
         for (int slot : selected)
             bench.rules.toggleSelection(slot);
         bench.asker.queueAnswer(AskAnswer(answer));
+        if (unfiledAnswer >= 0)
+            bench.asker.queueAnswer(AskAnswer(unfiledAnswer));
 
         bench.rules.deleteSelected(kToday);
 
-        QCOMPARE(bench.asker.questions().size(), 1); // no register question for pictures not filed
+        // No register question for pictures never filed; the unfiled question only before they go.
+        QCOMPARE(bench.asker.questions().size(), unfiledAnswer >= 0 ? 2 : 1);
+        if (unfiledAnswer >= 0)
+            QCOMPARE(bench.asker.questions().at(1).text, QStringLiteral("저장하지 않은 화상이 2장 있습니다.\n지우고 계속할까요?"));
         const Question& question = bench.asker.questions().first();
         QCOMPARE(question.title, QStringLiteral("화상 지우기"));
         QCOMPARE(question.buttons, AskButtons::YesNoCancel);
@@ -275,7 +287,7 @@ private slots:
         }
         for (int slot : kept)
             QVERIFY2(bench.holders.pictures[slot].holdsPicture(), qPrintable(QString::number(slot)));
-        if (AskAnswer(answer) != AskAnswer::Cancel) {
+        if (AskAnswer(answer) != AskAnswer::Cancel && unfiledAnswer != int(AskAnswer::No)) {
             QCOMPARE(bench.queue(), (QList<int>{0, 0, 0, 0}));
             for (int slot = 1; slot <= 20; ++slot)
                 QCOMPARE(bench.workstation.capture.Pic_Sel[slot], kFalse);

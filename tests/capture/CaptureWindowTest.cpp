@@ -761,7 +761,9 @@ private slots:
             station.fill(slot, Qt::gray);
         press(window.Capture_Lead(1), QPoint(3, 3));
         press(window.Capture_Lead(3), QPoint(3, 3));
+        station.asker.queueAnswer(AskAnswer::Yes); // the three pictures were never filed
         QTest::mouseClick(window.CaptureCom(frmCaptureOnly::Close), Qt::LeftButton);
+        QCOMPARE(station.asker.questions().size(), 1);
         QVERIFY(!window.isVisible());
         QCOMPARE(station.boardShown, 1);
         QCOMPARE(station.workstation.globals.CaptureWin_On, kFalse);

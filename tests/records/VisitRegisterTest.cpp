@@ -117,14 +117,28 @@ private Q_SLOTS:
         fill(db);
         VisitRegister visits(engine_, db.location());
         DbError error;
-        QCOMPARE(pictureNameOfItem("C'1", "C'1.202401022"), QStringLiteral("202401022"));
-        QCOMPARE(pictureNameOfItem("A.B", "A.B.D1"), QStringLiteral("D1"));
-        QCOMPARE(pictureNameOfItem("C1", "nopoint"), QString());
-        QVERIFY(visits.deletePicture("C'1", "20240102", "202401022", error));
+        QStringList files;
+        QStringList keys;
+        QVERIFY(visits.listPictures("C'1", kAllDates, files, error, &keys));
+        QCOMPARE(keys, (QStringList{"20240102^C'1^1", "20240102^C'1^2", "20231231^C'1^1", "20231231^C'1^2",
+                                    "20231231^C'1^3"}));
+        int deleted = -1;
+        QVERIFY(visits.deletePicture("C'1", "20240102", "20240102^C'1^2", deleted, error));
+        QCOMPARE(deleted, 1);
         QList<VisitDate> dates;
         QVERIFY(visits.listDates("C'1", dates, error));
         QCOMPARE(dates.size(), 2);
-        QVERIFY(visits.deletePicture("C'1", "20240102", "202401021", error));
+        // A key of another visit or another patient, or one already gone, deletes nothing.
+        QVERIFY(visits.deletePicture("C'1", "20240102", "20231231^C'1^1", deleted, error));
+        QCOMPARE(deleted, 0);
+        QVERIFY(visits.deletePicture("C'1", "20240105", "20240105^C'2^1", deleted, error));
+        QCOMPARE(deleted, 0);
+        QVERIFY(visits.deletePicture("C'1", "20240102", "20240102^C'1^2", deleted, error));
+        QCOMPARE(deleted, 0);
+        // Rows of another origin go by their key, whatever their file is named.
+        QVERIFY(visits.deletePicture("C'1", "20231231", "20231231^C'1^2", deleted, error));
+        QCOMPARE(deleted, 1);
+        QVERIFY(visits.deletePicture("C'1", "20240102", "20240102^C'1^1", deleted, error));
         QVERIFY(visits.listDates("C'1", dates, error));
         QCOMPARE(dates.size(), 1);
         QVERIFY(visits.deleteVisit("C'1", "20231231", error));

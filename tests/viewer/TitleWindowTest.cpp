@@ -212,6 +212,49 @@ private slots:
         QVERIFY(f.titleSave->isVisible());
     }
 
+    // A filing name is the key of its row: one longer than the key would be cut, list a name
+    // that loads nothing, and replace another picture's row that shares its first bytes.
+    void titleSaveRefusesNamesTooLongForTheRegister_data() { test::addBackendRows(); }
+    void titleSaveRefusesNamesTooLongForTheRegister()
+    {
+        TITLE_FIXTURE(f);
+        const QString fits = QString(30, u'a') + QStringLiteral(".jpeg"); // 35 bytes
+        const QString longFirst = QString(35, u'b') + QStringLiteral(".1.jpg");
+        const QString longSecond = QString(35, u'b') + QStringLiteral(".2.jpg");
+        const QString longHangul = QString(16, QChar(0xAC00)) + QStringLiteral(".jpg"); // 36 bytes
+        const QStringList names{fits, longFirst, longSecond, longHangul};
+        for (const QString& name : names)
+            f.writeJpeg(name, Qt::red);
+        f.board->loadTitlePictures(names);
+
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::SaveTitle), Qt::LeftButton);
+        QVERIFY(f.titleSave);
+        QCOMPARE(f.titleSave->List1()->count(), 4);
+        f.titleSave->Text1()->setText(QStringLiteral("long"));
+        QTest::mouseClick(f.titleSave->saveButton(), Qt::LeftButton);
+        const Question refused = f.clinic.asker().questions().last();
+        QCOMPARE(refused.title, QStringLiteral("타이틀 저장"));
+        QVERIFY2(refused.text.startsWith(QStringLiteral("화일명이 너무 길어")), qPrintable(refused.text));
+        for (const QString& name : {longFirst, longSecond, longHangul})
+            QVERIFY2(refused.text.contains(name), qPrintable(name));
+        QVERIFY(!refused.text.contains(fits));
+        // Nothing was written, the window stays for the user to act on it.
+        QVERIFY(f.titleSave->isVisible());
+        QCOMPARE(f.clinic.registerTable().value(QStringLiteral("select count(*) from capture")).toInt(), 0);
+
+        // Double-clicked out of the list, the rest is filed whole.
+        for (int row = f.titleSave->List1()->count() - 1; row >= 1; --row) {
+            QListWidget* list = f.titleSave->List1();
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); // the press the double-click follows
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(f.titleSave->List1()->count(), 1);
+        QTest::mouseClick(f.titleSave->saveButton(), Qt::LeftButton);
+        QCOMPARE(f.clinic.asker().questions().last().text, QStringLiteral("저장 완료"));
+        QCOMPARE(f.stored(QStringLiteral("code"), fits).toString().trimmed(), QStringLiteral("long"));
+    }
+
     void attachWindowListsLargeTitlesInCapitals_data() { test::addBackendRows(); }
     void attachWindowListsLargeTitlesInCapitals()
     {

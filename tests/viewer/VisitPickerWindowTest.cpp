@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <tuple>
+
 using namespace ortivue;
 using test::Backend;
 using test::ClinicFixture;
@@ -223,6 +225,64 @@ private Q_SLOTS:
         QCOMPARE(clinic.asker().questions().last().title, QStringLiteral("화상자료 삭제"));
         QCOMPARE(dateRows(picker), (QStringList{"[전체]", "2023-12-31 : t202312311,b"}));
         QVERIFY(QFile::exists(clinic.pictureFolder() + "/1234567.202401021"));
+    }
+
+    // Rows another program filed name their files by other rules; each goes by its own row,
+    // and a delete that finds nothing says so.
+    void oneDeleteRemovesItsRowWhateverItsFileIsNamed_data()
+    {
+        QTest::addColumn<int>("tn3");
+        QTest::addColumn<QString>("picnm");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("scanned") << 0 << "B0001" << "B0001.bmp";
+        QTest::newRow("other origin") << 3 << "P12" << "P12.jpg";
+        QTest::newRow("numbered") << 8 << "X" << "X.002";
+        QTest::newRow("filed here") << 9 << "202001052" << "1234567.202001052";
+    }
+    void oneDeleteRemovesItsRowWhateverItsFileIsNamed()
+    {
+        QFETCH(int, tn3);
+        QFETCH(QString, picnm);
+        QFETCH(QString, item);
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        OtherProgram& reg = clinic.registerTable();
+        for (const auto& [number, name, kind] :
+             QList<std::tuple<int, QString, int>>{{1, QStringLiteral("202001051"), 9}, {2, picnm, tn3}}) {
+            QVERIFY(reg.exec("insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, "
+                             "tt3) values (?, '1234567', '20200105', ?, ?, ' ', 0, 0, ?, ' ', ' ', ' ')",
+                             {"20200105^1234567^" + QString::number(number), number, name, kind}));
+        }
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        frmChtNoSer picker(clinic.workstation(), captureSlots);
+        picker.chartNoBox()->setText("1234567");
+        picker.listDates();
+        picker.dateGrid()->setCurrentCell(1, 0);
+        QCOMPARE(picker.pictureList()->count(), 2);
+        QCOMPARE(picker.pictureList()->item(1)->text(), item);
+        picker.pictureList()->item(1)->setSelected(true);
+
+        // Another workstation changed the row meanwhile: nothing goes, and the user hears so.
+        QVERIFY(reg.exec("update capture set \"key\" = 'moved' where picno = 2"));
+        clinic.asker().queueAnswer(AskAnswer::Yes);
+        picker.deletePicture();
+        QCOMPARE(clinic.asker().questions().size(), 2);
+        QCOMPARE(clinic.asker().questions().last().title, QStringLiteral("화상자료 삭제"));
+        QVERIFY2(clinic.asker().questions().last().text.startsWith("'" + item + "'을(를) 삭제하지 못했습니다."),
+                 qPrintable(clinic.asker().questions().last().text));
+        QCOMPARE(reg.value("select count(*) from capture").toInt(), 2);
+
+        QVERIFY(reg.exec("update capture set \"key\" = '20200105^1234567^2' where picno = 2"));
+        picker.dateGrid()->setCurrentCell(1, 0);
+        picker.pictureList()->item(1)->setSelected(true);
+        clinic.asker().clear();
+        clinic.asker().queueAnswer(AskAnswer::Yes);
+        picker.deletePicture();
+        QCOMPARE(clinic.asker().questions().size(), 1); // the question only: it was deleted
+        QCOMPARE(reg.value("select count(*) from capture").toInt(), 1);
+        QCOMPARE(reg.value("select picno from capture").toInt(), 1);
+        picker.dateGrid()->setCurrentCell(1, 0);
+        QCOMPARE(picker.pictureList()->count(), 1);
     }
 };
 
