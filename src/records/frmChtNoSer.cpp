@@ -1,5 +1,6 @@
 #include "records/frmChtNoSer.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "capture/UnfiledPictures.h"
 #include "capture/VisitEditLoad.h"
 #include "platform/ask/Asker.h"
@@ -228,7 +229,7 @@ void frmChtNoSer::listDates()
     for (int i = 0; i < visits.size(); ++i)
         dateGrid_->setItem(i + 1, 0, new QTableWidgetItem(visitDateRowText(visits.at(i))));
     if (!ok)
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
 }
 
 QString frmChtNoSer::currentDateRow() const
@@ -252,7 +253,7 @@ void frmChtNoSer::listPictures(int row)
                         .listPictures(number, ymd, files, error);
     pictureList_->addItems(files);
     if (!ok)
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
 }
 
 void frmChtNoSer::showPreview()

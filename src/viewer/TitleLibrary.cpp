@@ -1,5 +1,6 @@
 #include "viewer/TitleLibrary.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "records/RegisterColumns.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
@@ -197,7 +198,7 @@ bool TitleLibrary::deleteInTransaction(const QString& sql, const QVariantList& v
     if (done)
         done = connection->commit(error);
     if (!done)
-        asker_.tell(error.text, QStringLiteral("삭제에러"), AskIcon::Critical);
+        asker_.tell(dbErrorMessage(error), QStringLiteral("삭제에러"), AskIcon::Critical);
     return done;
 }
 
