@@ -218,7 +218,9 @@ void writeSampleSheet(const QString& dataDir)
 int runWorkstation(int argc, char** argv)
 {
     chooseWindowlessPlatform(argc, argv);
+    KoreanSystemLocale koreanSystemLocale;
     QApplication app(argc, argv);
+    koreanSystemLocale.release();
     QApplication::setApplicationName(QStringLiteral("Ortivue"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortivue II"));
     installKoreanInterface(app);

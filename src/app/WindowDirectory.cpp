@@ -215,8 +215,16 @@ frmOrtivue& WindowDirectory::board()
     if (board_)
         return *board_;
     frmOrtivue::Links links;
-    links.showCapture = [this] { captureWindow_->show(); };
-    links.showMain = [this] { mainWindow_->showMaximized(); };
+    // The about panel greets the board's first load only: leaving the board without
+    // clicking it away closes it, so it never covers the board on a later return.
+    links.showCapture = [this] {
+        closeIntro();
+        captureWindow_->show();
+    };
+    links.showMain = [this] {
+        closeIntro();
+        mainWindow_->showMaximized();
+    };
     links.showTitleLibrary = [this] { showTitleWindow(); };
     links.showTitleSave = [this] { showTitleSaveWindow(); };
     links.chooseTitleFolder = [this] {
@@ -228,6 +236,7 @@ frmOrtivue& WindowDirectory::board()
         auto* intro = new frmMainPic(workstation_.dataDir());
         intro->setAttribute(Qt::WA_DeleteOnClose);
         intro->show();
+        intro_ = intro;
     };
     links.printPreview = [this](const QList<BoardPrintCell>& cells) {
         Sheet sheet = boardPrintSheet(cells);
@@ -248,6 +257,12 @@ frmOrtivue& WindowDirectory::board()
     links.bookmarkDeselected = [this](int picture) { deselectBookmark(picture); };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
+}
+
+void WindowDirectory::closeIntro()
+{
+    if (intro_)
+        intro_->close();
 }
 
 frmDentalTitle& WindowDirectory::showTitleWindow()

@@ -61,6 +61,7 @@ public:
 private:
     QWidget* makeLivePreview(QWidget* parent);
     template <typename Dialog> void showCaptureDialog(QPointer<QWidget>& open);
+    void closeIntro();
     void showCaptureReport();
     void showCaptureFolderDialog();
     void showVisitPicker(bool fromCapture);
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     QPointer<QWidget> saveDialog_;
     QPointer<QWidget> visitPicker_;
+    QPointer<QWidget> intro_; // the about panel of the board's first load, until it goes
     QPointer<frmPadientPic> patientPhoto_;
     std::unique_ptr<frmOrtivue> board_;
     QPointer<frmDentalTitle> titleWindow_;

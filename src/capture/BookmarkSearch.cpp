@@ -1,5 +1,6 @@
 #include "capture/BookmarkSearch.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "capture/BookmarkList.h"
 #include "platform/ask/Asker.h"
 #include "records/PictureFileName.h"
@@ -19,7 +20,7 @@ bool BookMark_Search(Workstation& workstation, BookmarkList& list)
     DbError error;
     VisitRegister visits(workstation.db(), workstation.currentSetup().Path_ChartGrp());
     if (!visits.bookmarkFileNames(chartNo, workstation.program.Sel_Ymd, fileNames, error)) {
-        workstation.asker().tell(error.text);
+        workstation.asker().tell(dbErrorMessage(error));
         return false;
     }
     const QString folder = workstation.Setup(40);

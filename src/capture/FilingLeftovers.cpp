@@ -1,5 +1,6 @@
 #include "capture/FilingLeftovers.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "capture/PictureFiler.h"
 #include "platform/db/DbEngine.h"
 #include "records/PictureFileName.h"
@@ -54,7 +55,7 @@ bool unregisteredPictures(DbEngine& engine, const QString& registerLocation, con
     if (!connection ||
         !connection->exec(query, QStringLiteral("select tn3, code, picnm, picno from capture where tn1 = 0"), {},
                           dbError)) {
-        error = dbError.text;
+        error = dbErrorMessage(dbError);
         return false;
     }
     QSet<QString> named;

@@ -1,6 +1,7 @@
 #include "capture/PictureFiler.h"
 
 #include "workstation/RegisterColumns.h"
+#include "platform/db/DbErrorMessage.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/ProgramRecords.h"
 #include "workstation/QualityFactor.h"
@@ -145,8 +146,11 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
 {
     FilingOutcome outcome;
     const QString chartNo = input.chartNo.trimmed();
-    if (chartNo.isEmpty())
+    if (chartNo.isEmpty()) {
+        asker_.tell(QStringLiteral("챠트번호가 없습니다. 저장할 환자의 챠트번호를 입력하세요."), QStringLiteral("화상저장"),
+                    AskIcon::Information);
         return outcome;
+    }
     if (const QString problem = chartNoFilingProblem(chartNo); !problem.isEmpty()) {
         asker_.tell(problem, QStringLiteral("화상저장"), AskIcon::Warning);
         outcome.status = FilingOutcome::Status::ChartNoRefused;
@@ -157,7 +161,7 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
     DbError error;
     auto connection = engine_.open(places_.registerLocation, DbAccess::ReadWrite, DbTables::Register, error);
     if (!connection) {
-        asker_.tell(QStringLiteral("화상정보 데이타를 열 수 없어 저장하지 않았습니다.\n") + error.text,
+        asker_.tell(QStringLiteral("화상정보 데이타를 열 수 없어 저장하지 않았습니다.\n") + dbErrorMessage(error),
                     QStringLiteral("화상저장"), AskIcon::Critical);
         outcome.status = FilingOutcome::Status::RegisterUnavailable;
         return outcome;
@@ -425,7 +429,7 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
             CommitCheck check = checkCommitted(prepared);
             while (check == CommitCheck::Unknown) {
                 if (!askRetry(error)) {
-                    keepUnconfirmed(prepared, error.text);
+                    keepUnconfirmed(prepared, dbErrorMessage(error));
                     return;
                 }
                 retryAgreed = true;
@@ -446,14 +450,14 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
         if (claimed && isKeyClash(error) && ++clashes < kNumberingAttempts)
             continue;
         if (!retryAgreed && !askRetry(error)) {
-            giveUp(prepared, QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text));
+            giveUp(prepared, QStringLiteral("화상정보를 기록하지 못하였습니다: %1").arg(dbErrorMessage(error)));
             return;
         }
         // The retry starts on a fresh connection: the failed one may be dead.
         connection.reset();
         connection = engine_.open(places_.registerLocation, DbAccess::ReadWrite, DbTables::Register, error);
         if (!connection) {
-            giveUp(prepared, QStringLiteral("화상정보를 기록하지 못하였습니다 (%1).").arg(error.text));
+            giveUp(prepared, QStringLiteral("화상정보를 기록하지 못하였습니다: %1").arg(dbErrorMessage(error)));
             return;
         }
     }
@@ -501,7 +505,7 @@ bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, boo
 bool PictureFiler::askRetry(const DbError& error)
 {
     const QString question = QStringLiteral("에러번호: ") + QString::number(error.number) + QStringLiteral(" 내용: ")
-                             + error.text + u'\n' + QStringLiteral(" 화상자료를 저장하지 못하였습니다. 다시 저장 할까요?");
+                             + dbErrorMessage(error) + u'\n' + QStringLiteral(" 화상자료를 저장하지 못하였습니다. 다시 저장 할까요?");
     return asker_.askYesNo(question, QStringLiteral("저장에러"), AskIcon::Warning);
 }
 

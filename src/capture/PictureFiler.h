@@ -46,7 +46,7 @@ struct SlotFiling {
 
 struct FilingOutcome {
     enum class Status {
-        NoChartNo,           // nothing happens; the dialog stays open
+        NoChartNo,           // told; nothing written, the dialog stays open
         ChartNoRefused,      // told; nothing written
         RegisterUnavailable, // told; nothing numbered, nothing written
         Filed,               // every slot with a picture was tried; see `slotResults`

@@ -126,6 +126,7 @@ bool WaitingListReader::read(const QDate& day, const WaitingFilters& filters, co
         QSqlQuery query;
         if (!connection->exec(query, sql, values, error))
             return false;
+        const QString shownLocation = DbEngine::resolvedLocation(location);
         while (query.next()) {
             ++count;
             WaitingRow row;
@@ -139,7 +140,7 @@ bool WaitingListReader::read(const QDate& day, const WaitingFilters& filters, co
             row[4] = cellText(query.value(5));
             row[5] = formatRegistrationNumber(query.value(6));
             row[6] = cellText(query.value(7));
-            row[7] = location;
+            row[7] = shownLocation; // the file or database read, not the stored stem and ".mdb"
             if (sink)
                 sink(row);
         }

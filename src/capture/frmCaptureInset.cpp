@@ -1,5 +1,6 @@
 #include "capture/frmCaptureInset.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
 #include "capture/FilingDayCheck.h"
@@ -123,6 +124,7 @@ void frmCaptureInset::buildControls()
     DeGiSpread->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("과"), QStringLiteral("진료실"),
                                            QStringLiteral("구분"), QStringLiteral("Time"), QStringLiteral("주민번호"),
                                            QStringLiteral("챠트번호"), QStringLiteral("DB")});
+    DeGiSpread->verticalHeader()->hide(); // row numbers would take the room the columns need
     DeGiSpread->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DeGiSpread->setSelectionBehavior(QAbstractItemView::SelectRows);
 
@@ -218,9 +220,10 @@ void frmCaptureInset::DegiListSearch()
             ++row;
         },
         [this](int count) { setWindowTitle(QStringLiteral("대기자 : %1 명").arg(count)); }, error);
-    fitColumnsToWidth(DeGiSpread); // the chart number, far right, stays in sight
+    // Headings and values whole; name to chart number in sight, the database beyond them.
+    fitColumnsWhole(DeGiSpread, kWaitingColumns - 1);
     if (!ok)
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
 }
 
 void frmCaptureInset::lookUpChartNo()
@@ -277,8 +280,11 @@ void frmCaptureInset::fileSlots(bool clearAfter)
                                          Combo1->currentText(), Combo2->currentText()});
     // A slot that was not filed keeps its picture: the capture window is then not cleared and
     // the dialog stays open, so the user can act on the message.
-    if (!lastFiling_.everySlotFiled())
+    if (!lastFiling_.everySlotFiled()) {
+        if (lastFiling_.status == FilingOutcome::Status::NoChartNo)
+            MaskEdBox1->setFocus();
         return;
+    }
     if (clearAfter)
         captureSlots_.Form_Clear2();
     close();

@@ -10,6 +10,7 @@
 #include "viewer/BookmarksAside.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 #include "workstation/Workstation.h"
 
@@ -334,8 +335,10 @@ void frmCaptureOnly::labelSlot(int slot, const QString& text)
     font.setBold(true);
     label->setFont(font);
     label->setText(text);
-    const QSize wanted = label->sizeHint();
-    label->setGeometry(10, 10, qMin(wanted.width(), qMax(0, box->width() - 20)), wanted.height());
+    // 10 twips in from the holder's corner, as wide as the holder leaves; the small slots
+    // show the name whole in a smaller font.
+    const int inset = qMax(1, twipsToPixels(10));
+    fitLabelOnHolder(label, QPoint(inset, inset), inset);
     label->show();
 }
 

@@ -1,5 +1,6 @@
 #include "records/CaptureModule.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 
 #include <QSqlQuery>
@@ -37,7 +38,7 @@ QStringList Title_List_Fill(DbEngine& engine, Asker& asker, const QString& regis
     if (connection)
         connection->exec(query, QStringLiteral("select \"key\" from capture where tn1 = ?"), {kind}, error);
     if (error.failed()) {
-        asker.tell(error.text);
+        asker.tell(dbErrorMessage(error));
         return {};
     }
     while (query.next())

@@ -1,5 +1,6 @@
 #include "records/VisitDicomExport.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "platform/db/DbEngine.h"
 #include "platform/dicom/DicomDestination.h"
 #include "platform/dicom/DicomObject.h"
@@ -62,7 +63,7 @@ bool VisitDicomExport::visitPictures(const QString& chartNo, const QString& ymd,
     DbError dbError;
     VisitRegister visits(engine_, places_.registerLocation);
     if (!visits.visitPictures(chartNo, ymd, kAllPictures, pictures, dbError)) {
-        error = dbError.text;
+        error = dbErrorMessage(dbError);
         return false;
     }
     return true;
@@ -129,7 +130,7 @@ DicomExportReport VisitDicomExport::exportPictures(const QString& chartNo, const
     DbError dbError;
     if (!DicomInstanceRegister(engine_, places_.registerLocation)
              .assign(chartNo, ymd, readable, places_.uidRoot, uids, dbError)) {
-        failAll(QStringLiteral("UID를 기록할 수 없습니다: %1").arg(dbError.text));
+        failAll(QStringLiteral("UID를 기록할 수 없습니다: %1").arg(dbErrorMessage(dbError)));
         return report;
     }
 

@@ -1,5 +1,6 @@
 #include "records/frmPersonSearch.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
@@ -73,6 +74,7 @@ frmPersonSearch::frmPersonSearch(Workstation& workstation, QWidget* parent)
     connect(similarCheck_, &QCheckBox::clicked, nameBox_, [this] { nameBox_->setFocus(); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { pick(row); });
+    keepAboveTopmostWindows(this); // a bookmark or picker window may stand on top meanwhile
 }
 
 QString frmPersonSearch::typedChartNo() const
@@ -144,7 +146,7 @@ void frmPersonSearch::nameSearch()
     DbError error;
     if (!search.byName(nameBox_->text(), similarCheck_->isChecked(), rows, error,
                        [this](int listed) { gauge_->setValue(listed); })) {
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
         return;
     }
     showRows(rows);
@@ -157,7 +159,7 @@ void frmPersonSearch::chartNoSearch()
     QList<PersonRow> rows;
     DbError error;
     if (!search.byChartNo(typedChartNo(), rows, error, [this](int listed) { gauge_->setValue(listed); })) {
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
         return;
     }
     showRows(rows);

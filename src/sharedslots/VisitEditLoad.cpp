@@ -1,5 +1,6 @@
 #include "sharedslots/VisitEditLoad.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
 #include "sharedslots/CaptureSlotAccess.h"
@@ -27,7 +28,7 @@ void loadVisitForEditing(Workstation& workstation, CaptureSlotAccess& captureSlo
     QList<VisitPicture> pictures;
     DbError error;
     if (!visits.visitPictures(chartNo, ymd, kLastSlot, pictures, error))
-        workstation.asker().tell(error.text);
+        workstation.asker().tell(dbErrorMessage(error));
     const QString folder = setup.Setup(40);
     int slot = 0;
     QMap<int, QString> files;

@@ -1,6 +1,7 @@
 #include "viewer/TitleLibrary.h"
 
 #include "workstation/RegisterColumns.h"
+#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
 #include "workstation/Class_Capture.h"
@@ -214,7 +215,7 @@ bool TitleLibrary::deleteInTransaction(const QString& sql, const QVariantList& v
     if (done)
         done = connection->commit(error);
     if (!done)
-        asker_.tell(error.text, QStringLiteral("삭제에러"), AskIcon::Critical);
+        asker_.tell(dbErrorMessage(error), QStringLiteral("삭제에러"), AskIcon::Critical);
     return done;
 }
 

@@ -2,6 +2,7 @@
 
 #include "sharedslots/UnfiledPictures.h"
 #include "sharedslots/VisitEditLoad.h"
+#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
 #include "records/Class_Person.h"
@@ -228,7 +229,7 @@ void frmChtNoSer::listDates()
     for (int i = 0; i < visits.size(); ++i)
         dateGrid_->setItem(i + 1, 0, new QTableWidgetItem(visitDateRowText(visits.at(i))));
     if (!ok)
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
 }
 
 QString frmChtNoSer::currentDateRow() const
@@ -257,7 +258,7 @@ void frmChtNoSer::listPictures(int row)
         entry->setData(Qt::UserRole, keys.value(i));
     }
     if (!ok)
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
 }
 
 void frmChtNoSer::showPreview()

@@ -1,5 +1,6 @@
 #include "viewer/frmDentalTitle.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 #include "viewer/TitlePreview.h"
 #include "widgets/PictureBox.h"
@@ -23,6 +24,8 @@
 namespace ortivue {
 
 namespace {
+
+const QString kChooseTitleFirst = QStringLiteral("타이틀을 마우스 오른쪽 버튼으로 눌러 선택하세요.");
 
 QFrame* panel(QWidget* parent, const QString& dataDir, const QString& header, QWidget* body)
 {
@@ -96,6 +99,7 @@ void frmDentalTitle::buildMenu()
     MenuSmallDel_ = TitleMenu_->addAction(QStringLiteral("소분류 삭제"));
     TitleMenu_->addSeparator();
     MenuSmallGo_ = TitleMenu_->addAction(QStringLiteral("소분류 대분류에 배속"));
+    TitleMenu_->setToolTipsVisible(true);
     connect(MenuLargeIn_, &QAction::triggered, this, [this] { runMenu(library_.MenuLargeIn()); });
     connect(MenuSmallin_, &QAction::triggered, this, [this] { runMenu(library_.MenuSmallin()); });
     // The deletes refill the tree whatever happened, so a half-done delete shows as it is.
@@ -139,7 +143,7 @@ void frmDentalTitle::fillTree()
     QList<TitleNode> nodes;
     DbError error;
     if (!library_.readTree(nodes, error)) {
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
         return;
     }
     QHash<QString, QTreeWidgetItem*> byKey;
@@ -165,7 +169,7 @@ void frmDentalTitle::nodeClicked(QTreeWidgetItem* item, Qt::MouseButton button)
         if (library_.listPictures(name, entries, error))
             List1_->addItems(entries);
         else
-            workstation_.asker().tell(error.text);
+            workstation_.asker().tell(dbErrorMessage(error));
     }
     if (button == Qt::RightButton) {
         selectedTitle_ = name;
@@ -195,6 +199,12 @@ void frmDentalTitle::popUpMenu(bool onNode, bool smallTitle)
     MenuLargeDel_->setEnabled(onNode && !smallTitle);
     MenuSmallDel_->setEnabled(onNode && smallTitle);
     MenuSmallGo_->setEnabled(onNode && smallTitle && bool(links_.attachSmallTitle));
+    // A greyed entry says what it waits for.
+    const QString needed = !onNode ? kChooseTitleFirst
+                                   : smallTitle ? QStringLiteral("대분류를 눌러야 쓸 수 있습니다.")
+                                                : QStringLiteral("소분류를 눌러야 쓸 수 있습니다.");
+    for (QAction* item : {MenuLargeDel_, MenuSmallDel_, MenuSmallGo_})
+        item->setToolTip(item->isEnabled() ? QString() : needed);
     TitleMenu_->popup(QCursor::pos());
 }
 
@@ -212,8 +222,14 @@ bool frmDentalTitle::eventFilter(QObject* watched, QEvent* event)
             // A view tells only left clicks; the right one opens the menu on its node.
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::RightButton && pressedButton_ == Qt::RightButton) {
-                if (QTreeWidgetItem* item = SelectTree_->itemAt(mouse->position().toPoint()))
+                if (QTreeWidgetItem* item = SelectTree_->itemAt(mouse->position().toPoint())) {
                     nodeClicked(item, Qt::RightButton);
+                } else {
+                    // Beside the titles: the menu offers what needs no title and says
+                    // what the greyed entries wait for.
+                    popUpMenu(false, false);
+                    pressedButton_ = Qt::NoButton;
+                }
                 return true;
             }
         }

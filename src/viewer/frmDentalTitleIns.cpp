@@ -1,5 +1,6 @@
 #include "viewer/frmDentalTitleIns.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 #include "viewer/TitlePreview.h"
 #include "widgets/PictureBox.h"
@@ -88,7 +89,7 @@ void frmDentalTitleIns::fillTitles()
     if (library_.smallTitleNames(names, error))
         List2_->addItems(names);
     else
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
 }
 
 void frmDentalTitleIns::saveTitle()

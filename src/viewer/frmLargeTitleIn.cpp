@@ -1,5 +1,6 @@
 #include "viewer/frmLargeTitleIn.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
@@ -43,11 +44,12 @@ frmLargeTitleIn::frmLargeTitleIn(Workstation& workstation, QWidget* parent)
     if (library_.largeTitleNamesInCapitals(names, error))
         List1_->addItems(names);
     else
-        workstation_.asker().tell(error.text);
+        workstation_.asker().tell(dbErrorMessage(error));
     connect(List1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Text1_->setText(item->text()); });
     connect(save_, &QPushButton::clicked, this, &frmLargeTitleIn::save);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     centreOnScreen(this);
+    keepAboveTopmostWindows(this);
 }
 
 void frmLargeTitleIn::save()

@@ -4,6 +4,7 @@
 #include "viewer/frmOrtivueLayout.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 #include "workstation/Workstation.h"
 
@@ -61,8 +62,13 @@ void frmOrtivue::showNames()
         const QString name = rules_->name(slot);
         if (name.trimmed().isEmpty())
             continue;
-        nameLabel(slot)->setText(name);
-        nameLabel(slot)->show();
+        QLabel* label = nameLabel(slot);
+        label->setText(name);
+        label->setFont(Capture_Lead_[static_cast<size_t>(slot)]->font());
+        // The name's box is 151 by 20, wider when the name needs it (within the slot).
+        fitLabelOnHolder(label, QPoint(0, 0), 0);
+        label->resize(qMax(label->width(), qMin(151, label->parentWidget()->width())), qMax(label->height(), 20));
+        label->show();
     }
 }
 

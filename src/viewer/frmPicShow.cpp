@@ -375,8 +375,12 @@ bool frmPicShow::eventFilter(QObject* watched, QEvent* event)
 void frmPicShow::saveUnderAnotherName()
 {
     const QString name = Text_W_File_->text().trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        workstation_.asker().tell(QStringLiteral("저장할 화일 이름을 FileName 칸에 입력하세요."),
+                                  QStringLiteral("다른 이름으로 저장"), AskIcon::Information);
+        Text_W_File_->setFocus();
         return;
+    }
     const int quality = qualityFactorFromSetting(workstation_.Setup(497));
 
     PictureBox* box = Leadshow_[0];

@@ -1,8 +1,13 @@
 #include "widgets/MessageBoxAsker.h"
 
+#include "widgets/WindowPlacement.h"
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 namespace ortivue {
 
@@ -92,6 +97,18 @@ QString titleOf(const QString& title)
     return title.isEmpty() ? QApplication::applicationDisplayName() : title;
 }
 
+// An input box proposing a long text (a file path) is made wide enough to show it whole,
+// up to most of the screen's width.
+void widenToShowText(QInputDialog& dialog, const QString& text)
+{
+    dialog.ensurePolished();
+    const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : 1200;
+    const QFontMetrics metrics(dialog.font());
+    const int wanted = metrics.horizontalAdvance(text + QStringLiteral("MMMM")) + 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    dialog.resize(qMin(widest, qMax(dialog.sizeHint().width(), wanted)), dialog.sizeHint().height());
+}
+
 } // namespace
 
 AskAnswer MessageBoxAsker::ask(const Question& question)
@@ -100,17 +117,22 @@ AskAnswer MessageBoxAsker::ask(const Question& question)
                     parent_);
     if (question.defaultAnswer)
         box.setDefaultButton(toButton(*question.defaultAnswer));
+    keepAboveTopmostWindows(&box);
     return fromButton(box.exec());
 }
 
 std::optional<QString> MessageBoxAsker::input(const InputRequest& request)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent_, titleOf(request.title), request.prompt, QLineEdit::Normal,
-                                               request.initialText, &ok);
-    if (!ok)
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(titleOf(request.title));
+    dialog.setLabelText(request.prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(request.initialText);
+    widenToShowText(dialog, request.initialText);
+    keepAboveTopmostWindows(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 } // namespace ortivue

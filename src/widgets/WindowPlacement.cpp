@@ -2,11 +2,16 @@
 
 #include "workstation/SkinFiles.h"
 
+#include <cmath>
+
+#include <QApplication>
+#include <QImage>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTableWidget>
 #include <QWidget>
+#include <QWindow>
 
 namespace ortivue {
 
@@ -26,6 +31,59 @@ void makeTopmostWithoutActivation(QWidget* window)
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);
 }
 
+namespace {
+
+bool isShownTopmost(const QWidget* window)
+{
+    return window->isWindow() && window->isVisible() && window->windowType() != Qt::Popup &&
+           window->windowType() != Qt::ToolTip && window->testAttribute(Qt::WA_WState_Visible) &&
+           window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// The top-most window a dialog opened now comes from: the active window when it is one,
+// else the first one shown.
+QWidget* topmostOpener(const QWidget* dialog)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != dialog && isShownTopmost(active))
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        if (window != dialog && isShownTopmost(window))
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+QColor readableTextOn(const QColor& background)
+{
+    // WCAG relative luminance; black wins where it gives the greater contrast.
+    auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * channel(background.red()) + 0.7152 * channel(background.green()) +
+                             0.0722 * channel(background.blue());
+    const double withBlack = (luminance + 0.05) / 0.05;
+    const double withWhite = 1.05 / (luminance + 0.05);
+    return withBlack >= withWhite ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void keepAboveTopmostWindows(QWidget* dialog)
+{
+    QWidget* opener = topmostOpener(dialog);
+    if (!opener)
+        return;
+    if (!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!dialog->parentWidget()) {
+        dialog->winId(); // the native window exists from here on, so it can name its owner
+        if (QWindow* own = dialog->windowHandle(); own && opener->windowHandle())
+            own->setTransientParent(opener->windowHandle());
+    }
+}
+
 void Skin_Load(QWidget* panel, const QString& dataDir, const QString& skinName)
 {
     const QString path = skinPicturePath(dataDir, skinName);
@@ -36,6 +94,12 @@ void Skin_Load(QWidget* panel, const QString& dataDir, const QString& skinName)
         return;
     QPalette palette = panel->palette();
     palette.setBrush(panel->backgroundRole(), QBrush(picture));
+    // Headers carry dark pictures and bodies light ones: the text takes whichever of black
+    // and white reads best on the picture's mean colour.
+    const QColor mean = picture.toImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+    const QColor text = readableTextOn(mean);
+    palette.setColor(panel->foregroundRole(), text);
+    palette.setColor(QPalette::WindowText, text);
     panel->setPalette(palette);
     panel->setAutoFillBackground(true);
 }

@@ -1,5 +1,6 @@
 #include "workstation/OwnDatabaseOffer.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 
 namespace ortivue {
@@ -14,13 +15,13 @@ bool offerOwnDatabase(DbEngine& engine, Asker& asker, const QString& location, D
     // Only a database that is not there at all is made; an existing one without our tables may
     // belong to another program and is never written into.
     if (error.number != DbErrorNumber::NotFound) {
-        asker.tell(error.text, title, AskIcon::Critical);
+        asker.tell(dbErrorMessage(error), title, AskIcon::Critical);
         return false;
     }
     if (!asker.askYesNo(missingText + QStringLiteral("\n새로 만들까요?"), title, AskIcon::Question))
         return false;
     if (!engine.create(location, tables, error)) {
-        asker.tell(error.text, title, AskIcon::Critical);
+        asker.tell(dbErrorMessage(error), title, AskIcon::Critical);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "workstation/RecordStore.h"
 
+#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbIdentifier.h"
 #include "platform/db/DbSchema.h"
@@ -54,7 +55,7 @@ void RecordStore::clearControl()
 void RecordStore::setError(const DbError& error)
 {
     errCode_ = error.number;
-    errText_ = error.text;
+    errText_ = dbErrorMessage(error);
 }
 
 RecordStore::Seek RecordStore::seekRow(const QStringList& columns, QVariantList& row)
@@ -205,7 +206,7 @@ bool Db_Delete(DbEngine& engine, const QString& path, const QString& table, cons
     }
     if (error.failed()) {
         errorNumber = error.number;
-        errorText = error.text;
+        errorText = dbErrorMessage(error);
         return false;
     }
     return true;

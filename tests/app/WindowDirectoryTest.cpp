@@ -2,15 +2,24 @@
 #include "app/MDI_Main.h"
 #include "camera/frmImageSettings.h"
 #include "capture/CaptureWindowHost.h"
+#include "capture/frmBookMark.h"
 #include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/video/VideoControl.h"
 #include "viewer/frmChtNoSer.h"
+#include "viewer/frmOrtivue.h"
 #include "support/ClinicFixture.h"
 #include "support/TempFolder.h"
+#include "widgets/MessageBoxAsker.h"
+#include "workstation/Class_Setup.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -71,6 +80,87 @@ private Q_SLOTS:
         QCOMPARE(dialogs(), 1);
         QTest::mouseClick(program.capture->CaptureCom(button), Qt::LeftButton);
         QCOMPARE(dialogs(), 1);
+    }
+
+    // Started in the capture window: its first close loads the board with the about panel.
+    // Left without a click, the panel goes with the board and never covers a later return.
+    void aboutPanelGreetsOnlyTheBoardsFirstLoad_data()
+    {
+        QTest::addColumn<bool>("clickedAway");
+        QTest::newRow("clicked away") << true;
+        QTest::newRow("left standing") << false;
+    }
+    void aboutPanelGreetsOnlyTheBoardsFirstLoad()
+    {
+        QFETCH(bool, clickedAway);
+        Program program;
+        QVERIFY2(program.clinic.ok(), qPrintable(program.clinic.error()));
+        auto shownPanels = [] {
+            QList<QWidget*> shown;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("frmMainPic") && window->isVisible())
+                    shown << window;
+            return shown;
+        };
+        QVERIFY(program.openCapture());
+        QCOMPARE(shownPanels().size(), 0);
+        program.capture->close();
+        frmOrtivue& board = program.directory.board();
+        QTRY_VERIFY(board.isVisible());
+        QCOMPARE(shownPanels().size(), 1);
+        if (clickedAway) {
+            QTest::mouseClick(shownPanels().first(), Qt::LeftButton);
+            QTRY_COMPARE(shownPanels().size(), 0);
+        }
+
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(board.OrtivueCom(frmOrtivue::OneScreenCapture), Qt::LeftButton);
+            frmCaptureOnly* capture = program.directory.captureWindow().window();
+            QVERIFY(capture && QTest::qWaitForWindowExposed(capture));
+            QCOMPARE(shownPanels().size(), 0);
+            capture->close();
+            QTRY_VERIFY(board.isVisible());
+            QCOMPARE(shownPanels().size(), 0);
+        }
+    }
+
+    // With real message boxes: a message of the top-most bookmark window shows above it.
+    void bookmarkMessagesShowAboveTheBookmarkWindow()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        test::TempFolder settings;
+        MessageBoxAsker boxes;
+        Workstation ws(clinic.dataDir(), boxes);
+        ws.startUp();
+        WindowDirectory directory(ws, std::make_unique<QSettings>(settings.file(QStringLiteral("device.ini")),
+                                                                  QSettings::IniFormat));
+        frmBookMark& bookmarks = directory.showBookmarkWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&bookmarks));
+        QVERIFY(bookmarks.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        ws.currentSetup().setSetup(32, clinic.dataDir() + QStringLiteral("/gone")); // the register is missing
+        ws.program.Sel_ChtNo = QStringLiteral("1234");
+
+        QString told;
+        bool onTop = false;
+        bool owned = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            watch.stop();
+            told = box->text();
+            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            owned = box->windowHandle() && box->windowHandle()->transientParent() == bookmarks.windowHandle();
+            box->reject();
+        });
+        watch.start();
+        bookmarks.BookMark_Search();
+        QVERIFY2(told.startsWith(QStringLiteral("데이타베이스를 찾을 수 없습니다.")), qPrintable(told));
+        QVERIFY(onTop);
+        QVERIFY(owned);
     }
 
     void settingsFormOpensOnce()

@@ -836,6 +836,31 @@ private slots:
         QVERIFY(window.windowTitle().contains(QStringLiteral("[챠트번호 :    성명")));
         QVERIFY(!access.slotPicture(21).holdsPicture());
     }
+
+    // A filed name shows whole on every slot, the small ones of the top strip included.
+    void filedNamesShowWholeOnEverySlot_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::newRow("large slot") << 1;
+        QTest::newRow("top strip") << 5;
+        QTest::newRow("last of the strip") << 8;
+    }
+    void filedNamesShowWholeOnEverySlot()
+    {
+        QFETCH(int, slot);
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        CaptureSlotAccess& access = window;
+        access.setSlotPicture(slot, plain(Qt::white));
+        const QString name = QStringLiteral("2026121312");
+        access.labelSlot(slot, name);
+        const auto* label = window.Capture_Lead(slot)->findChild<QLabel*>(QStringLiteral("filedNameLabel"));
+        QVERIFY(label && label->isVisible());
+        const int room = label->width() - 6; // the label's padding of 3 pixels a side
+        QVERIFY2(label->fontMetrics().horizontalAdvance(name) <= room,
+                 qPrintable(QStringLiteral("%1 > %2").arg(label->fontMetrics().horizontalAdvance(name)).arg(room)));
+        QVERIFY(window.Capture_Lead(slot)->rect().contains(label->geometry()));
+    }
 };
 
 QTEST_MAIN(CaptureWindowTest)

@@ -8,6 +8,7 @@
 #include "support/SetupFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace ortivue;
@@ -164,7 +165,13 @@ private Q_SLOTS:
             QCOMPARE(rows[0][5], QStringLiteral("800101-1234567"));
             QCOMPARE(rows[0][6], QStringLiteral("A'3"));
             QCOMPARE(rows[2][5], QStringLiteral("0"));
-            QCOMPARE(rows[0][7], location);
+            // The database actually read: a SQLite file ends in ".db", a PostgreSQL name has no ".mdb".
+            QCOMPARE(rows[0][7], DbEngine::resolvedLocation(location));
+            QVERIFY2(!rows[0][7].contains(QLatin1String(".mdb")), qPrintable(rows[0][7]));
+            if (backend == Backend::Sqlite) {
+                QVERIFY(rows[0][7].endsWith(QLatin1String("2024.db")));
+                QVERIFY(QFileInfo(rows[0][7]).isFile());
+            }
         }
     }
 

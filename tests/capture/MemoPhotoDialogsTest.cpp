@@ -210,6 +210,37 @@ private Q_SLOTS:
         QVERIFY(clinic_->asker().questions().isEmpty());
     }
 
+    // Keyboard only: Enter in the box looks the patient up and hands the focus to "확 인"
+    // without pressing it; the next Enter presses it and the photo is written.
+    void enterLooksUpThenEnterOnTheFocusedButtonConfirms_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void enterLooksUpThenEnterOnTheFocusedButtonConfirms()
+    {
+        QFETCH(int, key);
+        QVERIFY(clinic_->personTable().exec("insert into person (code, nm) values ('4321', '홍길동')"));
+        frmPadientPic dialog(ws(), plain(QColor(30, 160, 90)));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        dialog.MaskEdBox1->setFocus();
+        QTest::keyClicks(dialog.MaskEdBox1, QStringLiteral("4321"));
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QCOMPARE(dialog.SSPanel2->text(), QStringLiteral(" 챠트번호 선택 -> 홍길동"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.SSCommand2));
+        const QString photoPath = QDir(clinic_->pictureFolder()).filePath(QStringLiteral("4321.000"));
+        QVERIFY(!QFile::exists(photoPath));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(QFile::exists(photoPath));
+    }
+
     void photoWithoutAUsableChartNumberWritesNothing_data()
     {
         QTest::addColumn<QString>("chartNo");

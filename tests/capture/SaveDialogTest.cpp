@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,7 +101,20 @@ private Q_SLOTS:
                          qPrintable(filter->itemText(i)));
         QTableWidget* grid = dialog.DeGiSpread;
         QVERIFY(grid->columnViewportPosition(6) + grid->columnWidth(6) <= grid->viewport()->width()); // 챠트번호
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+        QCOMPARE(grid->horizontalHeaderItem(4)->text(), QStringLiteral("Time"));
         QCOMPARE(grid->horizontalHeaderItem(6)->text(), QStringLiteral("챠트번호"));
+        // Every heading and every value whole in its column.
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QString heading = grid->horizontalHeaderItem(column)->text();
+            QVERIFY2(grid->horizontalHeader()->fontMetrics().horizontalAdvance(heading) < grid->columnWidth(column),
+                     qPrintable(heading));
+            const QString value = grid->item(0, column)->text();
+            QVERIFY2(grid->fontMetrics().horizontalAdvance(value) < grid->columnWidth(column), qPrintable(value));
+        }
+        // The database the row was read from, as it is on disk.
+        QVERIFY2(grid->item(0, 7)->text().endsWith(QLatin1String("2024.db")), qPrintable(grid->item(0, 7)->text()));
+        QVERIFY(QFileInfo::exists(grid->item(0, 7)->text()));
 
         dialog.pickWaiting(0);
         QCOMPARE(dialog.MaskEdBox1->text(), QStringLiteral("N1"));
@@ -131,9 +145,17 @@ private Q_SLOTS:
         frmCaptureInset dialog(ws, captureSlots);
         dialog.show();
 
-        // Nothing typed: nothing happens, the dialog stays.
-        QTest::mouseClick(dialog.SSCommand2, Qt::LeftButton);
-        QVERIFY(dialog.isVisible());
+        // Nothing typed: nothing is filed, the dialog stays and says what is missing.
+        for (QPushButton* file : {dialog.SSCommand2, dialog.SSCommand4}) {
+            clinic.asker().clear();
+            QTest::mouseClick(file, Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(clinic.asker().questions().size(), 1);
+            QVERIFY(clinic.asker().questions()[0].text.contains(QStringLiteral("챠트번호")));
+            QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdBox1));
+        }
+        QCOMPARE(captureSlots.clearCount(), 0);
+        QVERIFY(QDir(clinic.pictureFolder()).entryList(QDir::Files).isEmpty());
 
         dialog.MaskEdBox1->setText("O'B%");
         QTest::keyClick(dialog.MaskEdBox1, Qt::Key_Return);

@@ -421,6 +421,26 @@ private slots:
         QCOMPARE(QString::fromUtf8(kept.readAll()), other + QStringLiteral("\r\n"));
     }
 
+    // "사진 화일명 표시": each name shows whole in its slot, long ones too.
+    void fileNamesShowWholeInTheirSlots()
+    {
+        Fixture f;
+        const QString name = QStringLiteral("12345678.2026121399_상악정면_확대.jpg");
+        f.writePicture(name);
+        f.board->loadTitlePictures({QStringLiteral("1001.c"), name});
+        QVERIFY(f.slot(2)->holdsPicture());
+        f.board->OrtivueCom(frmOrtivue::ShowNames)->click();
+        for (int k : {1, 2}) {
+            QLabel* label = f.board->nameLabel(k);
+            QVERIFY(label->isVisible());
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                     qPrintable(label->text()));
+            QVERIFY(f.slot(k)->rect().contains(label->geometry()));
+            QVERIFY(label->width() >= qMin(151, f.slot(k)->width()) && label->height() >= 20);
+        }
+        QCOMPARE(f.board->nameLabel(2)->text(), name);
+    }
+
     void buttonsLeadToTheOtherWindows()
     {
         Fixture f;

@@ -6,9 +6,19 @@
 #include "viewer/frmLargeTitleIn.h"
 #include "viewer/frmOrtivue.h"
 #include "viewer/frmTitlePath.h"
+#include "widgets/MessageBoxAsker.h"
 #include "widgets/PictureBox.h"
+#include "widgets/WindowPlacement.h"
+#include "workstation/Class_Setup.h"
 
 #include <QAction>
+#include <cmath>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QWindow>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +111,10 @@ struct Fixture {
     Fixture name(backend);                                                                                             \
     QVERIFY2(name.clinic.ok(), qPrintable(name.clinic.error()))
 
+#define TITLE_FIXTURE_SQLITE(name)                                                                                     \
+    Fixture name(test::Backend::Sqlite);                                                                               \
+    QVERIFY2(name.clinic.ok(), qPrintable(name.clinic.error()))
+
 class TitleWindowTest : public QObject {
     Q_OBJECT
 
@@ -172,6 +186,133 @@ private slots:
         f.clinic.asker().queueAnswer(AskAnswer::Yes);
         f.titles->MenuLargeDel()->trigger();
         QCOMPARE(tree->topLevelItemCount(), 0);
+    }
+
+    // With real message and input boxes: every box the title menu opens shows above the
+    // top-most title window and belongs to it, so it can never wait unseen beneath it.
+    void menuBoxesShowAboveTheTitleWindow_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("node");
+        QTest::newRow("add large title") << "대분류 첨가" << "^molar";
+        QTest::newRow("add small title") << "소분류 첨가" << "^molar";
+        QTest::newRow("delete small title") << "소분류 삭제" << "^molar";
+        QTest::newRow("delete large title") << "대분류 삭제" << "Front";
+    }
+    void menuBoxesShowAboveTheTitleWindow()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, node);
+        Fixture f(test::Backend::Sqlite);
+        QVERIFY2(f.clinic.ok(), qPrintable(f.clinic.error()));
+        f.row(QStringLiteral("+Front"), 1, QStringLiteral(" "));
+        f.row(QStringLiteral("-molar"), 2, QStringLiteral(" "));
+        MessageBoxAsker boxes;
+        Workstation ws(f.clinic.dataDir(), boxes);
+        ws.startUp();
+        frmDentalTitle window(ws, {});
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        const auto found = window.SelectTree()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        window.SelectTree()->expandAll();
+        QTest::mouseClick(window.SelectTree()->viewport(), Qt::RightButton, {},
+                          window.SelectTree()->visualItemRect(found.first()).center());
+        QTRY_VERIFY(window.TitleMenu()->isVisible());
+        QAction* action = nullptr;
+        for (QAction* candidate : window.TitleMenu()->actions())
+            if (candidate->text() == item)
+                action = candidate;
+        QVERIFY(action && action->isEnabled());
+
+        bool asked = false;
+        bool onTop = false;
+        bool ownedByTitleWindow = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == &window)
+                return;
+            watch.stop();
+            asked = true;
+            onTop = modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            ownedByTitleWindow = (modal->windowHandle() && modal->windowHandle()->transientParent() == window.windowHandle()) ||
+                                 modal->parentWidget() == &window;
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        watch.start();
+        QTest::mouseClick(window.TitleMenu(), Qt::LeftButton, {}, window.TitleMenu()->actionGeometry(action).center());
+        QVERIFY2(asked, "no box was opened");
+        QVERIFY(onTop);
+        QVERIFY(ownedByTitleWindow);
+        // Cancelled: nothing changed.
+        QCOMPARE(window.SelectTree()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    }
+
+    // A right click beside the titles opens the menu with what needs no title, and the
+    // greyed entries say what they wait for.
+    void rightClickBesideTheTitlesOffersAddingAndSaysWhatIsMissing()
+    {
+        TITLE_FIXTURE_SQLITE(f);
+        f.row(QStringLiteral("+Front"), 1, QStringLiteral(" "));
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QTreeWidget* tree = f.titles->SelectTree();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        const QPoint below(10, tree->viewport()->height() - 5);
+        QVERIFY(!tree->itemAt(below));
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, below);
+        QTRY_VERIFY(f.titles->TitleMenu()->isVisible());
+        QVERIFY(f.titles->MenuLargeIn()->isEnabled());
+        QVERIFY(f.titles->MenuSmallin()->isEnabled());
+        for (QAction* greyed : {f.titles->MenuLargeDel(), f.titles->MenuSmallDel(), f.titles->MenuSmallGo()}) {
+            QVERIFY(!greyed->isEnabled());
+            QVERIFY2(greyed->toolTip().contains(QStringLiteral("타이틀을")), qPrintable(greyed->toolTip()));
+        }
+        QVERIFY(f.titles->TitleMenu()->toolTipsVisible());
+        f.titles->TitleMenu()->hide();
+    }
+
+    // The headers carry the dark header picture; their text must stand out on it.
+    void headersAreReadableOnTheirPicture()
+    {
+        TITLE_FIXTURE_SQLITE(f);
+        QDir(f.clinic.dataDir()).mkpath(QStringLiteral("background"));
+        QImage header(200, 20, QImage::Format_RGB32);
+        header.fill(QColor(0x2E, 0x4C, 0x6D)); // the dark blue of the demo clinic's headers
+        QVERIFY(header.save(QDir(f.clinic.dataDir()).filePath(QStringLiteral("background/켑쳐_Head.bmp"))));
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QStringList texts;
+        for (QLabel* label : f.titles->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            texts << label->text();
+            const QColor text = label->palette().color(label->foregroundRole());
+            const auto luminance = [](QColor c) {
+                auto channel = [](double v) { v /= 255.0; return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+                return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+            };
+            const double a = luminance(text) + 0.05;
+            const double b = luminance(QColor(0x2E, 0x4C, 0x6D)) + 0.05;
+            QVERIFY2(qMax(a, b) / qMin(a, b) >= 4.5, qPrintable(label->text()));
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("타이틀"), QStringLiteral("사진"), QStringLiteral("타일틀내 사진 미리보기")}));
+    }
+
+    // A register that cannot be read is told in Korean, with the driver's words as detail.
+    void aMissingRegisterIsToldInKorean()
+    {
+        TITLE_FIXTURE_SQLITE(f);
+        Workstation& ws = f.clinic.workstation();
+        ws.currentSetup().setSetup(32, f.clinic.dataDir() + QStringLiteral("/gone"));
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QVERIFY(!f.clinic.asker().questions().isEmpty());
+        const QString told = f.clinic.asker().questions().last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("데이타베이스를 찾을 수 없습니다.")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("gone.db")), qPrintable(told));
     }
 
     void titleSaveFilesTheBoardPictures_data() { test::addBackendRows(); }

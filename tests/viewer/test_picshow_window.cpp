@@ -267,15 +267,19 @@ private slots:
         QVERIFY(test::keepsFullDetail(written.image()));
     }
 
-    void saveDoesNothingForABlankNameAndReportsAFailedWrite()
+    void saveAsksForABlankNameAndReportsAFailedWrite()
     {
         Fixture fixture;
         auto viewer = fixture.openLayout(1);
         QVERIFY(viewer);
         viewer->Text_W_File()->setText(QStringLiteral("   "));
         QTest::mouseClick(viewer->Com_W_Save(), Qt::LeftButton);
-        QVERIFY(fixture.asker.questions().isEmpty());
+        // Nothing is written, and the user is told what is missing.
+        QCOMPARE(fixture.asker.questions().size(), 1);
+        QVERIFY(fixture.asker.questions()[0].text.contains(QStringLiteral("이름")));
         QCOMPARE(QDir(fixture.folder.path()).entryList({QStringLiteral("*.jpg")}).size(), 0);
+        QVERIFY(viewer->isVisible());
+        fixture.asker.clear();
 
         viewer->Com_W_Path()->setText(fixture.folder.file(QStringLiteral("missing folder")));
         viewer->Text_W_File()->setText(QStringLiteral("x"));
