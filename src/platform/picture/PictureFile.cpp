@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,10 +161,11 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
         path, out, [viewSize](QSize) { return viewSize; }, problem, memoryLimit);
 }
 
-int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
-                                 QString& problem, qint64 memoryLimit)
+namespace {
+
+int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
+                         QString& problem, qint64 memoryLimit)
 {
-    problem.clear();
     out.clear();
     if (path.isEmpty())
         return PictureError::InvalidFilename;
@@ -206,8 +208,10 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
         break;
     case FileKind::Dicom: {
         DicomPatient patient;
-        if (!readDicomPicture(path, image, patient, problem))
-            result = PictureError::InvalidFileFormat;
+        const DicomReadResult read = readDicomPicture(path, memoryLimit, image, patient, problem);
+        if (read != DicomReadResult::Read)
+            result = read == DicomReadResult::TooLarge ? PictureError::NotEnoughMemory
+                                                       : PictureError::InvalidFileFormat;
         bitsPerPixel = image.depth() == 8 ? 8 : 24;
         break;
     }
@@ -221,6 +225,22 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
     if (bitsPerPixel > 0)
         out.setBitsPerPixel(bitsPerPixel);
     return PictureError::None;
+}
+
+} // namespace
+
+int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
+                                 QString& problem, qint64 memoryLimit)
+{
+    problem.clear();
+    // Pictures load on worker threads, where an escaping exception would end the program:
+    // memory running out is this picture's error.
+    try {
+        return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return PictureError::NotEnoughMemory;
+    }
 }
 
 int loadPictureFile(const QString& path, Picture& out)
