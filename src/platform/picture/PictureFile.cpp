@@ -1,6 +1,7 @@
 #include "platform/picture/PictureFile.h"
 
 #include "platform/dicom/DicomPictureReader.h"
+#include "platform/files/ProcessOwnedName.h"
 #include "platform/picture/BmpDecoder.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/JpegCodec.h"
@@ -269,8 +270,11 @@ public:
     {
         const QFileInfo info(target);
         const QByteArray folder = QFile::encodeName(info.absolutePath());
+        // The name carries host and process: a workstation starting beside this one on a
+        // shared folder must know the file is still being written.
+        const QByteArray owner = QFile::encodeName(processOwnerTag());
         for (int attempt = 0; attempt < 16 && descriptor_ < 0; ++attempt) {
-            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.'
+            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.' + owner + '.'
                     + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
             descriptor_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (descriptor_ < 0 && errno != EEXIST)
