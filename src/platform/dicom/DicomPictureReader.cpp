@@ -119,7 +119,7 @@ DicomReadResult readDicomPicture(const QString& path, qint64 memoryLimit, QImage
             return fail(QStringLiteral("샘플당 %1비트 컬러 그림은 지원하지 않습니다.").arg(bitsAllocated));
         const DicomFrameShape shape{rows, columns, samples, bitsAllocated};
         if (shape.bytes() > memoryLimit)
-            return fail(QStringLiteral("그림이 너무 큽니다 (%1 x %2): 메모리 한도 %3 MB를 넘습니다.")
+            return fail(QStringLiteral("%1 x %2: 메모리 한도(%3 MB)를 넘는 그림입니다.")
                             .arg(columns)
                             .arg(rows)
                             .arg(memoryLimit >> 20),

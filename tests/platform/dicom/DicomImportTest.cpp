@@ -364,7 +364,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why");
         const QString rle = QStringLiteral(DICOM_FIXTURES "/rle-header-claims-32768-square.dcm");
         const QString jpeg = QStringLiteral(DICOM_FIXTURES "/jpeg-columns-claim-32767.dcm");
-        QTest::newRow("1 KB of RLE claiming 32768 x 32768") << rle << qint64(512) << 20001 << "메모리 한도 512 MB";
+        QTest::newRow("1 KB of RLE claiming 32768 x 32768") << rle << qint64(512) << 20001 << "메모리 한도(512 MB)";
         QTest::newRow("the same within a larger limit") << rle << qint64(4096) << 20009 << "맞지 않습니다";
         QTest::newRow("JPEG frame 256 wide, Columns 32767") << jpeg << qint64(512) << 20009 << "맞지 않습니다";
         QTest::newRow("uncompressed, Rows 3000 over 30 rows of data")
