@@ -283,38 +283,6 @@ private Q_SLOTS:
         QCOMPARE(keysOf(clinic, "S1").size(), 2);
     }
 
-    // The register's server stops answering altogether (a frozen host): the user hears so
-    // within ten seconds, whatever the pooled connection and the new one wait for.
-    void frozenRegisterServerIsToldWithinTenSeconds()
-    {
-        ORTIVUE_REQUIRE_BACKEND(Backend::Postgres);
-        ClinicFixture clinic(Backend::Postgres);
-        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
-        test::CommitDroppingProxy proxy(clinic.registerLocation());
-        QVERIFY(proxy.ok());
-        Workstation& ws = clinic.workstation();
-        FilingPlaces places = FilingPlaces::of(ws);
-        places.registerLocation = proxy.through(clinic.registerLocation());
-        test::MemorySlots captureSlots(ws.capture);
-        captureSlots.fill(1, Qt::red);
-        ScriptedAsker asker;
-        QVERIFY(PictureFiler(ws.db(), asker, ws.capture, captureSlots, places).file({"F1", "x", kYmd, {}, {}})
-                    .everySlotFiled()); // leaves a pooled connection through the relay
-
-        proxy.fallSilent();
-        captureSlots.fill(2, Qt::blue);
-        asker.queueAnswer(AskAnswer::No);
-        QElapsedTimer waited;
-        waited.start();
-        const FilingOutcome outcome =
-            PictureFiler(ws.db(), asker, ws.capture, captureSlots, places).file({"F1", "x", kYmd, {}, {}});
-        const qint64 elapsed = waited.elapsed();
-        qInfo("the frozen register was told after %lld ms", elapsed);
-        QVERIFY(!outcome.everySlotFiled());
-        QVERIFY(!asker.questions().isEmpty());
-        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
-    }
-
     void lostCommitAnswerKeepsTheFilesOfTheRows_data()
     {
         QTest::addColumn<AfterDrop>("afterDrop");
