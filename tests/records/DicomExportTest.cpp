@@ -356,6 +356,7 @@ private Q_SLOTS:
         clock.start();
         const DicomExportReport report = exporter.exportPictures(kChart, kYmd, pictures, sender);
         const qint64 took = clock.elapsed();
+        qInfo("three pictures to a silent archive took %lld ms", took);
 
         QCOMPARE(report.pictures.size(), 3);
         QCOMPARE(report.sentCount(), 0);
