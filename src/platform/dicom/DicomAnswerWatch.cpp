@@ -47,6 +47,12 @@ DcmTransportLayer* DicomAnswerWatch::transportLayer()
     return layer_.get();
 }
 
+void DicomAnswerWatch::forgetConnection()
+{
+    const std::lock_guard lock(mutex_);
+    socket_ = -1;
+}
+
 void DicomAnswerWatch::arm(int milliseconds)
 {
     {

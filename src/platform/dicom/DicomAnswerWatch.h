@@ -24,6 +24,9 @@ public:
     // watch learns their socket.
     DcmTransportLayer* transportLayer();
 
+    // The association's connection is closed: its descriptor may soon name another file.
+    void forgetConnection();
+
     // Starts the clock for the next wait; past `milliseconds` the socket is shut.
     void arm(int milliseconds);
     // Stops the clock; true when it ran out before.

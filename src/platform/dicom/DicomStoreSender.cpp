@@ -96,6 +96,7 @@ bool DicomStoreSender::associate(QString& error)
     if (status.bad()) {
         error = QStringLiteral("아카이브 %1에 연결할 수 없습니다: %2").arg(archive_.text(), conditionText(status));
         scu_.reset();
+        watch_->forgetConnection();
         return false;
     }
     if (scu_->findPresentationContextID(kVlPhotographicImageStorage, kJpegBaselineTransferSyntax) == 0) {
@@ -158,6 +159,7 @@ bool DicomStoreSender::finish(QString& error)
         watch_->disarm();
     }
     scu_.reset();
+    watch_->forgetConnection();
     return true;
 }
 
@@ -166,6 +168,7 @@ void DicomStoreSender::drop()
     if (scu_ && scu_->isConnected())
         scu_->abortAssociation();
     scu_.reset();
+    watch_->forgetConnection();
 }
 
 } // namespace ortivue
