@@ -3,6 +3,7 @@
 #include "app/WindowDirectory.h"
 #include "camera/DeviceSettingsStore.h"
 #include "camera/LiveVideoView.h"
+#include "capture/BookmarkCopies.h"
 #include "capture/FilingLeftovers.h"
 #include "capture/frmBookMark.h"
 #include "platform/ask/ConsoleAsker.h"
@@ -286,6 +287,7 @@ int runWorkstation(int argc, char** argv)
         writeSampleSheet(dataDir);
     const bool captureFirst = workstation.startUp();
     FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
+    BookmarkCopies::sweepLeftovers(QDir::tempPath(), lockedAt);
     if (!options.exportVisit.isEmpty()) {
         QTextStream out(stdout);
         QTextStream err(stderr);

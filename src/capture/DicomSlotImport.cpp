@@ -23,7 +23,7 @@ int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, co
     QImage image;
     DicomPatient patient;
     QString error;
-    if (!readDicomPicture(path, image, patient, error)) {
+    if (readDicomPicture(path, workstation.pictureMemoryLimit(), image, patient, error) != DicomReadResult::Read) {
         asker.tell(error, kTitle, AskIcon::Critical);
         return 0;
     }

@@ -23,21 +23,31 @@ const QString kListName = QStringLiteral("unregistered-pictures.txt");
 
 bool isFilingTemporary(const QString& fileName)
 {
-    // The filer's own ".filing-<id>.part", and the pending file every picture is written to
-    // before its rename: "." name "." random ".part".
+    // The filer's own ".filing-<owner>.<id>.part", and the pending file every picture is
+    // written to before its rename: "." name "." owner "." random ".part". Names without an
+    // owner come from earlier versions.
     static const QRegularExpression names(
-        QStringLiteral("^(\\.filing-[0-9a-z]+\\.part|\\..+\\.[0-9a-z]{1,7}\\.part)$"));
+        QStringLiteral("^(\\.filing-[^/]+\\.part|\\..+\\.[0-9a-z]{1,13}\\.part)$"));
     return names.match(fileName).hasMatch();
 }
 
-int sweepTemporaries(const QString& pictureFolder, const QDateTime& startedAt)
+std::optional<ProcessOwner> temporaryOwner(const QString& fileName)
+{
+    static const QRegularExpression owned(
+        QStringLiteral("^\\.(filing-|.+\\.)([A-Za-z0-9_-]+\\.[0-9]{1,10})\\.[0-9a-z]{1,13}\\.part$"));
+    const QRegularExpressionMatch match = owned.match(fileName);
+    return match.hasMatch() ? parseProcessOwnerTag(match.captured(2)) : std::nullopt;
+}
+
+int sweepTemporaries(const QString& pictureFolder, const QDateTime& now)
 {
     if (pictureFolder.isEmpty())
         return 0;
     int removed = 0;
     const QFileInfoList entries = QDir(pictureFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
-        if (!isFilingTemporary(entry.fileName()) || entry.lastModified() >= startedAt)
+        if (!isFilingTemporary(entry.fileName())
+            || !isLeftoverOfEndedProcess(temporaryOwner(entry.fileName()), entry.lastModified(), now))
             continue;
         if (QFile::remove(entry.absoluteFilePath()))
             ++removed;
@@ -70,12 +80,12 @@ bool unregisteredPictures(DbEngine& engine, const QString& registerLocation, con
     return true;
 }
 
-void tidyAtStartUp(Workstation& workstation, const QDateTime& lockedAt)
+void tidyAtStartUp(Workstation& workstation, const QDateTime& now)
 {
     const FilingPlaces places = FilingPlaces::of(workstation);
     if (places.pictureFolder.isEmpty() || !QDir(places.pictureFolder).exists())
         return;
-    sweepTemporaries(places.pictureFolder, lockedAt);
+    sweepTemporaries(places.pictureFolder, now);
     QStringList files;
     QString error;
     if (!unregisteredPictures(workstation.db(), places.registerLocation, places.pictureFolder, files, error))

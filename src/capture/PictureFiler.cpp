@@ -11,6 +11,7 @@
 #include "capture/FilingRules.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
+#include "platform/files/ProcessOwnedName.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureFile.h"
 #include "records/Class_Person.h"
@@ -262,7 +263,8 @@ void PictureFiler::prepareFile(PreparedSlot& entry, const Picture& picture)
         return;
     }
     const QString temporary = pictureFilePath(
-        places_.pictureFolder, QStringLiteral(".filing-%1.part").arg(QRandomGenerator::global()->generate64(), 0, 36));
+        places_.pictureFolder,
+        QStringLiteral(".filing-%1.%2.part").arg(processOwnerTag()).arg(QRandomGenerator::global()->generate64(), 0, 36));
     if (const int result = savePictureJpeg(picture, temporary, places_.qualityFactor); result != 0) {
         filing.problem = QStringLiteral("'%1' 폴더에 파일을 쓸 수 없습니다 (%2: %3).")
                              .arg(places_.pictureFolder)

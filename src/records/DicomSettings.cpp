@@ -3,6 +3,10 @@
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
 
+#include <QSettings>
+
+#include <algorithm>
+
 namespace ortivue {
 
 DicomExportPlaces dicomExportPlaces(Workstation& workstation)
@@ -23,6 +27,10 @@ DicomArchive dicomArchiveFromSetup(Workstation& workstation)
     archive.port = ok ? port : 0;
     if (const QString own = setup.Setup(DicomSetupCode::OwnAeTitle); !own.isEmpty())
         archive.callingAeTitle = own;
+    const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
+    const int seconds = settings.value(QStringLiteral("Dicom/AnswerSeconds")).toInt(&ok);
+    if (ok && seconds > 0)
+        archive.timeoutSeconds = std::min(seconds, 3600);
     return archive;
 }
 

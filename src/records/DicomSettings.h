@@ -18,7 +18,8 @@ inline constexpr int UidRoot = 484;
 
 // The export's places from the current setup store.
 DicomExportPlaces dicomExportPlaces(Workstation& workstation);
-// The archive the settings name; its problem() tells what is missing.
+// The archive the settings name; its problem() tells what is missing. Its answer deadline
+// is the key AnswerSeconds in section [Dicom] of ini/capture.ini (10 s when unset).
 DicomArchive dicomArchiveFromSetup(Workstation& workstation);
 
 } // namespace ortivue

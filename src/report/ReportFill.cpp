@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <new>
 #include <vector>
 
 namespace ortivue {
@@ -87,7 +88,14 @@ QString fillReportForm(Sheet& sheet, int form, const CaptureState& capture, cons
             break;
         }
         // The pictures are encoded side by side: the user waits for all of them.
-        pictures.push_back(std::async(std::launch::async, [picture] { return reportPicture(picture); }));
+        // Out of memory in a worker, the picture goes on the sheet as it is.
+        pictures.push_back(std::async(std::launch::async, [picture] {
+            try {
+                return reportPicture(picture);
+            } catch (const std::bad_alloc&) {
+                return picture;
+            }
+        }));
     }
     QStringList memo;
     for (int j = 0; j < chosen.size(); ++j) {

@@ -69,12 +69,7 @@ int handPicturesToViewer(frmPicShow& viewer, Workstation& workstation, const QSt
         const QString& file = batch[index];
         const Picture& picture = loaded[index].picture;
         const int error = loaded[index].error;
-        // A DICOM file's own reason is read again for the few files that failed.
-        QString problem;
-        if (error != 0) {
-            Picture unused;
-            loadPictureFileWithReason(file, unused, problem);
-        }
+        const QString& problem = loaded[index].problem;
         if (error != 0 && slideshow) {
             workstation.asker().tell(problem.isEmpty() ? file + QStringLiteral(": ") + DecodeError(error) : problem);
             continue;

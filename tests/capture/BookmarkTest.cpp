@@ -7,8 +7,12 @@
 #include "support/FiledVisit.h"
 #include "support/TempFolder.h"
 
+#include "platform/files/ProcessOwnedName.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using namespace ortivue;
@@ -186,6 +190,44 @@ private Q_SLOTS:
             QCOMPARE(copies.write({test::patternPicture(1)}).size(), 1);
         }
         QVERIFY(!QFile::exists(folder));
+    }
+
+    // A crashed copy leaves its folder of bookmark pictures behind; the next start removes it,
+    // and never the folder of a copy that still runs.
+    void startUpSweepRemovesOnlyFoldersOfEndedProcesses()
+    {
+        test::TempFolder temporary;
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        BookmarkCopies running;
+        previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous);
+        QVERIFY2(running.folder().startsWith(temporary.path()), qPrintable(running.folder()));
+        QCOMPARE(running.write({test::patternPicture(1)}).size(), 1);
+
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString host = processOwnerTag().section(u'.', 0, 0);
+        const auto folderOf = [&](const QString& owner) {
+            return temporary.file(QStringLiteral("ortivue-bookmarks-%1-a1B2c3").arg(owner));
+        };
+        const QString crashed = folderOf(QStringLiteral("%1.%2").arg(host).arg(endedPid));
+        const QStringList kept{folderOf(host + QStringLiteral(".1")), // a process that runs
+                               folderOf(QStringLiteral("elsewhere.%1").arg(endedPid)), // another host's
+                               temporary.file(QStringLiteral("ortivue-bookmarks-q7W3e1"))}; // no owner named
+        for (const QString& folder : kept + QStringList{crashed}) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile picture(QDir(folder).filePath(QStringLiteral("bookmark1.jpg")));
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+        }
+
+        QCOMPARE(BookmarkCopies::sweepLeftovers(temporary.path(), QDateTime::currentDateTime()), 1);
+        QVERIFY(!QFile::exists(crashed));
+        QVERIFY(QFile::exists(running.folder()));
+        for (const QString& folder : kept)
+            QVERIFY2(QFile::exists(folder), qPrintable(folder));
     }
 
     void pageDecodesEachFileOnceAndBadFilesStayEmpty()

@@ -2,7 +2,9 @@
 // start-up tidy no register row is without its file and no temporary file is left. Files
 // whose row never committed are listed, not removed.
 #include "capture/FilingLeftovers.h"
+#include "platform/files/ProcessOwnedName.h"
 #include "support/ClinicFixture.h"
+#include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
 
 using namespace ortivue;
 using test::Backend;
@@ -48,8 +54,8 @@ private Q_SLOTS:
                 temporariesSeen += FilingLeftovers::isFilingTemporary(name) ? 1 : 0;
         }
 
-        // The next start: only files written before it took the lock are swept.
-        FilingLeftovers::sweepTemporaries(folder, QDateTime::currentDateTime().addSecs(1));
+        // The next start: the killed copies' temporaries are swept.
+        FilingLeftovers::sweepTemporaries(folder, QDateTime::currentDateTime());
 
         int rowsWithoutFile = 0;
         const QVariantList names =
@@ -75,25 +81,107 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), int(names.size()) + int(unregistered.size()));
     }
 
-    void sweepTakesOnlyOurOldTemporaries()
+    void sweepTakesOnlyTemporariesNoRunningWorkstationOwns_data()
     {
-        test::TempFolder folder;
-        const QStringList ours{".filing-3k9x2a.part", "..filing-3k9x2a.part.1a2b.part", ".K1.202403151.zz9.part"};
-        const QStringList theirs{"K1.202403151", "notes.part", ".hidden", "K1.202403152.part"};
-        for (const QString& name : ours + theirs) {
-            QFile file(folder.file(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        const QDateTime startedAt = QDateTime::currentDateTime();
-        QFile fresh(folder.file(".filing-new.part")); // written after the start
-        QVERIFY(fresh.open(QIODevice::WriteOnly));
-        QVERIFY(fresh.setFileTime(startedAt.addSecs(5), QFileDevice::FileModificationTime));
-        fresh.close();
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
 
-        QCOMPARE(FilingLeftovers::sweepTemporaries(folder.path(), startedAt.addMSecs(1)), int(ours.size()));
-        for (const QString& name : theirs)
-            QVERIFY2(QFile::exists(folder.file(name)), qPrintable(name));
-        QVERIFY(QFile::exists(folder.file(".filing-new.part")));
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        ended.waitForStarted();
+        const qint64 endedPid = ended.processId();
+        ended.waitForFinished();
+        const QString host = processOwnerTag().section(u'.', 0, 0);
+        const QString gone = QStringLiteral("%1.%2").arg(host).arg(endedPid);
+        const QString mine = processOwnerTag();
+        const QString elsewhere = QStringLiteral("elsewhere.%1").arg(endedPid);
+        constexpr int kTwoDays = 2 * 24 * 3600;
+
+        QTest::newRow("filing file of an ended process") << ".filing-" + gone + ".3k9x2a.part" << 0 << true;
+        QTest::newRow("its pending file") << "..filing-" + gone + ".3k9x2a.part." + gone + ".1a2b.part" << 0 << true;
+        QTest::newRow("pending picture of an ended process") << ".K1.202403151." + gone + ".zz9.part" << 0 << true;
+        QTest::newRow("filing file of a running process") << ".filing-" + mine + ".3k9x2a.part" << kTwoDays << false;
+        QTest::newRow("pending picture of a running process") << ".K1.202403151." + mine + ".zz9.part" << 0 << false;
+        // Process 1 runs, but started long after a file dated 2000 was written: the id is
+        // another process's now.
+        QTest::newRow("id of a process started after the file")
+            << ".filing-" + host + ".1.3k9x2a.part" << (QDate::currentDate().year() - 2000) * 366 * 24 * 3600 << true;
+        QTest::newRow("another host's, fresh") << ".filing-" + elsewhere + ".3k9x2a.part" << 3600 << false;
+        QTest::newRow("another host's, two days old") << ".filing-" + elsewhere + ".3k9x2a.part" << kTwoDays << true;
+        QTest::newRow("no owner named, fresh") << ".filing-3k9x2a.part" << 0 << false;
+        QTest::newRow("no owner named, two days old") << ".K1.202403151.zz9.part" << kTwoDays << true;
+        for (const char* name : {"K1.202403151", "notes.part", ".hidden", "K1.202403152.part"})
+            QTest::newRow(name) << QString::fromLatin1(name) << kTwoDays << false;
+    }
+    void sweepTakesOnlyTemporariesNoRunningWorkstationOwns()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        test::TempFolder folder;
+        const QDateTime now = QDateTime::currentDateTime();
+        QFile file(folder.file(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(now.addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(FilingLeftovers::sweepTemporaries(folder.path(), now), removed ? 1 : 0);
+        QCOMPARE(QFile::exists(folder.file(name)), !removed);
+    }
+
+    // Two workstations share one picture folder: one files while the other starts. The
+    // starting one's sweep must leave the filing's temporary files alone.
+    void startingBesideAFilingWorkstationLeavesItsFilesAlone()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        const QString folder = clinic.pictureFolder();
+        constexpr int kPictures = 90; // numbers of one chart and date run to 99
+        QProcess filing;
+        filing.start(FILING_HELPER, {clinic.registerLocation(), clinic.personLocation(), folder, "K8", "20240316",
+                                     QString::number(kPictures), "beside", "#2040a0"});
+        QVERIFY(filing.waitForStarted());
+        const pid_t pid = pid_t(filing.processId());
+        const auto holdsTemporary = [&folder] {
+            const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            return std::any_of(names.begin(), names.end(), FilingLeftovers::isFilingTemporary);
+        };
+        // Freeze the other workstation at a moment it holds a temporary file.
+        const auto frozenHoldingTemporary = [&] {
+            if (filing.state() != QProcess::Running || !holdsTemporary())
+                return false;
+            ::kill(pid, SIGSTOP);
+            if (!waitUntilStopped(pid))
+                return false; // it ended
+            if (holdsTemporary())
+                return true;
+            ::kill(pid, SIGCONT);
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(frozenHoldingTemporary(), 60000);
+
+        const QDateTime startOfTheOther = QDateTime::currentDateTime().addSecs(1);
+        QCOMPARE(FilingLeftovers::sweepTemporaries(folder, startOfTheOther), 0);
+        QVERIFY(holdsTemporary());
+
+        ::kill(pid, SIGCONT);
+        QVERIFY(filing.waitForFinished(120000));
+        QVERIFY2(filing.exitStatus() == QProcess::NormalExit && filing.exitCode() == 0,
+                 filing.readAllStandardError().constData());
+        const QVariantList names =
+            clinic.registerTable().column(QStringLiteral("select picnm from capture where code = 'K8'"));
+        QCOMPARE(names.size(), kPictures);
+        for (const QVariant& name : names)
+            QVERIFY(QFile::exists(QDir(folder).filePath("K8." + name.toString().trimmed())));
+    }
+
+private:
+    // Waits for the stop to take effect, leaving the child's state for QProcess to collect;
+    // false when it ended instead.
+    static bool waitUntilStopped(pid_t pid)
+    {
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 && info.si_code == CLD_STOPPED;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "records/VisitDicomExport.h"
 #include "support/ClinicFixture.h"
 #include "support/FiledVisit.h"
+#include "support/HostileDicomRelay.h"
 #include "support/OrthancServer.h"
 #include "support/RefusingStoreScp.h"
 
@@ -17,6 +18,8 @@
 #include <dcmtk/dcmdata/dcpxitem.h>
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -271,13 +274,15 @@ private Q_SLOTS:
     void reportsUnusableArchive_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("association refused") << "refused";
-        QTest::newRow("nobody listens") << "closed";
-        QTest::newRow("no answer") << "silent";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("association refused") << "refused" << "연결할 수 없습니다";
+        QTest::newRow("nobody listens") << "closed" << "연결할 수 없습니다";
+        QTest::newRow("no answer") << "silent" << "응답하지 않";
     }
     void reportsUnusableArchive()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, why);
         ClinicFixture clinic(Backend::Sqlite);
         QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
         QString error;
@@ -309,9 +314,72 @@ private Q_SLOTS:
         QCOMPARE(report.pictures.size(), 2);
         QCOMPARE(report.sentCount(), 0);
         for (const QString& line : report.failureLines())
-            QVERIFY2(line.contains(QStringLiteral("연결")), qPrintable(line));
+            QVERIFY2(line.contains(why), qPrintable(line));
         if (orthanc)
             QCOMPARE(orthanc->get(QStringLiteral("/instances")).array().size(), 0);
+    }
+
+    // An archive that accepts the association and then never answers, or trickles its
+    // answers a byte at a time: the first picture's wait ends at the deadline with "no
+    // answer", the rest of the visit is not tried over new associations, and every picture
+    // keeps its own result.
+    void silentArchiveCostsOneDeadline_data()
+    {
+        QTest::addColumn<int>("manner");
+        QTest::newRow("never answers") << int(test::HostileDicomRelay::Manner::SilentAfterAssociation);
+        QTest::newRow("trickles a byte every 300 ms")
+            << int(test::HostileDicomRelay::Manner::TrickleAfterAssociation);
+    }
+    void silentArchiveCostsOneDeadline()
+    {
+        QFETCH(int, manner);
+        test::RefusingStoreScp real;
+        const int realPort = real.address().section(u':', -1).toInt();
+        test::HostileDicomRelay relay(realPort, test::HostileDicomRelay::Manner(manner), 300);
+        QVERIFY(relay.ok());
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QString error;
+        QVERIFY2(filePictures(clinic, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, error),
+                 qPrintable(error));
+        VisitDicomExport exporter(clinic.workstation().db(), dicomExportPlaces(clinic.workstation()));
+        QList<VisitPicture> pictures;
+        QVERIFY(exporter.visitPictures(kChart, kYmd, pictures, error));
+
+        DicomArchive archive;
+        QVERIFY(parseDicomArchive(
+            QStringLiteral("%1@127.0.0.1:%2").arg(QLatin1String(test::RefusingStoreScp::kAeTitle)).arg(relay.port()),
+            archive));
+        archive.timeoutSeconds = 2;
+        DicomStoreSender sender(archive);
+        QElapsedTimer clock;
+        clock.start();
+        const DicomExportReport report = exporter.exportPictures(kChart, kYmd, pictures, sender);
+        const qint64 took = clock.elapsed();
+        qInfo("three pictures to a silent archive took %lld ms", took);
+
+        QCOMPARE(report.pictures.size(), 3);
+        QCOMPARE(report.sentCount(), 0);
+        const QStringList lines = report.failureLines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].contains(QStringLiteral("응답하지 않습니다")), qPrintable(lines[0]));
+        for (int i = 1; i < 3; ++i)
+            QVERIFY2(lines[i].contains(QStringLiteral("응답하지 않아 보내지 않았습니다")), qPrintable(lines[i]));
+        QCOMPARE(relay.connections(), 1);
+        // One deadline of 2 s and the picture's travel time, never one per picture.
+        QVERIFY2(took < 8000, qPrintable(QString::number(took)));
+    }
+
+    void readsTheAnswerDeadlineFromTheSettings()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QCOMPARE(dicomArchiveFromSetup(clinic.workstation()).timeoutSeconds, 10);
+        {
+            QSettings settings(clinic.workstation().dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Dicom/AnswerSeconds"), 4);
+        }
+        QCOMPARE(dicomArchiveFromSetup(clinic.workstation()).timeoutSeconds, 4);
     }
 
     void commandRefusesWhatItCannotDo_data()

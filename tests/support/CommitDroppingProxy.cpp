@@ -87,6 +87,8 @@ CommitDroppingProxy::~CommitDroppingProxy()
         thread_.join();
     }
     cutEverything();
+    for (const int client : unanswered_)
+        ::close(client);
     for (const int handle : {listener_, wake_[0], wake_[1]})
         if (handle >= 0)
             ::close(handle);
@@ -108,6 +110,16 @@ void CommitDroppingProxy::armCommitDrop(AfterDrop after)
     after_ = after;
 }
 
+void CommitDroppingProxy::fallSilent()
+{
+    {
+        std::lock_guard lock(mutex_);
+        silent_ = true;
+    }
+    const char wake = 0;
+    [[maybe_unused]] const ssize_t written = ::write(wake_[1], &wake, 1);
+}
+
 void CommitDroppingProxy::release()
 {
     std::lock_guard lock(mutex_);
@@ -117,8 +129,15 @@ void CommitDroppingProxy::release()
 void CommitDroppingProxy::run()
 {
     while (!stop_) {
+        bool silent = false;
+        {
+            std::lock_guard lock(mutex_);
+            silent = silent_;
+        }
         std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
         for (const Pair& pair : pairs_) {
+            if (silent)
+                break; // frozen: what either side sends stays unread
             watched.push_back({pair.client, POLLIN, 0});
             watched.push_back({pair.server, POLLIN, 0});
         }
@@ -126,8 +145,19 @@ void CommitDroppingProxy::run()
             continue;
         if (stop_)
             return;
-        if (watched[1].revents & POLLIN)
+        if (watched[0].revents & POLLIN) {
+            char wake = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake_[0], &wake, 1);
+        }
+        if (watched[1].revents & POLLIN) {
+            if (silent) {
+                const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0)
+                    unanswered_.push_back(client);
+                continue;
+            }
             accept();
+        }
         // Pairs accepted just now are not in `watched`; they are looked at next round.
         const size_t looked = (watched.size() - 2) / 2;
         std::vector<Pair> kept;

@@ -14,7 +14,9 @@ namespace ortivue::test {
 // Armed, it relays a client's COMMIT to the server and, once the server's answer is back,
 // throws the answer away and cuts that connection: the server carried out the COMMIT, the
 // client never hears so. It may then cut every other connection too and turn new ones away
-// until released, as a network that went down for a while.
+// until released, as a network that went down for a while. Or it falls silent, as a server
+// whose host froze: nothing is relayed any more, and new connections are accepted and never
+// answered.
 class CommitDroppingProxy {
 public:
     enum class AfterDrop { KeepServing, RefuseUntilReleased };
@@ -30,6 +32,7 @@ public:
     QString through(const QString& location) const;
 
     void armCommitDrop(AfterDrop after);
+    void fallSilent();
     // New connections are relayed again.
     void release();
     int droppedCommits() const { return dropped_; }
@@ -56,10 +59,12 @@ private:
     int port_ = 0;
     int wake_[2] = {-1, -1};
     std::vector<Pair> pairs_;
-    std::mutex mutex_; // guards armed_, after_ and refusing_
+    std::mutex mutex_; // guards armed_, after_, refusing_ and silent_
     bool armed_ = false;
     AfterDrop after_ = AfterDrop::KeepServing;
     bool refusing_ = false;
+    bool silent_ = false;
+    std::vector<int> unanswered_; // connections accepted while silent
     std::atomic<int> dropped_{0};
     std::atomic<int> refused_{0};
     std::atomic<bool> stop_{false};

@@ -18,9 +18,13 @@ int AnswerDeadline::timeoutMs(const QSqlDatabase& database)
 }
 
 AnswerDeadline::AnswerDeadline(const QSqlDatabase& database)
+    : AnswerDeadline(database, timeoutMs(database))
 {
-    const int milliseconds = timeoutMs(database);
-    if (milliseconds <= 0 || !database.driver())
+}
+
+AnswerDeadline::AnswerDeadline(const QSqlDatabase& database, int milliseconds)
+{
+    if (milliseconds <= 0 || timeoutMs(database) <= 0 || !database.driver())
         return;
     const QVariant handle = database.driver()->handle();
     // The PostgreSQL driver's handle: PGconn is a name for libpq's struct pg_conn.

@@ -16,6 +16,8 @@ namespace ortivue {
 class AnswerDeadline {
 public:
     explicit AnswerDeadline(const QSqlDatabase& database);
+    // The same with a bound of its own, for a statement that waits for no lock.
+    AnswerDeadline(const QSqlDatabase& database, int milliseconds);
     ~AnswerDeadline();
     AnswerDeadline(const AnswerDeadline&) = delete;
     AnswerDeadline& operator=(const AnswerDeadline&) = delete;

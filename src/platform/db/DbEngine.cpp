@@ -19,6 +19,11 @@ namespace {
 const QString sqliteDriver = QStringLiteral("QSQLITE");
 const QString postgresDriver = QStringLiteral("QPSQL");
 
+// How long a PostgreSQL server may take to answer a new connection, and a pooled
+// connection's check that it is still alive.
+constexpr int kConnectSeconds = 3;
+constexpr int kProbeAnswerMs = 2000;
+
 // Connection names must be unique in the process, across every engine alive at once.
 std::atomic<quint64> connectionSerial{0};
 
@@ -146,7 +151,9 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
         QSqlQuery probe(idle);
         bool alive = false;
         {
-            const AnswerDeadline deadline(idle);
+            // "select 1" waits for no lock: a server that answers at all answers it at once,
+            // and one that does not must leave time for a new connection and its message.
+            const AnswerDeadline deadline(idle, kProbeAnswerMs);
             alive = probe.exec(QStringLiteral("select 1"));
         }
         if (alive) {
@@ -169,11 +176,14 @@ std::unique_ptr<DbConnection> DbEngine::connectPostgres(const DbLocation& locati
     // A silent server must become an error within seconds: the connection attempt, TCP
     // keepalives, unacknowledged data and every statement's answer are bounded. A lock held
     // by another program is waited for first (lock_timeout), so the answer bound lies above it.
-    const int connectSeconds = qMax(2, (busyTimeoutMs_ + 999) / 1000);
+    // Connecting waits for no lock, so its bound is short: a pooled connection found dead
+    // and a new one that is never answered together stay well inside ten seconds.
+    const int keepaliveSeconds = qMax(2, (busyTimeoutMs_ + 999) / 1000);
     const int answerMs = busyTimeoutMs_ + 3000;
-    database.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%1;"
-                                              "keepalives_interval=1;keepalives_count=%1;tcp_user_timeout=%2")
-                                   .arg(connectSeconds)
+    database.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
+                                              "keepalives_interval=1;keepalives_count=%2;tcp_user_timeout=%3")
+                                   .arg(kConnectSeconds)
+                                   .arg(keepaliveSeconds)
                                    .arg(answerMs));
     if (!database.open()) {
         error = dbErrorFrom(database.lastError(), DbErrorNumber::ConnectFailed);

@@ -10,7 +10,9 @@ struct DicomArchive {
     QString host;
     int port = 104;
     QString callingAeTitle = QStringLiteral("ORTIVUE");
-    int timeoutSeconds = 30;
+    // How long one answer of the archive may take; past it the association ends.
+    int timeoutSeconds = kDefaultAnswerSeconds;
+    static constexpr int kDefaultAnswerSeconds = 10;
 
     // Why the archive cannot be called (AE titles of 1 to 16 characters, a host, a port), or empty.
     QString problem() const;

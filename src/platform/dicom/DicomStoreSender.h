@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dicom/DicomAnswerWatch.h"
 #include "platform/dicom/DicomArchive.h"
 #include "platform/dicom/DicomDestination.h"
 
@@ -11,7 +12,10 @@ namespace ortivue {
 
 // Sends objects to an archive by C-STORE over one association. A refused association fails
 // `begin`; a failure status or a broken connection fails that object alone, and the next
-// object opens a new association.
+// object opens a new association. Every answer must come whole within the archive's
+// deadline (a larger object gets time to travel too); an archive that does not answer in
+// time has its association ended, and the objects after it are not tried: a silent archive
+// costs one deadline, not one per object.
 class DicomStoreSender : public DicomDestination {
 public:
     explicit DicomStoreSender(DicomArchive archive);
@@ -25,9 +29,12 @@ public:
 private:
     bool associate(QString& error);
     void drop();
+    QString noAnswer() const;
 
     DicomArchive archive_;
+    std::unique_ptr<DicomAnswerWatch> watch_;
     std::unique_ptr<DcmSCU> scu_;
+    bool silent_ = false;
 };
 
 } // namespace ortivue

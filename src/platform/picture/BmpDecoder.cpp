@@ -170,11 +170,15 @@ int walkRunLengths(const uchar* data, qint64 size, const BmpLayout& layout, ucha
     const bool nibbles = layout.compression == kRle4;
     const qint64 width = layout.width;
     const qint64 height = layout.height;
+    // Some writers (ImageMagick among them) encode RLE8 rows at their stored length, the
+    // width rounded up to four bytes, so a row's last run may end in that padding; what
+    // falls there is not part of the picture.
+    const qint64 runWidth = nibbles ? width : (width + 3) / 4 * 4;
     qint64 x = 0;
     qint64 y = 0;
     qint64 at = 0;
     auto put = [&](int index) {
-        if (plane)
+        if (plane && x < width)
             plane[y * width + x] = uchar(index);
         ++x;
     };
@@ -185,7 +189,7 @@ int walkRunLengths(const uchar* data, qint64 size, const BmpLayout& layout, ucha
         const int value = data[at + 1];
         at += 2;
         if (count > 0) { // a run of one index, or of two alternating nibbles
-            if (y >= height || x + count > width)
+            if (y >= height || x + count > runWidth)
                 return PictureError::InvalidFileFormat;
             const int first = nibbles ? value >> 4 : value;
             const int second = nibbles ? value & 15 : value;
@@ -209,14 +213,14 @@ int walkRunLengths(const uchar* data, qint64 size, const BmpLayout& layout, ucha
             x += data[at];
             y += data[at + 1];
             at += 2;
-            if (x > width || y >= height)
+            if (x > runWidth || y >= height)
                 return PictureError::InvalidFileFormat;
             break;
         default: { // `value` indexes stored as they are, padded to a 16-bit boundary
             const qint64 stored = nibbles ? (value + 1) / 2 : value;
             if (at + stored > size)
                 return PictureError::ErrorReadingFile;
-            if (y >= height || x + value > width)
+            if (y >= height || x + value > runWidth)
                 return PictureError::InvalidFileFormat;
             for (int i = 0; i < value; ++i) {
                 const uchar byte = data[at + (nibbles ? i / 2 : i)];

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <new>
 
 namespace ortivue {
 
@@ -16,12 +17,21 @@ LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::Vi
                       qint64 memoryLimit)
 {
     LoadedPicture result;
-    QString problem;
     const auto viewSizeForPicture = [&](QSize pictureSize) {
         return viewSizeFor ? viewSizeFor(index, pictureSize) : QSize(1, 1);
     };
-    result.error = loadPictureForViewWithReason(path, result.picture, viewSizeForPicture, problem, memoryLimit);
+    result.error = loadPictureForViewWithReason(path, result.picture, viewSizeForPicture, result.problem, memoryLimit);
     return result;
+}
+
+// Makes a picture's view ahead of its first paint. Memory running out leaves the view to be
+// made when it is painted, instead of ending the worker thread and the program with it.
+void prepareView(const Picture& picture, QSize size)
+{
+    try {
+        picture.viewImage(size);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 } // namespace
@@ -82,7 +92,7 @@ void PictureBatchLoad::prepareViewsInBackground(const QList<Picture>& pictures, 
 {
     for (const Picture& picture : pictures)
         if (picture.isCompressed())
-            backgroundPool_.start([picture, size] { picture.viewImage(size); });
+            backgroundPool_.start([picture, size] { prepareView(picture, size); });
 }
 
 void PictureBatchLoad::waitForBackground()
@@ -128,7 +138,7 @@ void PictureBatchLoad::prepareViews(const QList<Picture>& pictures, const QList<
     pool.setMaxThreadCount(QThread::idealThreadCount());
     for (int index = 0; index < pictures.size() && index < sizes.size(); ++index)
         if (pictures[index].isCompressed())
-            pool.start([&pictures, &sizes, index] { pictures[index].viewImage(sizes[index]); });
+            pool.start([&pictures, &sizes, index] { prepareView(pictures[index], sizes[index]); });
     pool.waitForDone();
 }
 

@@ -15,6 +15,7 @@ namespace ortivue {
 struct LoadedPicture {
     Picture picture;
     int error = 0;
+    QString problem; // a DICOM file's own reason, naming the file, when it failed
 };
 
 // Loads a batch of picture files (a visit, the viewer's pictures) on all cores; libjpeg

@@ -1,6 +1,7 @@
 #include "platform/picture/PictureFile.h"
 
 #include "platform/dicom/DicomPictureReader.h"
+#include "platform/files/ProcessOwnedName.h"
 #include "platform/picture/BmpDecoder.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/JpegCodec.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,10 +162,11 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
         path, out, [viewSize](QSize) { return viewSize; }, problem, memoryLimit);
 }
 
-int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
-                                 QString& problem, qint64 memoryLimit)
+namespace {
+
+int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
+                         QString& problem, qint64 memoryLimit)
 {
-    problem.clear();
     out.clear();
     if (path.isEmpty())
         return PictureError::InvalidFilename;
@@ -206,8 +209,10 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
         break;
     case FileKind::Dicom: {
         DicomPatient patient;
-        if (!readDicomPicture(path, image, patient, problem))
-            result = PictureError::InvalidFileFormat;
+        const DicomReadResult read = readDicomPicture(path, memoryLimit, image, patient, problem);
+        if (read != DicomReadResult::Read)
+            result = read == DicomReadResult::TooLarge ? PictureError::NotEnoughMemory
+                                                       : PictureError::InvalidFileFormat;
         bitsPerPixel = image.depth() == 8 ? 8 : 24;
         break;
     }
@@ -221,6 +226,22 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
     if (bitsPerPixel > 0)
         out.setBitsPerPixel(bitsPerPixel);
     return PictureError::None;
+}
+
+} // namespace
+
+int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
+                                 QString& problem, qint64 memoryLimit)
+{
+    problem.clear();
+    // Pictures load on worker threads, where an escaping exception would end the program:
+    // memory running out is this picture's error.
+    try {
+        return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return PictureError::NotEnoughMemory;
+    }
 }
 
 int loadPictureFile(const QString& path, Picture& out)
@@ -249,8 +270,11 @@ public:
     {
         const QFileInfo info(target);
         const QByteArray folder = QFile::encodeName(info.absolutePath());
+        // The name carries host and process: a workstation starting beside this one on a
+        // shared folder must know the file is still being written.
+        const QByteArray owner = QFile::encodeName(processOwnerTag());
         for (int attempt = 0; attempt < 16 && descriptor_ < 0; ++attempt) {
-            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.'
+            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.' + owner + '.'
                     + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
             descriptor_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (descriptor_ < 0 && errno != EEXIST)

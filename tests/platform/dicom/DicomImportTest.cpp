@@ -1,11 +1,16 @@
+#include "platform/dicom/DicomFrameCheck.h"
 #include "platform/dicom/DicomObject.h"
 #include "platform/dicom/DicomPictureReader.h"
 #include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
 #include "support/TempFolder.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include <QFile>
@@ -13,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ortivue;
@@ -124,6 +131,86 @@ void writeAll(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// A valid RLE file of a black 16384 x 16384 8-bit frame: 4 MB that decode to 256 MB.
+bool writeLargeBlackRle(const QString& path)
+{
+    constexpr int kSide = 16384;
+    QByteArray segment;
+    for (int row = 0; row < kSide; ++row)
+        for (int run = 0; run < kSide / 128; ++run)
+            segment.append(char(-127)).append('\0'); // 128 zero bytes
+    QByteArray fragment(64, '\0');
+    fragment[0] = 1; // one segment
+    fragment[4] = 64; // starting after the header
+    fragment += segment;
+    DcmFileFormat file;
+    DcmDataset& data = *file.getDataset();
+    putCommon(data, "Large^Black");
+    data.putAndInsertUint16(DCM_Rows, kSide);
+    data.putAndInsertUint16(DCM_Columns, kSide);
+    data.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    data.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    data.putAndInsertUint16(DCM_BitsAllocated, 8);
+    data.putAndInsertUint16(DCM_BitsStored, 8);
+    data.putAndInsertUint16(DCM_HighBit, 7);
+    auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
+    sequence->insert(new DcmPixelItem(DCM_PixelItemTag)); // an empty offset table
+    auto* item = new DcmPixelItem(DCM_PixelItemTag);
+    item->putUint8Array(reinterpret_cast<const Uint8*>(fragment.constData()), Uint32(fragment.size()));
+    sequence->insert(item);
+    auto* pixels = new DcmPixelData(DCM_PixelData);
+    pixels->putOriginalRepresentation(EXS_RLELossless, nullptr, sequence);
+    data.insert(pixels);
+    return file.saveFile(QFile::encodeName(path).constData(), EXS_RLELossless).good();
+}
+
+// A valid RLE8 BMP of a black 16384 x 16384 picture: 2 MB whose decoding takes 256 MB of
+// palette indexes before the picture itself.
+QByteArray largeBlackRleBmp()
+{
+    constexpr int kSide = 16384;
+    QByteArray data;
+    for (int row = 0; row < kSide; ++row) {
+        for (int left = kSide; left > 0; left -= 255)
+            data.append(char(std::min(left, 255))).append('\0');
+        data.append('\0').append('\0'); // end of line
+    }
+    data.append('\0').append('\1'); // end of bitmap
+    const auto le = [](QByteArray& out, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            out.append(char(value >> (8 * i)));
+    };
+    constexpr quint32 kHeaders = 14 + 40 + 2 * 4;
+    QByteArray file("BM");
+    le(file, kHeaders + quint32(data.size()), 4);
+    le(file, 0, 4);
+    le(file, kHeaders, 4);
+    le(file, 40, 4);
+    le(file, kSide, 4);
+    le(file, kSide, 4);
+    le(file, 1, 2);
+    le(file, 8, 2);
+    le(file, 1, 4); // RLE8
+    le(file, quint32(data.size()), 4);
+    le(file, 2835, 4);
+    le(file, 2835, 4);
+    le(file, 2, 4);
+    le(file, 0, 4);
+    le(file, 0x000000, 4);
+    le(file, 0xFFFFFF, 4);
+    return file + data;
+}
+
+// The grey file with a header claiming 3000 rows over its 30 rows of pixel data.
+bool writeRowsOverstated(const QString& from, const QString& to)
+{
+    DcmFileFormat file;
+    if (file.loadFile(QFile::encodeName(from).constData()).bad())
+        return false;
+    file.getDataset()->putAndInsertUint16(DCM_Rows, 3000);
+    return file.saveFile(QFile::encodeName(to).constData(), EXS_LittleEndianExplicit).good();
+}
+
 } // namespace
 
 class DicomImportTest : public QObject {
@@ -168,6 +255,7 @@ private Q_SLOTS:
         QVERIFY(at > 0);
         claimed.replace(at, qsizetype(qstrlen(kJpegBaselineTransferSyntax)), "1.2.840.10008.1.2.4.90");
         writeAll(sample("jpeg2000-claimed.dcm"), claimed);
+        QVERIFY(writeRowsOverstated(grey_, sample("rows-overstated.dcm")));
         const QByteArray whole = readAll(grey_);
         writeAll(sample("truncated.dcm"), whole.left(whole.size() - 700));
     }
@@ -235,7 +323,8 @@ private Q_SLOTS:
         QImage image;
         DicomPatient patient;
         QString error;
-        QVERIFY2(readDicomPicture(grey_, image, patient, error), qPrintable(error));
+        QVERIFY2(readDicomPicture(grey_, kDefaultPictureMemoryLimit, image, patient, error) == DicomReadResult::Read,
+                 qPrintable(error));
         QCOMPARE(patient.id, QStringLiteral("2002"));
         QCOMPARE(patient.name, QStringLiteral("김 철수"));
     }
@@ -263,6 +352,95 @@ private Q_SLOTS:
         QVERIFY(!picture.holdsPicture());
         QVERIFY2(problem.startsWith(file + u':'), qPrintable(problem));
         QVERIFY2(problem.contains(why), qPrintable(problem));
+    }
+
+    // Headers that claim far more picture than the file holds: refused before decoding,
+    // never shown padded out, never costing the memory they claim.
+    void refusesFramesTheHeaderOverstates_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("limitMB");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("why");
+        const QString rle = QStringLiteral(DICOM_FIXTURES "/rle-header-claims-32768-square.dcm");
+        const QString jpeg = QStringLiteral(DICOM_FIXTURES "/jpeg-columns-claim-32767.dcm");
+        QTest::newRow("1 KB of RLE claiming 32768 x 32768") << rle << qint64(512) << 20001 << "메모리 한도(512 MB)";
+        QTest::newRow("the same within a larger limit") << rle << qint64(4096) << 20009 << "맞지 않습니다";
+        QTest::newRow("JPEG frame 256 wide, Columns 32767") << jpeg << qint64(512) << 20009 << "맞지 않습니다";
+        QTest::newRow("uncompressed, Rows 3000 over 30 rows of data")
+            << sample("rows-overstated.dcm") << qint64(512) << 20009 << "맞지 않습니다";
+        QTest::newRow("16-bit grey of 40 x 30 within a 2 KB limit")
+            << grey_ << qint64(0) << 20001 << "메모리 한도";
+    }
+    void refusesFramesTheHeaderOverstates()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, limitMB);
+        QFETCH(int, number);
+        QFETCH(QString, why);
+        const qint64 limit = limitMB > 0 ? limitMB << 20 : 2048;
+        Picture picture;
+        QString problem;
+        QCOMPARE(loadPictureForViewWithReason(path, picture, QSize(64, 64), problem, limit), number);
+        QVERIFY(!picture.holdsPicture());
+        QVERIFY2(problem.contains(why), qPrintable(problem));
+
+        // "DICOM 열기" reads through the same checks.
+        QImage image;
+        DicomPatient patient;
+        QString error;
+        QVERIFY(readDicomPicture(path, limit, image, patient, error) != DicomReadResult::Read);
+        QVERIFY(image.isNull());
+        QVERIFY2(error.contains(why), qPrintable(error));
+    }
+
+    // Memory that runs out while a worker decodes (a BMP's index plane, a DICOM frame) is that
+    // picture's error: the batch goes on, the program does not end.
+    void runningOutOfMemoryInAWorkerFailsThatPictureAlone()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer aborts on allocation failure instead of reporting it");
+#endif
+        const QString large = sample("large-black-rle.dcm");
+        QVERIFY(writeLargeBlackRle(large));
+        const QString largeBmp = sample("large-black-rle.bmp");
+        writeAll(largeBmp, largeBlackRleBmp());
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_AS, &saved) == 0);
+        // Room for what the process holds and a little more, not for the 256 MB frame.
+        QFile status(QStringLiteral("/proc/self/statm"));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        const qint64 pages = status.readAll().split(' ').value(0).toLongLong();
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(pages * ::sysconf(_SC_PAGESIZE) + (qint64(160) << 20));
+        QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
+        const QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(
+            {largeBmp, large, colour_}, qint64(4) << 30, [](int, QSize) { return QSize(64, 64); });
+        ::setrlimit(RLIMIT_AS, &saved);
+        QCOMPARE(loaded.size(), 3);
+        QCOMPARE(loaded[0].error, PictureError::NotEnoughMemory);
+        QVERIFY(loaded[1].error != 0);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(!loaded[i].picture.holdsPicture());
+        QCOMPARE(loaded[2].error, 0);
+        QVERIFY(loaded[2].picture.holdsPicture());
+    }
+
+    void countsRleSegmentsWithoutDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("segment");
+        QTest::addColumn<qint64>("decoded");
+        QTest::newRow("literal") << QByteArray("\x02" "abc", 4) << qint64(3);
+        QTest::newRow("replicate") << QByteArray("\x81" "z", 2) << qint64(128);
+        QTest::newRow("no-op") << QByteArray("\x80" "\x00" "a", 3) << qint64(1);
+        QTest::newRow("literal cut short") << QByteArray("\x05" "ab", 3) << qint64(2);
+        QTest::newRow("even padding") << QByteArray("\xFE" "q" "\x00", 3) << qint64(3);
+    }
+    void countsRleSegmentsWithoutDecoding()
+    {
+        QFETCH(QByteArray, segment);
+        QFETCH(qint64, decoded);
+        QCOMPARE(rleDecodedLength(reinterpret_cast<const quint8*>(segment.constData()), segment.size()), decoded);
     }
 
     // Damaged copies of every kind: each either opens whole or is refused with a reason.

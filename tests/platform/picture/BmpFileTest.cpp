@@ -52,6 +52,12 @@ BmpBytes direct(int bits, qint32 width, qint32 height, const QByteArray& data)
     return bmp;
 }
 
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(PICTURE_FIXTURES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray out;
@@ -98,6 +104,13 @@ void BmpFileTest::wellFormedKindsLoadEveryPixel_data()
         << QList<quint32>{K, K, B, B, R, G, R, K};
     QTest::newRow("RLE4 absolute run of an odd length")
         << rle4(4, 1, bytes({0, 3, 0x12, 0x30, 1, 0x10, 0, 1})).file() << 4 << QList<quint32>{R, G, B, R};
+    // ImageMagick encodes each RLE8 row at its stored length, so the last run of a row of
+    // odd width reaches into the row's padding.
+    QTest::newRow("RLE8 of odd width written by ImageMagick")
+        << fixture("rle8-odd-width-padded-runs.bmp") << 8
+        << QList<quint32>{R, R, B, G, G, K, K, K, K, W, B, R, G, W, K};
+    QTest::newRow("RLE8 run ending in the row's padding")
+        << rle8(5, 1, bytes({3, 1, 3, 2, 0, 1})).file() << 8 << QList<quint32>{R, R, R, G, G};
     QTest::newRow("RLE8 ending its bitmap early")
         << rle8(4, 2, bytes({2, 1, 0, 1})).file() << 8 << QList<quint32>{K, K, K, K, R, R, K, K};
 
@@ -172,6 +185,7 @@ void BmpFileTest::malformedFilesAreRefused_data()
     QTest::addColumn<int>("number");
 
     QTest::newRow("RLE8 run past the right edge") << rle8(4, 1, bytes({5, 1, 0, 1})).file() << 20009;
+    QTest::newRow("RLE8 run past the row's padding") << rle8(5, 1, bytes({3, 1, 6, 2, 0, 1})).file() << 20009;
     QTest::newRow("RLE4 run past the right edge") << rle4(4, 1, bytes({5, 0x11, 0, 1})).file() << 20009;
     QTest::newRow("RLE absolute run past the right edge")
         << rle8(4, 1, bytes({0, 5, 1, 1, 1, 1, 1, 0, 0, 1})).file() << 20009;

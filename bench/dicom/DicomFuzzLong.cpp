@@ -1,0 +1,50 @@
+// The long form of the DICOM fuzz run: 3,000 damaged DICOM files (uncompressed, RLE, JPEG
+// baseline and lossless, made with DCMTK) through the real program's "--show-pictures",
+// eight to a run. Fails when a run hangs past 10 s, crashes or grows past 600 MB; the files
+// that do so alone are kept in the faults folder it names. Counters: the slowest run and
+// the largest resident size.
+#include "support/BenchMain.h"
+#include "support/DicomFuzzCases.h"
+#include "support/ShowPicturesRun.h"
+#include "support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+using namespace ortivue;
+
+namespace {
+
+void BM_DicomFuzzLong(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        test::TempFolder folder;
+        QString error;
+        const QStringList seeds = test::writeDicomFuzzSeeds(folder.path(), error);
+        if (seeds.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        const QStringList cases = test::writeDicomFuzzCases(seeds, folder.file(QStringLiteral("cases")), count, 4242);
+        const QString faults = QDir::current().filePath(QStringLiteral("dicom-fuzz-faults"));
+        const test::FuzzTally tally =
+            test::fuzzShowPictures(QStringLiteral(ORTIVUE_PROGRAM), folder.file("data"), cases, faults);
+        state.counters["files"] = tally.files;
+        state.counters["slowest_run_ms"] = double(tally.worstMs);
+        state.counters["largest_MB"] = double(tally.worstPeakKb) / 1024;
+        state.counters["hung"] = tally.hung;
+        state.counters["crashed"] = tally.crashed;
+        state.counters["over_600MB"] = tally.overMemory;
+        if (!tally.clean())
+            state.SkipWithError(qPrintable(tally.summary() + QStringLiteral(" (faults in ") + faults + u')'));
+    }
+}
+BENCHMARK(BM_DicomFuzzLong)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks<QCoreApplication>(argc, argv);
+}
