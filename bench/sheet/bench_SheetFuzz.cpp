@@ -17,7 +17,8 @@ void BM_SheetFuzz(benchmark::State& state)
 {
     for (auto _ : state) {
         QTemporaryDir folder;
-        test::SheetFuzzer fuzzer(QStringLiteral(ORTIVUE_BINARY), folder.path(), quint32(state.range(1)));
+        const QString binary = qEnvironmentVariable("ORTIVUE_SHEET_FUZZ_BINARY", QStringLiteral(ORTIVUE_BINARY));
+        test::SheetFuzzer fuzzer(binary, folder.path(), quint32(state.range(1)));
         const test::SheetFuzzReport report = fuzzer.run(int(state.range(0)));
         state.counters["cases"] = report.cases;
         state.counters["printed"] = report.printed;

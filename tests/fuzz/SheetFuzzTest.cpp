@@ -16,7 +16,9 @@ private slots:
     void mutatedSheetsPrintOrAreRefused()
     {
         TempFolder folder;
-        SheetFuzzer fuzzer(QStringLiteral(ORTIVUE_BINARY), folder.path(), 23);
+        // Another build may be tried by naming its executable.
+        const QString binary = qEnvironmentVariable("ORTIVUE_SHEET_FUZZ_BINARY", QStringLiteral(ORTIVUE_BINARY));
+        SheetFuzzer fuzzer(binary, folder.path(), 23);
         QCOMPARE(fuzzer.seeds().size(), 2);
         const int cases = qEnvironmentVariableIntValue("ORTIVUE_SHEET_FUZZ_CASES");
         const SheetFuzzReport report = fuzzer.run(cases > 0 ? cases : 300);

@@ -26,30 +26,63 @@ namespace ortivue::test {
 namespace {
 
 // Values that have broken loops, allocations and layouts before.
-const char* const kNumbers[] = {"0",          "-1",         "1",           "2",          "3",        "255",
-                                "256",        "257",        "409",         "1440",       "9999",     "10000",
-                                "10001",      "32767",      "65535",       "100000",     "1000000",  "10000000",
-                                "2147483647", "-2147483648", "2147483648", "4294967296", "1e308",    "-1e308",
-                                "1e-308",     "0.5",        "-0.5",        "100000.5",   "9007199254740993"};
+const char* const kNumbers[] = {"0",
+                                "-1",
+                                "1",
+                                "2",
+                                "3",
+                                "255",
+                                "256",
+                                "257",
+                                "409",
+                                "1440",
+                                "9999",
+                                "10000",
+                                "10001",
+                                "32767",
+                                "65535",
+                                "100000",
+                                "1000000",
+                                "10000000",
+                                "2147483647",
+                                "-2147483648",
+                                "2147483648",
+                                "4294967296",
+                                "1e308",
+                                "-1e308",
+                                "1e-308",
+                                "0.5",
+                                "-0.5",
+                                "100000.5",
+                                "9007199254740993"};
 
 QByteArray interestingString(quint32 pick)
 {
     switch (pick % 10) {
-    case 0: return "\"\"";
-    case 1: return "\"../left.jpg\"";
-    case 2: return "\"/etc/passwd\"";
-    case 3: return "\"left.jpg\"";
-    case 4: return "\"left.png\"";
-    case 5: return "\"fifo.jpg\"";
-    case 6: return "\"link.jpg\"";
+    case 0:
+        return "\"\"";
+    case 1:
+        return "\"../left.jpg\"";
+    case 2:
+        return "\"/etc/passwd\"";
+    case 3:
+        return "\"left.jpg\"";
+    case 4:
+        return "\"left.png\"";
+    case 5:
+        return "\"fifo.jpg\"";
+    case 6:
+        return "\"link.jpg\"";
     case 7: {
         QByteArray words;
         for (int i = 0; i < 15000; ++i)
             words += "word ";
         return '"' + words + '"';
     }
-    case 8: return '"' + QByteArray("가나다라").repeated(20000) + '"';
-    default: return "\"\\u0000\\n\\n\"";
+    case 8:
+        return '"' + QByteArray("가나다라").repeated(20000) + '"';
+    default:
+        return "\"\\u0000\\n\\n\"";
     }
 }
 
@@ -70,6 +103,7 @@ QList<Token> tokens(const QByteArray& text, const QRegularExpression& pattern)
 }
 
 struct Outcome {
+    bool started = false;
     int exitCode = -1;
     int signal = 0;
     bool hung = false;
@@ -101,6 +135,7 @@ Outcome runOnce(const QString& binary, const QString& sheet, const QString& pdf,
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return outcome;
+    outcome.started = true;
     const int watch = int(::syscall(SYS_pidfd_open, pid, 0));
     pollfd exited{watch, POLLIN, 0};
     if (watch >= 0 && ::poll(&exited, 1, limits.timeoutMs) == 0) {
@@ -267,7 +302,9 @@ SheetFuzzReport SheetFuzzer::run(int cases, const SheetFuzzLimits& limits)
         report.slowestSeconds = qMax(report.slowestSeconds, outcome.seconds);
         report.largestResidentBytes = qMax(report.largestResidentBytes, outcome.residentBytes);
         QString fault;
-        if (outcome.hung)
+        if (!outcome.started)
+            fault = QStringLiteral("%1 could not be started").arg(binary_);
+        else if (outcome.hung)
             fault = QStringLiteral("no end within %1 s").arg(limits.timeoutMs / 1000);
         else if (outcome.signal != 0)
             fault = QStringLiteral("ended by signal %1").arg(outcome.signal);

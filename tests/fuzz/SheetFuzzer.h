@@ -16,8 +16,8 @@ struct SheetFuzzLimits {
 
 struct SheetFuzzReport {
     int cases = 0;
-    int printed = 0;  // exit code 0
-    int refused = 0;  // exit code 1 with a message
+    int printed = 0; // exit code 0
+    int refused = 0; // exit code 1 with a message
     double slowestSeconds = 0;
     qint64 largestResidentBytes = 0;
     QStringList failures; // one line per crash, hang, memory blow-up or silent refusal

@@ -64,8 +64,7 @@ OutputFile::OutputFile(const QString& target)
     for (int attempt = 0; attempt < 16 && descriptor_ < 0; ++attempt) {
         name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.' +
                 QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
-        descriptor_ =
-            ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPatientFileMode);
+        descriptor_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPatientFileMode);
         if (descriptor_ < 0 && errno != EEXIST)
             break;
     }

@@ -29,8 +29,7 @@ QString sizeFault(const QMap<int, double>& sizes, int lastIndex, double largest,
 QString sheetLimitFault(const Sheet& sheet)
 {
     using namespace SheetLimits;
-    if (sheet.maxRows() > kRows || sheet.maxCols() > kCols ||
-        qint64(sheet.maxRows()) * sheet.maxCols() > kCells)
+    if (sheet.maxRows() > kRows || sheet.maxCols() > kCols || qint64(sheet.maxRows()) * sheet.maxCols() > kCells)
         return QStringLiteral("시트가 너무 큽니다 (%1행 %2열; 한도 %3행, %4열, 모두 %5셀)")
             .arg(sheet.maxRows())
             .arg(sheet.maxCols())
@@ -55,7 +54,10 @@ QString sheetLimitFault(const Sheet& sheet)
     for (auto it = sheet.cells().cbegin(); it != sheet.cells().cend(); ++it) {
         const auto [row, col] = it.key();
         if (!within(it->fontSize, 0.0, kFontSize))
-            return QStringLiteral("(%1, %2) 셀의 글자 크기가 한도(%3포인트)를 벗어났습니다").arg(row).arg(col).arg(kFontSize);
+            return QStringLiteral("(%1, %2) 셀의 글자 크기가 한도(%3포인트)를 벗어났습니다")
+                .arg(row)
+                .arg(col)
+                .arg(kFontSize);
         if (it->text.size() > kTextLength)
             return QStringLiteral("(%1, %2) 셀의 글이 너무 깁니다 (%3자, 한도 %4자)")
                 .arg(row)

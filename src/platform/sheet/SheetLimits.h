@@ -13,10 +13,10 @@ namespace ortivue {
 namespace SheetLimits {
 inline constexpr int kRows = 10000;
 inline constexpr int kCols = 256;
-inline constexpr qint64 kCells = 100000;      // rows times columns of the sheet and of a printed block
-inline constexpr double kColWidth = 255;       // characters
-inline constexpr double kRowHeight = 1440;     // points: 20 inches, taller than any paper
-inline constexpr double kFontSize = 409;       // points
+inline constexpr qint64 kCells = 100000;         // rows times columns of the sheet and of a printed block
+inline constexpr double kColWidth = 255;         // characters
+inline constexpr double kRowHeight = 1440;       // points: 20 inches, taller than any paper
+inline constexpr double kFontSize = 409;         // points
 inline constexpr qsizetype kTextLength = 100000; // characters in one cell
 inline constexpr int kPages = 500;
 inline constexpr qint64 kFileBytes = qint64(64) << 20;

@@ -35,10 +35,14 @@ bool makePlace(Place place, const QString& path, const QString& linkTarget)
 {
     const QByteArray name = QFile::encodeName(path);
     switch (place) {
-    case Place::Fifo: return ::mkfifo(name.constData(), 0600) == 0;
-    case Place::Link: return QFile::link(linkTarget, path);
-    case Place::Folder: return QDir().mkdir(path);
-    case Place::Device: return ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    case Place::Fifo:
+        return ::mkfifo(name.constData(), 0600) == 0;
+    case Place::Link:
+        return QFile::link(linkTarget, path);
+    case Place::Folder:
+        return QDir().mkdir(path);
+    case Place::Device:
+        return ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
     }
     return false;
 }
@@ -46,7 +50,10 @@ bool makePlace(Place place, const QString& path, const QString& linkTarget)
 // Sets the umask for one test and puts the old one back.
 class Umask {
 public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    explicit Umask(mode_t mask)
+        : old_(::umask(mask))
+    {
+    }
     ~Umask() { ::umask(old_); }
 
 private:
@@ -153,8 +160,8 @@ private slots:
         DicomFolderWriter writer(exportFolder);
         QVERIFY2(writer.begin(error) && writer.put(object, error) && writer.finish(error), qPrintable(error));
 
-        const QString file = QDir(exportFolder).filePath(
-            DicomFolderWriter::relativeFileName(fields.studyUid, fields.sopUid));
+        const QString file =
+            QDir(exportFolder).filePath(DicomFolderWriter::relativeFileName(fields.studyUid, fields.sopUid));
         QCOMPARE(modeOf(file) & 0777, mode_t(0640));
         QCOMPARE(modeOf(QDir(exportFolder).filePath("DICOMDIR")) & 0777, mode_t(0640));
         for (QString made = QFileInfo(file).path(); made.startsWith(folder.file("usb")); made = QFileInfo(made).path())

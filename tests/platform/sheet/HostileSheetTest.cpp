@@ -51,8 +51,8 @@ private slots:
         QTest::newRow("cell at row INT_MAX") << fixture("cell-at-row-int-max.sheet") << QStringLiteral("10000행");
         QTest::newRow("cell at column INT_MAX") << fixture("cell-at-column-int-max.sheet") << QStringLiteral("256열");
         QTest::newRow("maxRows INT_MAX") << fixture("max-rows-int-max.sheet") << QStringLiteral("너무 큽니다");
-        QTest::newRow("cell at row ten million") << fixture("cell-at-row-ten-million.sheet")
-                                                 << QStringLiteral("10000행");
+        QTest::newRow("cell at row ten million")
+            << fixture("cell-at-row-ten-million.sheet") << QStringLiteral("10000행");
         QTest::newRow("block to row INT_MAX") << fixture("block-to-row-int-max.sheet") << QStringLiteral("블록");
     }
 
