@@ -1,6 +1,7 @@
 // Printing a report-shaped sheet with four 12-megapixel pictures: the whole road to a
 // one-page PDF against QPdfWriter drawing the same pictures alone, and the preview
-// from opening to its first painted page.
+// from opening to its first painted page; and a sheet with a long text against one with
+// a short text.
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/PictureScaling.h"
 #include "platform/sheet/SheetLayout.h"
@@ -95,6 +96,32 @@ void BM_PreviewFirstPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// One cell of `words` words in a five-column sheet: printing time must follow the
+// length of the text, not its square. 15,000 words once took 15 s; against 150 words,
+// a linear layout stays within a small factor.
+Sheet wordsSheet(int words)
+{
+    Sheet sheet(5, 10);
+    QString text;
+    text.reserve(words * 6);
+    for (int i = 0; i < words; ++i)
+        text += QStringLiteral("word%1 ").arg(i % 10);
+    sheet.setText(2, 1, text);
+    return sheet;
+}
+
+void BM_TextSheetToPdf(benchmark::State& state)
+{
+    const Sheet sheet = wordsSheet(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("words.pdf"));
+    for (auto _ : state) {
+        if (!writeSheetPdf(sheet, path).isEmpty())
+            state.SkipWithError("the PDF was not written");
+    }
+}
+BENCHMARK(BM_TextSheetToPdf)->Arg(150)->Arg(15000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

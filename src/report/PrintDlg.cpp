@@ -1,6 +1,7 @@
 #include "report/PrintDlg.h"
 
 #include "platform/ask/Asker.h"
+#include "platform/files/OutputFile.h"
 #include "platform/sheet/SheetPrinting.h"
 #include "report/pagesetup.h"
 #include "widgets/SheetPreviewView.h"
@@ -160,6 +161,13 @@ bool PrintDlg::PrintSpread()
     if (printer_.outputFileName().isEmpty() && !printerAvailable()) {
         asker_.tell(noPrinterMessage(), QStringLiteral("Print"), AskIcon::Warning);
         return false;
+    }
+    // "Print to PDF" names a file: never a link, FIFO or device, as for every PDF.
+    if (const QString file = printer_.outputFileName(); !file.isEmpty()) {
+        if (const QString refusal = refuseUnsafeOutput(file); !refusal.isEmpty()) {
+            asker_.tell(refusal, QStringLiteral("Print"), AskIcon::Warning);
+            return false;
+        }
     }
     SheetPrintSettings& print = SourceSpread->print;
     for (int i = 0; i < 7; ++i)

@@ -3,6 +3,7 @@
 #include "platform/sheet/SheetFile.h"
 #include "platform/sheet/SheetPrinting.h"
 #include "report/frmSpreadPreview.h"
+#include "workstation/Workstation.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -31,7 +32,7 @@ SheetFilePreview::~SheetFilePreview() = default;
 
 QString SheetFilePreview::open(const QString& sheetFile)
 {
-    if (const QString error = SheetFile::load(sheetFile, sheet_); !error.isEmpty())
+    if (const QString error = SheetFile::load(sheetFile, sheet_, workstation_.pictureMemoryLimit()); !error.isEmpty())
         return error;
     preview_ = std::make_unique<frmSpreadPreview>(workstation_);
     preview_->SourceSpread = &sheet_;

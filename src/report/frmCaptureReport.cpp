@@ -124,7 +124,7 @@ void frmCaptureReport::loadSavedForms()
         if (!QFileInfo::exists(path))
             continue;
         Sheet saved;
-        const QString error = SheetFile::load(path, saved);
+        const QString error = SheetFile::load(path, saved, workstation_.pictureMemoryLimit());
         if (!error.isEmpty()) {
             workstation_.asker().tell(error, windowTitle(), AskIcon::Warning);
             continue;

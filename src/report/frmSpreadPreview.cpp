@@ -1,6 +1,7 @@
 #include "report/frmSpreadPreview.h"
 
 #include "platform/ask/Asker.h"
+#include "platform/files/OutputFile.h"
 #include "platform/picture/FontMapping.h"
 #include "platform/sheet/SheetPrinting.h"
 #include "report/PreviewModule.h"
@@ -310,12 +311,15 @@ void frmSpreadPreview::saveAsPdf()
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     const QFileInfo target(path);
+    if (const QString refusal = refuseUnsafeOutput(path); !refusal.isEmpty()) {
+        asker.tell(refusal, QStringLiteral("PDF로 저장"), AskIcon::Warning);
+        return;
+    }
     if (target.exists() && !asker.askYesNo(QStringLiteral("%1 파일이 이미 있습니다. 바꿀까요?").arg(path),
                                            QStringLiteral("PDF로 저장"), AskIcon::Question, AskAnswer::No))
         return;
-    if (!QDir().mkpath(target.absolutePath())) {
-        asker.tell(QStringLiteral("폴더를 만들 수 없습니다: %1").arg(target.absolutePath()),
-                   QStringLiteral("PDF로 저장"), AskIcon::Warning);
+    if (const QString fault = makePatientFolder(target.absolutePath()); !fault.isEmpty()) {
+        asker.tell(fault, QStringLiteral("PDF로 저장"), AskIcon::Warning);
         return;
     }
     // The PDF holds every page, whatever range the last print used.

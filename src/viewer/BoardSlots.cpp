@@ -2,6 +2,7 @@
 
 #include "sharedslots/SharedSelection.h"
 #include "platform/ask/Asker.h"
+#include "platform/files/OutputFile.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureEffects.h"
 #include "platform/picture/PictureFile.h"
@@ -11,7 +12,7 @@
 
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QFile>
 
 namespace ortivue {
 
@@ -26,11 +27,14 @@ int savePictureOver(const Picture& picture, const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("bmp") && suffix != QLatin1String("png"))
         return savePictureJpeg(picture, path, kBestQuality);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    OutputFile output(path); // only over nothing or a regular file, never through a link
+    QFile file;
+    if (!output.stream() || !file.open(output.stream(), QIODevice::WriteOnly))
         return PictureError::NotAbleToOpenFile;
     QImageWriter writer(&file, suffix.toLatin1());
-    if (!writer.write(picture.image()) || !file.commit())
+    const bool written = writer.write(picture.image());
+    file.close();
+    if (!written || !output.commit())
         return PictureError::ErrorWritingFile;
     return PictureError::None;
 }

@@ -3,6 +3,7 @@
 #include "workstation/QualityFactor.h"
 #include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
+#include "platform/files/OutputFile.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureDrawing.h"
@@ -394,6 +395,11 @@ void frmPicShow::saveUnderAnotherName()
 
     bool refused = false;
     const QString path = saveFilePath(Com_W_Path_->text(), name, &refused);
+    // A link, FIFO or device of that name is never written through or replaced.
+    if (const QString refusal = refused ? QString() : refuseUnsafeOutput(path); !refusal.isEmpty()) {
+        workstation_.asker().tell(refusal);
+        return;
+    }
     const int error = refused ? PictureError::InvalidFilename : savePictureJpeg(box->picture(), path, quality);
     if (error == 0)
         workstation_.asker().tell(QStringLiteral("화일 '") + path + QStringLiteral("'로 저장완료"));

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 using namespace ortivue;
 
@@ -405,6 +406,33 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(sheet.fileName()), qPrintable(run.errors));
         QVERIFY(!QFile::exists(folder.file("out.pdf")));
+    }
+
+    // OUT may name a FIFO, a device or a link: none is replaced or written through.
+    void printPdfWritesOnlyOverNothingOrARegularFile()
+    {
+        test::TempFolder folder;
+        const QString sheet = folder.file("form.sheet");
+        QFile file(sheet);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"format":"ortivue-sheet","version":1,"cells":[{"row":1,"col":1,"text":"홍길동"}]})");
+        file.close();
+        const QString fifo = folder.file("pipe.pdf");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString link = folder.file("link.pdf");
+        QVERIFY(QFile::link(folder.file("target.pdf"), link));
+        for (const QString& out : {fifo, link}) {
+            const Run run = runProgram({"--print-pdf", sheet, out}, {}, false);
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.errors.contains(out) && run.errors.contains("쓰지 않습니다"), qPrintable(run.errors));
+        }
+        struct stat info {};
+        QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(!QFile::exists(folder.file("target.pdf")));
+        const Run written = runProgram({"--print-pdf", sheet, folder.file("new.pdf")}, {}, false);
+        QCOMPARE(written.exitCode, 0);
+        QVERIFY(test::PdfProbe::text(folder.file("new.pdf")).contains(QStringLiteral("홍길동")));
     }
 
     void secondCopyOnTheSameFolderIsRefused()

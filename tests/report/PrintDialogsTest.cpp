@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
@@ -202,6 +203,25 @@ private slots:
         QVERIFY(sheet.print.border);
         QCOMPARE(PdfProbe::pageCount(pdf), pages);
         QVERIFY(PdfProbe::text(pdf).trimmed().startsWith(firstText));
+    }
+
+    void printToPdfNeverWritesThroughALink()
+    {
+        TempFolder folder;
+        Sheet sheet = sheetOfPages(2);
+        QPrinter printer;
+        const QString link = folder.file(QStringLiteral("link.pdf"));
+        QVERIFY(QFile::link(folder.file(QStringLiteral("elsewhere.pdf")), link));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(link);
+        PrintDlg dialog(&sheet, printer, zoomIndex_, nullptr, asker_);
+        dialog.show();
+        QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+        QCOMPARE(asker_.questions().size(), 1);
+        QVERIFY2(asker_.questions().first().text.contains(QStringLiteral("심볼릭 링크")),
+                 qPrintable(asker_.questions().first().text));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("elsewhere.pdf"))));
     }
 
     void aRangeBeyondTheLastPageSendsNoJob()

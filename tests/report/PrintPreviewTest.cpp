@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using namespace ortivue;
 using namespace ortivue::test;
 
@@ -205,6 +207,42 @@ private slots:
         preview->saveAsPdf();
         QCOMPARE(asker_.questions().size(), 1);
         QCOMPARE(QFileInfo(expected).lastModified(), written);
+    }
+
+    // The name typed in "PDF로 저장" may point anywhere: a FIFO or a link there is refused
+    // before any question, and a new folder for the PDF is the clinic's only.
+    void saveAsPdfRefusesSpecialPlacesAndMakesPatientFolders()
+    {
+        Sheet sheet = sampleReportSheet({});
+        auto preview = open(sheet);
+        TempFolder outside;
+        const QString fifo = outside.file(QStringLiteral("pipe.pdf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString link = outside.file(QStringLiteral("link.pdf"));
+        QVERIFY(QFile::link(outside.file(QStringLiteral("target.pdf")), link));
+        for (const QString& place : {fifo, link}) {
+            asker_.clear();
+            asker_.queueInput(place);
+            preview->saveAsPdf();
+            QCOMPARE(asker_.questions().size(), 1);
+            QVERIFY2(asker_.questions().first().text.contains(place), qPrintable(asker_.questions().first().text));
+        }
+        QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(link).isSymLink());
+        QVERIFY(!QFile::exists(outside.file(QStringLiteral("target.pdf"))));
+
+        asker_.clear();
+        const mode_t mask = ::umask(022);
+        const QString fresh = outside.file(QStringLiteral("visits/10023.pdf"));
+        asker_.queueInput(fresh);
+        preview->saveAsPdf();
+        ::umask(mask);
+        QVERIFY(PdfProbe::text(fresh).contains(QStringLiteral("홍길동")));
+        QCOMPARE(QFileInfo(outside.file(QStringLiteral("visits"))).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        QCOMPARE(QFileInfo(fresh).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                     QFileDevice::ReadGroup);
     }
 
     void picturesAreScaledOncePerZoom()

@@ -19,9 +19,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace ortivue;
 
@@ -218,6 +220,33 @@ private slots:
         const QColor centre = loaded.image().pixelColor(200, 150);
         QVERIFY(qAbs(centre.blue() - QColor(kColours[0]).blue()) < 12);
         QVERIFY(qAbs(centre.green() - QColor(kColours[0]).green()) < 12);
+    }
+
+    // A link or FIFO under the typed name is never written through or replaced.
+    void saveUnderAnotherNameRefusesALinkOrAFifo()
+    {
+        Fixture fixture(QStringLiteral("300"));
+        auto viewer = fixture.openLayout(1);
+        QVERIFY(viewer);
+        QVERIFY(viewer->Pan_W_Inf()->isVisible());
+        QTemporaryDir elsewhere;
+        const QString link = fixture.folder.path() + QStringLiteral("/linked.jpg");
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("victim.jpg")), link));
+        const QString fifo = fixture.folder.path() + QStringLiteral("/pipe.jpg");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString name : {QStringLiteral("linked"), QStringLiteral("pipe")}) {
+            fixture.asker.clear();
+            viewer->Text_W_File()->clear();
+            QTest::keyClicks(viewer->Text_W_File(), name);
+            QTest::mouseClick(viewer->Com_W_Save(), Qt::LeftButton);
+            QCOMPARE(fixture.asker.questions().size(), 1);
+            const QString told = fixture.asker.questions()[0].text;
+            QVERIFY2(told.contains(name + QStringLiteral(".jpg")) && !told.contains(QStringLiteral("저장완료")),
+                     qPrintable(told));
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("victim.jpg"))));
+        QVERIFY(!QFileInfo(fifo).isFile());
     }
 
     void infoPanelIsReadableOnTheBlackWindow()

@@ -2,6 +2,7 @@
 
 #include "platform/dicom/DicomLibrary.h"
 #include "platform/dicom/DicomObject.h"
+#include "platform/files/OutputFile.h"
 
 #include <dcmtk/dcmdata/dcddirif.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -41,11 +42,9 @@ QString DicomFolderWriter::relativeFileName(const QString& studyUid, const QStri
 bool DicomFolderWriter::begin(QString& error)
 {
     prepareDicomLibrary();
-    if (!QDir().mkpath(QDir(folder_).filePath(kFileSetFolder))) {
-        error = QStringLiteral("폴더를 만들 수 없습니다: %1").arg(folder_);
-        return false;
-    }
-    return true;
+    // Patient data: new folders 0750, files 0640, whatever the umask would allow.
+    error = makePatientFolder(QDir(folder_).filePath(kFileSetFolder));
+    return error.isEmpty();
 }
 
 bool DicomFolderWriter::put(DicomObject& object, QString& error)
@@ -54,22 +53,23 @@ bool DicomFolderWriter::put(DicomObject& object, QString& error)
     object.file().getDataset()->findAndGetOFString(DCM_StudyInstanceUID, studyUid);
     const QString relative = relativeFileName(QString::fromLatin1(studyUid.c_str()), object.sopInstanceUid());
     const QString path = QDir(folder_).filePath(relative);
-    if (!QDir().mkpath(QFileInfo(path).path())) {
-        error = QStringLiteral("폴더를 만들 수 없습니다: %1").arg(QFileInfo(path).path());
+    if (error = makePatientFolder(QFileInfo(path).path()); !error.isEmpty())
+        return false;
+    // Written beside and renamed, so a broken write never leaves half an object in the set;
+    // a link, FIFO or device in the object's place is refused, never written through.
+    OutputFile output(path);
+    if (!output.stream()) {
+        error = output.error();
         return false;
     }
-    // Written beside and renamed, so a broken write never leaves half an object in the set.
-    const QString partial = path + QStringLiteral(".part");
-    const OFCondition written = object.file().saveFile(QFile::encodeName(partial).constData(), EXS_JPEGProcess1);
+    const OFCondition written =
+        object.file().saveFile(QFile::encodeName(output.pendingPath()).constData(), EXS_JPEGProcess1);
     if (written.bad()) {
-        QFile::remove(partial);
         error = QStringLiteral("파일을 쓸 수 없습니다: %1 (%2)").arg(path, QString::fromLatin1(written.text()));
         return false;
     }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        error = QStringLiteral("파일을 쓸 수 없습니다: %1").arg(path);
+    if (!output.commit()) {
+        error = output.error();
         return false;
     }
     return true;
@@ -90,6 +90,12 @@ bool DicomFolderWriter::finish(QString& error)
     files.sort();
 
     const QString partial = root.filePath(QStringLiteral("DICOMDIR.part"));
+    const QString target = root.filePath(QStringLiteral("DICOMDIR"));
+    for (const QString& place : {partial, target}) {
+        if (error = refuseUnsafeOutput(place); !error.isEmpty())
+            return false;
+    }
+    QFile::remove(partial); // left by a broken export
     DicomDirInterface dicomDir;
     OFCondition status = dicomDir.createNewDicomDir(DicomDirInterface::AP_GeneralPurposeDVDJPEG,
                                                     QFile::encodeName(partial).constData(), "ORTIVUE");
@@ -100,7 +106,8 @@ bool DicomFolderWriter::finish(QString& error)
     }
     if (status.good())
         status = dicomDir.writeDicomDir();
-    const QString target = root.filePath(QStringLiteral("DICOMDIR"));
+    if (status.good())
+        QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     if (status.bad() || (QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(partial, target)) {
         QFile::remove(partial);
         error = QStringLiteral("DICOMDIR을 만들 수 없습니다: %1 (%2)")

@@ -1,7 +1,7 @@
 #include "platform/picture/PictureFile.h"
 
 #include "platform/dicom/DicomPictureReader.h"
-#include "platform/files/ProcessOwnedName.h"
+#include "platform/files/OutputFile.h"
 #include "platform/picture/BmpDecoder.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/JpegCodec.h"
@@ -12,15 +12,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ortivue {
 
@@ -137,6 +131,39 @@ int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 mem
     return out.holdsPicture() ? PictureError::None : PictureError::InvalidWidthHeight;
 }
 
+// JPEG, BMP and PNG bytes through the strict decoders, each checked against the limit
+// before it allocates the picture.
+int decodePictureBytes(FileKind kind, QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
+                       Picture& out)
+{
+    QImage image;
+    int bitsPerPixel = 0;
+    int result = PictureError::InvalidFileFormat;
+    switch (kind) {
+    case FileKind::Jpeg:
+        return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
+    case FileKind::Bmp:
+        result = decodeBmp(bytes, memoryLimit, image, bitsPerPixel);
+        break;
+    case FileKind::Png:
+        result = precheckPng(bytes, memoryLimit);
+        if (result == PictureError::None) {
+            bitsPerPixel = pngBitsPerPixel(bytes);
+            result = readPngThroughQt(bytes, memoryLimit, image);
+        }
+        break;
+    case FileKind::Dicom:
+    case FileKind::Unknown:
+        break;
+    }
+    if (result != PictureError::None)
+        return result;
+    out = Picture(std::move(image));
+    if (bitsPerPixel > 0)
+        out.setBitsPerPixel(bitsPerPixel);
+    return PictureError::None;
+}
+
 } // namespace
 
 int loadPictureFileWithLimit(const QString& path, Picture& out, qint64 memoryLimit)
@@ -187,44 +214,20 @@ int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPic
     if (promised != FileKind::Unknown && promised != kind)
         return PictureError::InvalidFileFormat;
 
-    QImage image;
-    int bitsPerPixel = 0;
     file.seek(0);
     QByteArray bytes;
-    int result = readWholeFile(file, memoryLimit, bytes);
+    const int result = readWholeFile(file, memoryLimit, bytes);
     if (result != PictureError::None)
         return result;
-    switch (kind) {
-    case FileKind::Jpeg:
-        return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
-    case FileKind::Bmp:
-        result = decodeBmp(bytes, memoryLimit, image, bitsPerPixel);
-        break;
-    case FileKind::Png:
-        result = precheckPng(bytes, memoryLimit);
-        if (result == PictureError::None) {
-            bitsPerPixel = pngBitsPerPixel(bytes);
-            result = readPngThroughQt(bytes, memoryLimit, image);
-        }
-        break;
-    case FileKind::Dicom: {
-        DicomPatient patient;
-        const DicomReadResult read = readDicomPicture(path, memoryLimit, image, patient, problem);
-        if (read != DicomReadResult::Read)
-            result = read == DicomReadResult::TooLarge ? PictureError::NotEnoughMemory
-                                                       : PictureError::InvalidFileFormat;
-        bitsPerPixel = image.depth() == 8 ? 8 : 24;
-        break;
-    }
-    case FileKind::Unknown:
-        break;
-    }
-    if (result != PictureError::None)
-        return result;
-
+    if (kind != FileKind::Dicom)
+        return decodePictureBytes(kind, std::move(bytes), viewSizeFor, memoryLimit, out);
+    QImage image;
+    DicomPatient patient;
+    const DicomReadResult read = readDicomPicture(path, memoryLimit, image, patient, problem);
+    if (read != DicomReadResult::Read)
+        return read == DicomReadResult::TooLarge ? PictureError::NotEnoughMemory : PictureError::InvalidFileFormat;
     out = Picture(std::move(image));
-    if (bitsPerPixel > 0)
-        out.setBitsPerPixel(bitsPerPixel);
+    out.setBitsPerPixel(out.image().depth() == 8 ? 8 : 24);
     return PictureError::None;
 }
 
@@ -244,6 +247,21 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
     }
 }
 
+int loadPictureBytes(QByteArray bytes, const QString& name, Picture& out, qint64 memoryLimit)
+{
+    out.clear();
+    const FileKind kind = kindFromContent(bytes.left(132));
+    if (kind == FileKind::Unknown || kind == FileKind::Dicom)
+        return PictureError::InvalidFileFormat;
+    const FileKind promised = kindFromSuffix(name);
+    if (promised != FileKind::Unknown && promised != kind)
+        return PictureError::InvalidFileFormat;
+    if (bytes.size() > 2 * memoryLimit)
+        return PictureError::NotEnoughMemory;
+    return decodePictureBytes(
+        kind, std::move(bytes), [](QSize) { return QSize(1, 1); }, memoryLimit, out);
+}
+
 int loadPictureFile(const QString& path, Picture& out)
 {
     return loadPictureFileWithLimit(path, out, kDefaultPictureMemoryLimit);
@@ -261,84 +279,6 @@ int jpegQualityFromFactor(int factor)
     return 85 - ((f - 20) * 80 + 117) / 235;
 }
 
-namespace {
-
-// A file created next to the target that disappears unless it is renamed over it.
-class PendingFile {
-public:
-    explicit PendingFile(const QString& target) : target_(QFile::encodeName(target))
-    {
-        const QFileInfo info(target);
-        const QByteArray folder = QFile::encodeName(info.absolutePath());
-        // The name carries host and process: a workstation starting beside this one on a
-        // shared folder must know the file is still being written.
-        const QByteArray owner = QFile::encodeName(processOwnerTag());
-        for (int attempt = 0; attempt < 16 && descriptor_ < 0; ++attempt) {
-            name_ = folder + "/." + QFile::encodeName(info.fileName()) + '.' + owner + '.'
-                    + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
-            descriptor_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (descriptor_ < 0 && errno != EEXIST)
-                break;
-        }
-        if (descriptor_ < 0)
-            return;
-        struct stat old {};
-        if (::stat(target_.constData(), &old) == 0)
-            ::fchmod(descriptor_, old.st_mode & 07777); // a replaced picture keeps its rights
-        stream_ = ::fdopen(descriptor_, "wb");
-        if (!stream_) {
-            ::close(descriptor_);
-            ::unlink(name_.constData());
-            descriptor_ = -1;
-        }
-    }
-    ~PendingFile()
-    {
-        if (stream_)
-            std::fclose(stream_);
-        if (!committed_ && descriptor_ >= 0)
-            ::unlink(name_.constData());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    std::FILE* stream() const { return stream_; }
-
-    // Flushes, syncs and renames over the target; false leaves the target as it was.
-    bool commit()
-    {
-        const bool written = std::fflush(stream_) == 0 && ::fsync(descriptor_) == 0;
-        const bool closed = std::fclose(stream_) == 0;
-        stream_ = nullptr;
-        if (!written || !closed || ::rename(name_.constData(), target_.constData()) != 0)
-            return false;
-        committed_ = true;
-        syncFolder();
-        return true;
-    }
-
-private:
-    // Makes the rename itself durable; a failure here leaves a complete file either way.
-    void syncFolder() const
-    {
-        const int slash = target_.lastIndexOf('/');
-        const QByteArray folder = slash > 0 ? target_.left(slash) : QByteArray(slash == 0 ? "/" : ".");
-        const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (handle >= 0) {
-            ::fsync(handle);
-            ::close(handle);
-        }
-    }
-
-    QByteArray target_;
-    QByteArray name_;
-    int descriptor_ = -1;
-    std::FILE* stream_ = nullptr;
-    bool committed_ = false;
-};
-
-} // namespace
-
 int savePictureJpeg(const Picture& picture, const QString& path, int qualityFactor)
 {
     if (!picture.holdsPicture())
@@ -351,7 +291,7 @@ int savePictureJpeg(const Picture& picture, const QString& path, int qualityFact
     if (target.isDir() || (target.exists() && !target.isWritable()))
         return PictureError::NotAbleToOpenFile;
 
-    PendingFile file(target.absoluteFilePath());
+    OutputFile file(target.absoluteFilePath());
     if (!file.stream())
         return PictureError::NotAbleToOpenFile;
     const int result = encodeJpeg(picture.fullPixels(), file.stream(), jpegQualityFromFactor(qualityFactor));

@@ -41,6 +41,13 @@ using ViewSizeForPicture = std::function<QSize(QSize pictureSize)>;
 int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
                                  QString& problem, qint64 memoryLimit = kDefaultPictureMemoryLimit);
 
+// A JPEG, BMP or PNG picture already read into memory (a picture embedded in, or named
+// by, a document), through the same strict decoders and memory limit as a file: a
+// damaged or truncated picture is refused, never shown half decoded. `name` may promise
+// a kind by its suffix, as a file name does; DICOM is read from files only.
+int loadPictureBytes(QByteArray bytes, const QString& name, Picture& out,
+                     qint64 memoryLimit = kDefaultPictureMemoryLimit);
+
 // Writes the picture as a single-image JFIF file, 24 bits per pixel, with the quality
 // factor on the 2 (best, largest) to 255 (strongest compression) scale. The file is
 // written under a temporary name in the target's folder, synced to disk and renamed over

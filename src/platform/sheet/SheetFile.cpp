@@ -1,7 +1,9 @@
 #include "platform/sheet/SheetFile.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureFile.h"
+#include "platform/sheet/SheetLimits.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -102,8 +104,9 @@ QString pictureToBase64(const Picture& picture)
 // Throws nothing: every fault is a text, and the half-read sheet is thrown away.
 class Reader {
 public:
-    explicit Reader(const QString& path)
+    Reader(const QString& path, qint64 memoryLimit)
         : folder_(QFileInfo(path).absoluteDir())
+        , memoryLimit_(memoryLimit)
     {
     }
 
@@ -118,6 +121,8 @@ public:
                 .arg(SheetFile::kVersion);
         sheet.setMaxCols(root.value(QStringLiteral("maxCols")).toInt());
         sheet.setMaxRows(root.value(QStringLiteral("maxRows")).toInt());
+        if (QString fault = sheetLimitFault(sheet); !fault.isEmpty())
+            return fault;
         const QJsonObject font = root.value(QStringLiteral("defaultFont")).toObject();
         if (!font.isEmpty())
             sheet.setDefaultFont(font.value(QStringLiteral("name")).toString(),
@@ -136,11 +141,14 @@ public:
             sheet.print.orientation > 2)
             return QStringLiteral("인쇄 설정이 잘못되었습니다");
         const QJsonArray cells = root.value(QStringLiteral("cells")).toArray();
+        if (cells.size() > SheetLimits::kCells)
+            return QStringLiteral("셀이 너무 많습니다 (%1개, 한도 %2개)").arg(cells.size()).arg(SheetLimits::kCells);
         for (const QJsonValue& value : cells) {
             if (QString error = readCell(value.toObject(), sheet); !error.isEmpty())
                 return error;
         }
-        return {};
+        // Before anything is laid out or printed: sizes, fonts and texts within bounds.
+        return sheetLimitFault(sheet);
     }
 
 private:
@@ -149,7 +157,8 @@ private:
         for (auto it = sizes.constBegin(); it != sizes.constEnd(); ++it) {
             bool ok = false;
             const int index = it.key().toInt(&ok);
-            if (!ok || index < 1 || !it.value().isDouble() || it.value().toDouble() < 0)
+            if (!ok || index < 1 || index > SheetLimits::kRows || !it.value().isDouble() ||
+                it.value().toDouble() < 0)
                 return false;
             set(index, it.value().toDouble());
         }
@@ -172,6 +181,12 @@ private:
         const int col = json.value(QStringLiteral("col")).toInt();
         if (row < 1 || col < 1)
             return QStringLiteral("셀의 위치가 잘못되었습니다");
+        if (row > SheetLimits::kRows || col > SheetLimits::kCols)
+            return QStringLiteral("셀 (%1, %2)의 위치가 한도(%3행, %4열)를 벗어났습니다")
+                .arg(row)
+                .arg(col)
+                .arg(SheetLimits::kRows)
+                .arg(SheetLimits::kCols);
         SheetCell& cell = sheet.cellAt(row, col);
         cell.text = json.value(QStringLiteral("text")).toString();
         cell.fontName = json.value(QStringLiteral("font")).toString();
@@ -189,30 +204,44 @@ private:
                    : readEmbedded(picture.value(QStringLiteral("jpeg")).toString(), row, col, cell);
     }
 
-    static QString readEmbedded(const QString& base64, int row, int col, SheetCell& cell)
+    QString readEmbedded(const QString& base64, int row, int col, SheetCell& cell)
     {
-        QImage image;
-        if (base64.isEmpty() || !image.loadFromData(QByteArray::fromBase64(base64.toLatin1()), "jpeg"))
+        const QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+        if (base64.isEmpty() || loadPictureBytes(bytes, QStringLiteral("embedded.jpg"), cell.picture, memoryLimit_) != 0)
             return QStringLiteral("(%1, %2) 셀의 그림이 손상되었습니다").arg(row).arg(col);
-        cell.picture = Picture(image.convertToFormat(QImage::Format_RGB888));
-        return {};
+        return spendPictureMemory(cell.picture);
     }
 
-    QString readPictureFile(const QString& name, SheetCell& cell) const
+    QString readPictureFile(const QString& name, SheetCell& cell)
     {
         // A plain name only: a sheet never reaches outside its own folder.
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
             name == QStringLiteral("..") || name == QStringLiteral("."))
             return QStringLiteral("그림 파일 이름이 잘못되었습니다: %1").arg(name);
         const QString path = folder_.filePath(name);
-        if (!QFileInfo::exists(path))
-            return QStringLiteral("그림 파일이 없습니다: %1").arg(path);
-        if (const int code = loadPictureFile(path, cell.picture); code != 0)
+        QByteArray bytes;
+        // Neither a link beside the sheet (it could reach any file the user can read) nor
+        // a FIFO (it would hang the print) is read.
+        if (const QString fault = readRegularFile(path, 2 * memoryLimit_, bytes); !fault.isEmpty())
+            return QStringLiteral("그림 파일을 읽을 수 없습니다: %1 (%2)").arg(path, fault);
+        if (const int code = loadPictureBytes(std::move(bytes), name, cell.picture, memoryLimit_); code != 0)
             return QStringLiteral("그림 파일을 읽을 수 없습니다: %1 (%2)").arg(path, DecodeError(code));
+        return spendPictureMemory(cell.picture);
+    }
+
+    // Each picture is within the limit on its own; printing holds them all at once, so
+    // together they must be too.
+    QString spendPictureMemory(const Picture& picture)
+    {
+        pictureBytes_ += qint64(picture.width()) * picture.height() * 3;
+        if (pictureBytes_ > memoryLimit_)
+            return QStringLiteral("그림이 모두 %1 MB를 넘어 인쇄할 메모리가 모자랍니다").arg(memoryLimit_ >> 20);
         return {};
     }
 
     QDir folder_;
+    qint64 memoryLimit_;
+    qint64 pictureBytes_ = 0;
 };
 
 } // namespace
@@ -269,17 +298,19 @@ QString SheetFile::save(const Sheet& sheet, const QString& path)
     return {};
 }
 
-QString SheetFile::load(const QString& path, Sheet& out)
+QString SheetFile::load(const QString& path, Sheet& out, qint64 pictureMemoryLimit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("시트 파일을 열 수 없습니다: %1 (%2)").arg(path, file.errorString());
+    QByteArray bytes;
+    if (const QString fault = readRegularFile(path, SheetLimits::kFileBytes, bytes, LastLink::Followed);
+        !fault.isEmpty())
+        return QStringLiteral("시트 파일을 열 수 없습니다: %1 (%2)").arg(path, fault);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    bytes.clear();
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return QStringLiteral("시트 파일이 손상되었습니다: %1 (%2)").arg(path, parseError.errorString());
     Sheet sheet;
-    if (const QString error = Reader(path).read(document.object(), sheet); !error.isEmpty())
+    if (const QString error = Reader(path, pictureMemoryLimit).read(document.object(), sheet); !error.isEmpty())
         return QStringLiteral("시트 파일을 읽을 수 없습니다: %1: %2").arg(path, error);
     out = std::move(sheet);
     return {};

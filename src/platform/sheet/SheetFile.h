@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/picture/PictureSizeCheck.h"
 #include "platform/sheet/Sheet.h"
 
 #include <QString>
@@ -27,9 +28,11 @@ public:
     // new one is complete. Answers an error text naming the file, or empty.
     static QString save(const Sheet& sheet, const QString& path);
     // Reads the whole file into `out`; on any fault (damaged, another version, a
-    // missing or unreadable picture) `out` is left as it was and the answer names the
-    // file and the fault.
-    static QString load(const QString& path, Sheet& out);
+    // missing, damaged or unreadable picture, a size past the sheet limits) `out` is left
+    // as it was and the answer names the file and the fault. Pictures are decoded by the
+    // strict decoders under `pictureMemoryLimit`, each and all together; a picture file
+    // must be a regular file beside the sheet, not a link.
+    static QString load(const QString& path, Sheet& out, qint64 pictureMemoryLimit = kDefaultPictureMemoryLimit);
 };
 
 } // namespace ortivue

@@ -1,5 +1,7 @@
 #include "platform/sheet/SheetLayout.h"
 
+#include "platform/sheet/SheetLimits.h"
+
 namespace ortivue {
 
 namespace {
@@ -13,11 +15,11 @@ template <typename SizeOf> QList<QPair<int, int>> bands(int first, int last, dou
     QList<QPair<int, int>> out;
     int start = first;
     double used = 0;
-    for (int i = first; i <= last; ++i) {
-        const double size = sizeOf(i);
+    for (qint64 i = first; i <= last; ++i) { // wide, so a last of INT_MAX still ends
+        const double size = sizeOf(int(i));
         if (i > start && used + size > room) {
-            out.append({start, i - 1});
-            start = i;
+            out.append({start, int(i - 1)});
+            start = int(i);
             used = 0;
         }
         used += size;
@@ -25,6 +27,21 @@ template <typename SizeOf> QList<QPair<int, int>> bands(int first, int last, dou
     if (start <= last)
         out.append({start, last});
     return out;
+}
+
+// The running sums of the sizes of `first..last`, from 0 before `first` to the total
+// after `last`.
+template <typename SizeOf> QList<double> runningStarts(int first, int last, SizeOf sizeOf)
+{
+    QList<double> starts;
+    if (last < first)
+        return starts;
+    starts.reserve(qsizetype(last) - first + 2);
+    double sum = 0;
+    starts.append(sum);
+    for (qint64 i = first; i <= last; ++i)
+        starts.append(sum += sizeOf(int(i)));
+    return starts;
 }
 
 } // namespace
@@ -58,9 +75,24 @@ SheetLayout::SheetLayout(const Sheet& sheet, QSizeF paper)
         error_ = QStringLiteral("여백이 너무 커서 인쇄할 자리가 없습니다.");
         return;
     }
+    // Checked before any loop over the rows and columns: a hostile size must not cost
+    // minutes or gigabytes.
+    if (error_ = sheetLimitFault(sheet); !error_.isEmpty())
+        return;
     const SheetBlock cells = printedCells(sheet);
     const auto across = bands(cells.col, cells.col2, roomAcross, [&](int c) { return sheet.colWidthPoints(c); });
     const auto down = bands(cells.row, cells.row2, roomDown, [&](int r) { return sheet.rowHeight(r); });
+    if (qint64(across.size()) * down.size() > SheetLimits::kPages) {
+        error_ = QStringLiteral("인쇄할 페이지가 너무 많습니다 (%1쪽, 한도 %2쪽)")
+                     .arg(qint64(across.size()) * down.size())
+                     .arg(SheetLimits::kPages);
+        return;
+    }
+    // Each cell's place is then found without walking the rows and columns before it.
+    firstCol_ = cells.col;
+    firstRow_ = cells.row;
+    colStart_ = runningStarts(cells.col, cells.col2, [&](int c) { return sheet.colWidthPoints(c); });
+    rowStart_ = runningStarts(cells.row, cells.row2, [&](int r) { return sheet.rowHeight(r); });
     for (const auto& cols : across) {
         for (const auto& rows : down)
             pages_.append({cols.first, cols.second, rows.first, rows.second});
@@ -69,14 +101,24 @@ SheetLayout::SheetLayout(const Sheet& sheet, QSizeF paper)
         pages_.append({1, 0, 1, 0}); // an empty sheet still prints one blank page
 }
 
+double SheetLayout::offset(const QList<double>& starts, int first, int from, int to, double (Sheet::*sizeOf)(int) const) const
+{
+    const qsizetype a = qsizetype(from) - first;
+    const qsizetype b = qsizetype(to) - first;
+    if (a >= 0 && b >= 0 && a < starts.size() && b < starts.size())
+        return starts.at(b) - starts.at(a);
+    double sum = 0; // a place outside the printed cells: walked, as it is rare and small
+    for (int i = from; i < to; ++i)
+        sum += (sheet_.*sizeOf)(i);
+    return sum;
+}
+
 QRectF SheetLayout::cellRect(const SheetPage& page, int row, int col) const
 {
-    double x = printable_.left() + rowHeaderWidth_;
-    for (int c = page.firstCol; c < col; ++c)
-        x += sheet_.colWidthPoints(c);
-    double y = printable_.top() + colHeaderHeight_;
-    for (int r = page.firstRow; r < row; ++r)
-        y += sheet_.rowHeight(r);
+    const double x = printable_.left() + rowHeaderWidth_ +
+                     offset(colStart_, firstCol_, page.firstCol, col, &Sheet::colWidthPoints);
+    const double y =
+        printable_.top() + colHeaderHeight_ + offset(rowStart_, firstRow_, page.firstRow, row, &Sheet::rowHeight);
     return QRectF(x, y, sheet_.colWidthPoints(col), sheet_.rowHeight(row));
 }
 

@@ -25,7 +25,8 @@ public:
     // `paper` is the portrait paper size; the sheet's orientation turns it.
     SheetLayout(const Sheet& sheet, QSizeF paper);
 
-    // Empty when the sheet can be printed; else why not (margins leave no room).
+    // Empty when the sheet can be printed; else why not (margins leave no room, or the
+    // sheet or its page count passes the sheet limits).
     const QString& error() const { return error_; }
     int pageCount() const { return int(pages_.size()); }
     const QList<SheetPage>& pages() const { return pages_; }
@@ -39,6 +40,9 @@ public:
     QRectF cellRect(const SheetPage& page, int row, int col) const;
 
 private:
+    // The length from `from` to `to` (exclusive) along rows or columns.
+    double offset(const QList<double>& starts, int first, int from, int to, double (Sheet::*sizeOf)(int) const) const;
+
     const Sheet& sheet_;
     QSizeF paper_;
     QRectF printable_;
@@ -46,6 +50,10 @@ private:
     double rowHeaderWidth_ = 0;
     QList<SheetPage> pages_;
     QString error_;
+    int firstCol_ = 1;
+    int firstRow_ = 1;
+    QList<double> colStart_; // running sums of the printed columns' widths
+    QList<double> rowStart_; // and of the printed rows' heights
 };
 
 // A4 in points, the paper of a PDF written without a printer.

@@ -22,17 +22,25 @@ QString columnName(int col)
 // Draws a text run by run between its blanks. Some Korean faces map their space glyph
 // to a control character as well, and a PDF reader would then find that character
 // where the blank was; leaving the blanks as gaps keeps the text searchable.
+// Each piece of a line is measured once, from where the one before it ended, so a long
+// text costs time in proportion to its length; what lies past the painter's clip is not
+// drawn.
 void drawTextInRuns(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QString& text)
 {
     const QFontMetricsF metrics(painter.font());
     const QStringList lines = text.split(QLatin1Char('\n'));
     const double lineHeight = metrics.height();
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     double y = rect.top();
     if (alignment & Qt::AlignVCenter)
         y += (rect.height() - lineHeight * lines.size()) / 2;
     else if (alignment & Qt::AlignBottom)
         y += rect.height() - lineHeight * lines.size();
     for (const QString& line : lines) {
+        if (!clip.isNull() && (y > clip.bottom() || y + lineHeight < clip.top())) {
+            y += lineHeight;
+            continue;
+        }
         const double width = metrics.horizontalAdvance(line);
         double x = rect.left();
         if (alignment & Qt::AlignHCenter)
@@ -40,6 +48,7 @@ void drawTextInRuns(QPainter& painter, const QRectF& rect, Qt::Alignment alignme
         else if (alignment & Qt::AlignRight)
             x += rect.width() - width;
         const double baseline = y + metrics.ascent();
+        qsizetype measured = 0; // x stands where the text up to here ends
         for (qsizetype start = 0; start < line.size();) {
             if (line.at(start).isSpace()) {
                 ++start;
@@ -48,8 +57,11 @@ void drawTextInRuns(QPainter& painter, const QRectF& rect, Qt::Alignment alignme
             qsizetype end = start;
             while (end < line.size() && !line.at(end).isSpace())
                 ++end;
-            painter.drawText(QPointF(x + metrics.horizontalAdvance(line.left(start)), baseline),
-                             line.mid(start, end - start));
+            x += metrics.horizontalAdvance(QStringView(line).mid(measured, start - measured).toString());
+            measured = start;
+            if (!clip.isNull() && x > clip.right())
+                break;
+            painter.drawText(QPointF(x, baseline), line.mid(start, end - start));
             start = end;
         }
         y += lineHeight;

@@ -1,12 +1,13 @@
 #include "platform/sheet/SheetPrinting.h"
 
+#include "platform/files/OutputFile.h"
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/SheetPainter.h"
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QFile>
 
 namespace ortivue {
 
@@ -42,11 +43,15 @@ QString printSheet(QPagedPaintDevice& device, const Sheet& sheet, int currentPag
 
 QString writeSheetPdf(const Sheet& sheet, const QString& path, const QString& title)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("PDF 파일을 만들 수 없습니다: %1 (%2)").arg(path, file.errorString());
+    // Only over nothing or a regular file: a FIFO, device or link in its place is refused.
+    OutputFile output(path);
+    if (!output.stream())
+        return QStringLiteral("PDF 파일을 만들 수 없습니다: %1").arg(output.error());
     QString error;
     {
+        QFile file;
+        if (!file.open(output.stream(), QIODevice::WriteOnly))
+            return QStringLiteral("PDF 파일을 만들 수 없습니다: %1 (%2)").arg(path, file.errorString());
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Ortivue"));
         writer.setTitle(title);
@@ -54,12 +59,10 @@ QString writeSheetPdf(const Sheet& sheet, const QString& path, const QString& ti
         writer.setPageSize(QPageSize(QPageSize::A4));
         error = printSheet(writer, sheet);
     }
-    if (!error.isEmpty()) {
-        file.cancelWriting();
+    if (!error.isEmpty())
         return error;
-    }
-    if (!file.commit())
-        return QStringLiteral("PDF 파일을 쓸 수 없습니다: %1 (%2)").arg(path, file.errorString());
+    if (!output.commit())
+        return QStringLiteral("PDF 파일을 쓸 수 없습니다: %1").arg(output.error());
     return {};
 }
 

@@ -18,7 +18,9 @@ inline constexpr double kPrintPictureDpi = 300;
 // no room or the range names no page; the answer is then why, else empty.
 QString printSheet(QPagedPaintDevice& device, const Sheet& sheet, int currentPage = 1);
 
-// Writes the sheet's pages as a PDF on A4 paper. The file appears whole or not at all.
+// Writes the sheet's pages as a PDF on A4 paper. The file appears whole or not at all,
+// and only over nothing or a regular file (refuseUnsafeOutput()); a new one is a patient
+// file (kPatientFileMode).
 QString writeSheetPdf(const Sheet& sheet, const QString& path, const QString& title = {});
 
 } // namespace ortivue

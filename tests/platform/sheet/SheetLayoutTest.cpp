@@ -66,7 +66,7 @@ private slots:
     void aCellLargerThanThePageGetsAPageOfItsOwn()
     {
         Sheet sheet(1, 3);
-        sheet.setRowHeight(2, 5000);
+        sheet.setRowHeight(2, 1000);
         const SheetLayout layout(sheet, kA4Points);
         QCOMPARE(layout.pageCount(), 3);
         QCOMPARE(layout.pages().at(1).firstRow, 2);
