@@ -56,23 +56,32 @@ struct Options {
     bool showTitles = false;
     QString smallTitle; // the small title --show-titles opens at
     QString bookmarkChartNo; // a patient's filed pictures in the bookmark window beside the first
+    bool captureFirst = false; // the capture window first, whatever the clinic's setting
 };
 
-// A sheet printed to PDF from a script needs no screen: without a platform chosen by
-// the caller, the offscreen one serves.
+// A sheet printed to PDF from a script, and the help and version asked for in a terminal
+// without a display, need no screen: without a platform chosen by the caller, the
+// offscreen one serves.
 void chooseWindowlessPlatform(int argc, char** argv)
 {
+    static const char* const windowless[] = {"--print-pdf", "--help", "--help-all", "-h", "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--print-pdf") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        for (const char* option : windowless) {
+            if (qstrcmp(argv[i], option) == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
     }
 }
 
 Options parseOptions(const QApplication& app)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ortivue picture workstation"));
+    parser.setApplicationDescription(
+        QStringLiteral("Ortivue picture workstation for dental and medical clinics.\n"
+                       "The data folder is --data-dir, else $ORTIVUE_HOME, else ~/.local/share/Ortivue;\n"
+                       "a missing or empty one gets the demo clinic on the first start."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      QStringLiteral("Folder with the setup databases and the clinic's files."),
                                      QStringLiteral("DIR"));
@@ -104,8 +113,10 @@ Options parseOptions(const QApplication& app)
         QStringLiteral("bookmarks"),
         QStringLiteral("Open the bookmark window with the filed pictures of CHARTNO beside the first window."),
         QStringLiteral("CHARTNO"));
-    parser.addOptions({dataDir, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase, exportDicom,
-                       exportTo, showTitles, bookmarks});
+    const QCommandLineOption capture(QStringLiteral("capture"),
+                                     QStringLiteral("Open the capture window first, whatever the clinic's setting."));
+    parser.addOptions({dataDir, capture, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase,
+                       exportDicom, exportTo, showTitles, bookmarks});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Picture files for --show-pictures or --slideshow; "
@@ -124,7 +135,8 @@ Options parseOptions(const QApplication& app)
                     {},
                     false,
                     {},
-                    parser.value(bookmarks)};
+                    parser.value(bookmarks),
+                    parser.isSet(capture)};
     if (parser.isSet(exportDicom)) {
         options.exportVisit = parser.positionalArguments();
         options.exportTo = parser.value(exportTo);
@@ -224,6 +236,7 @@ int runWorkstation(int argc, char** argv)
     koreanSystemLocale.release();
     QApplication::setApplicationName(QStringLiteral("Ortivue"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortivue II"));
+    QApplication::setApplicationVersion(QStringLiteral(ORTIVUE_VERSION));
     installKoreanInterface(app);
     const Options options = parseOptions(app);
     if (!options.printPdf.isEmpty())
@@ -318,7 +331,7 @@ int runWorkstation(int argc, char** argv)
         titles.openSmallTitle(options.smallTitle);
         first = &titles;
     } else {
-        first = windows.showFirstWindow(captureFirst);
+        first = windows.showFirstWindow(captureFirst || options.captureFirst);
     }
     QWidget* bookmarks = nullptr;
     if (!options.bookmarkChartNo.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "platform/ask/Asker.h"
 #include "platform/files/OutputFile.h"
 #include "platform/sheet/SheetPrinting.h"
+#include "report/QueuePrint.h"
 #include "report/pagesetup.h"
 #include "widgets/SheetPreviewView.h"
 #include "widgets/WindowPlacement.h"
@@ -183,8 +184,11 @@ bool PrintDlg::PrintSpread()
         print.pageTo = Text1[1]->text().toInt();
         print.range = SheetPrintSettings::PageRange;
     }
+    const int currentPage = preview_ ? preview_->pageCurrent() : 1;
+    if (printer_.outputFormat() == QPrinter::NativeFormat)
+        return printOnQueue(*SourceSpread, printer_, currentPage, asker_, this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = printSheet(printer_, *SourceSpread, preview_ ? preview_->pageCurrent() : 1);
+    const QString error = printSheet(printer_, *SourceSpread, currentPage);
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
         asker_.tell(error, QStringLiteral("Print"), AskIcon::Warning);

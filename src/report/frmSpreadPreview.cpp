@@ -263,6 +263,9 @@ void frmSpreadPreview::clickButton(int col)
         preview.setZoomState(3);
         break;
     case PrintCol: {
+        // The job's title on the queue: what the pages are, as the PDF file would be named.
+        if (printer_->docName().isEmpty())
+            printer_->setDocName(QFileInfo(defaultPdfPath()).completeBaseName());
         PrintDlg dialog(SourceSpread, *printer_, workstation_.globals.PreviewZoomIndex, fpSpreadPreview1,
                         workstation_.asker(), this);
         dialog.exec();

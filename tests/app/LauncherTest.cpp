@@ -207,9 +207,19 @@ private Q_SLOTS:
         QVERIFY2(shown.red() + shown.green() + shown.blue() > 60, qPrintable(shown.name()));
     }
 
-    // A clinic that does not start in capture mode starts on the comparison board.
+    // A clinic that does not start in capture mode starts on the comparison board; --capture
+    // (the menu entry's second action) opens the capture window there all the same.
+    void boardStartSavesTheBoard_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("board") << QStringList{} << QSize(795, 580); // the board's 11925 x 8700 twips
+        QTest::newRow("--capture") << QStringList{"--capture"} << QSize(800, 577); // the capture window's
+    }
     void boardStartSavesTheBoard()
     {
+        QFETCH(QStringList, options);
+        QFETCH(QSize, size);
         test::TempFolder folder;
         {
             ScriptedAsker asker;
@@ -222,10 +232,11 @@ private Q_SLOTS:
             QVERIFY(setup);
             QVERIFY(setup->exec("update setup set nm = ' ' where code = ?", {498}, dbError));
         }
-        const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("board.png")});
+        const Run run =
+            runProgram(QStringList{"--data-dir", folder.path(), "--screenshot", folder.file("first.png")} + options);
         QCOMPARE(run.exitCode, 0);
-        const QImage shot(folder.file("board.png"));
-        QCOMPARE(shot.size(), QSize(795, 580)); // the board's 11925 x 8700 twips
+        const QImage shot(folder.file("first.png"));
+        QCOMPARE(shot.size(), size);
     }
 
     // The demo clinic's titles hold pictures that are there; the title window opens at one.
