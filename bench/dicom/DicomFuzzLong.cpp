@@ -5,11 +5,10 @@
 // the largest resident size.
 #include "support/BenchMain.h"
 #include "support/DicomFuzzCases.h"
-#include "support/ShowPicturesRun.h"
+#include "support/ShowPicturesFuzzRun.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 using namespace ortivue;
 
@@ -27,17 +26,7 @@ void BM_DicomFuzzLong(benchmark::State& state)
             return;
         }
         const QStringList cases = test::writeDicomFuzzCases(seeds, folder.file(QStringLiteral("cases")), count, 4242);
-        const QString faults = QDir::current().filePath(QStringLiteral("dicom-fuzz-faults"));
-        const test::FuzzTally tally =
-            test::fuzzShowPictures(QStringLiteral(ORTIVUE_PROGRAM), folder.file("data"), cases, faults);
-        state.counters["files"] = tally.files;
-        state.counters["slowest_run_ms"] = double(tally.worstMs);
-        state.counters["largest_MB"] = double(tally.worstPeakKb) / 1024;
-        state.counters["hung"] = tally.hung;
-        state.counters["crashed"] = tally.crashed;
-        state.counters["over_600MB"] = tally.overMemory;
-        if (!tally.clean())
-            state.SkipWithError(qPrintable(tally.summary() + QStringLiteral(" (faults in ") + faults + u')'));
+        bench::runShowPicturesFuzz(state, folder.file("data"), cases, QStringLiteral("dicom-fuzz-faults"));
     }
 }
 BENCHMARK(BM_DicomFuzzLong)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
