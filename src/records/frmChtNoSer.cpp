@@ -1,5 +1,8 @@
 #include "records/frmChtNoSer.h"
 
+// The visit picker is a window above the picture history, though it still sits in this folder.
+#include "history/PictureHistory.h"
+
 #include "capture/UnfiledPictures.h"
 #include "capture/VisitEditLoad.h"
 #include "platform/ask/Asker.h"
@@ -279,8 +282,10 @@ void frmChtNoSer::deleteVisit()
                              QStringLiteral("'인 것을 모두 삭제합니다.");
     if (!workstation_.asker().askYesNo(question, QStringLiteral("화상자료 삭제"), AskIcon::Question, AskAnswer::No))
         return;
-    DbError ignored; // a failed delete is rolled back and not reported
-    VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp()).deleteVisit(number, ymd, ignored);
+    // The files go to the recycle area; a delete that cannot keep them changes nothing and says why.
+    QString problem;
+    if (PictureHistory::of(workstation_).deleteVisit(number, ymd, problem) < 0)
+        workstation_.asker().tell(problem, QStringLiteral("화상자료 삭제"), AskIcon::Warning);
     listDates();
 }
 
@@ -303,9 +308,9 @@ void frmChtNoSer::deletePicture()
     const QString pictureName = pictureNameOfItem(number, item);
     if (pictureName.isEmpty())
         return;
-    DbError ignored;
-    VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp())
-        .deletePicture(number, ymd, pictureName, ignored);
+    QString problem;
+    if (PictureHistory::of(workstation_).deleteVisitPicture(number, ymd, pictureName, problem) < 0)
+        workstation_.asker().tell(problem, QStringLiteral("화상자료 삭제"), AskIcon::Warning);
     listDates();
 }
 

@@ -1,5 +1,7 @@
 #include "viewer/frmOrtivue.h"
 
+#include "history/PictureHistory.h"
+
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
 #include "records/frmPersonSearch.h"
@@ -559,9 +561,11 @@ void frmOrtivue::deleteActiveFile()
     question.defaultAnswer = AskAnswer::No;
     if (workstation_.asker().ask(question) != AskAnswer::Yes)
         return;
-    if (!QFile::remove(path))
+    // The file goes to the recycle area beside it, its bytes kept as a version.
+    QString problem;
+    if (!PictureHistory::of(workstation_).recycleFile(path, problem))
         workstation_.asker().tell(
-            QStringLiteral("삭제를 하지 못했습니다. 읽기 전용이거나 CD_ROM안의 그림인지 확인을 하세요"));
+            problem + QStringLiteral("\n삭제를 하지 못했습니다. 읽기 전용이거나 CD_ROM안의 그림인지 확인을 하세요"));
     // Refilled either way: a file another program removed meanwhile leaves the list too.
     fillFileList();
     setActiveRow(qMin(row, files_.count() - 1));
