@@ -177,10 +177,11 @@ int PictureHistory::deleteRows(const QString& condition, const QVariantList& val
         if (row.path.isEmpty() || !QFileInfo::exists(row.path))
             continue;
         QString why;
-        if (!PictureVersions::keep(row.path, row.kept, why) || !PictureVersions::recycle(row.path, row.recycledPath, why)) {
+        const bool kept = PictureVersions::keep(row.path, row.kept, why);
+        if (!kept || !PictureVersions::recycle(row.path, row.recycledPath, why)) {
             connection->rollback();
             undoMoves();
-            problem = keptNotice(QStringLiteral("삭제하지"), row.path, why);
+            problem = kept ? why : keptNotice(QStringLiteral("삭제하지"), row.path, why);
             return -1;
         }
     }
@@ -227,10 +228,16 @@ bool PictureHistory::recycleFile(const QString& path, QString& problem)
             return false;
         }
     }
+    if (!QFileInfo(path).isFile())
+        return false; // gone already: nothing to keep, nothing to say beyond that it failed
     FileContent kept;
     QString recycledPath, why;
-    if (!PictureVersions::keep(path, kept, why) || !PictureVersions::recycle(path, recycledPath, why)) {
+    if (!PictureVersions::keep(path, kept, why)) {
         problem = keptNotice(QStringLiteral("삭제하지"), path, why);
+        return false;
+    }
+    if (!PictureVersions::recycle(path, recycledPath, why)) {
+        problem = why;
         return false;
     }
     if (!connection)

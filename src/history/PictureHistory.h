@@ -45,7 +45,8 @@ public:
     int deleteVisitPicture(const QString& chartNo, const QString& ymd, const QString& pictureName, QString& problem);
     int deleteVisit(const QString& chartNo, const QString& ymd, QString& problem);
 
-    // Deletes a picture file that no register row names (the board's file list).
+    // Deletes a picture file that no register row names (the board's file list). False with
+    // an empty `problem` when there is no such file.
     bool recycleFile(const QString& path, QString& problem);
 
     // An action that changes no picture (print, export, sending), in a transaction of its own.

@@ -57,7 +57,11 @@ bool readRegister(DbConnection& connection, QHash<QString, QString>& rowFiles, Q
                   DbError& error)
 {
     QSqlQuery query;
-    if (!connection.exec(query, QStringLiteral("select \"key\", tn3, code, picnm, picno from capture where tn1 = 0"),
+    // Picture rows only: a title link row (its key "chart.name" has no '^') names a picture
+    // that its own picture row names too.
+    if (!connection.exec(query,
+                         QStringLiteral("select \"key\", tn3, code, picnm, picno from capture "
+                                        "where tn1 = 0 and \"key\" like '%^%'"),
                          {}, error))
         return false;
     while (query.next()) {

@@ -564,8 +564,8 @@ void frmOrtivue::deleteActiveFile()
     // The file goes to the recycle area beside it, its bytes kept as a version.
     QString problem;
     if (!PictureHistory::of(workstation_).recycleFile(path, problem))
-        workstation_.asker().tell(
-            problem + QStringLiteral("\n삭제를 하지 못했습니다. 읽기 전용이거나 CD_ROM안의 그림인지 확인을 하세요"));
+        workstation_.asker().tell((problem.isEmpty() ? QString() : problem + u'\n')
+                                  + QStringLiteral("삭제를 하지 못했습니다. 읽기 전용이거나 CD_ROM안의 그림인지 확인을 하세요"));
     // Refilled either way: a file another program removed meanwhile leaves the list too.
     fillFileList();
     setActiveRow(qMin(row, files_.count() - 1));

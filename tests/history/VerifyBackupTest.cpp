@@ -52,6 +52,7 @@ struct Clinic {
         captureSlots.fill(1, Qt::red);
         captureSlots.fill(2, Qt::green);
         captureSlots.fill(3, Qt::blue);
+        ws().capture.Pic_Title[1] = QStringLiteral("크라운"); // a title link row names the file too
         if (!file())
             return false;
         loadVisitForEditing(ws(), captureSlots, QStringLiteral("777"), QStringLiteral("환자"), kYmd);
