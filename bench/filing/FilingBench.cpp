@@ -1,9 +1,10 @@
 // Filing eight full-HD capture slots for one patient, side by side with what it is made of:
-// the eight JPEG files written alone, the eight bare encodes into memory, and the register
-// and patient-table writes alone. All on files in one temporary folder of the same disk.
+// the eight JPEG files written alone, the eight bare encodes into memory, the eight content
+// hashes, and the register and patient-table writes alone. All on files in one temporary folder of the same disk.
 
 #include "workstation/ProgramRecords.h"
 #include "capture/PictureFiler.h"
+#include "history/FileContent.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"
 #include "platform/picture/JpegCodec.h"
@@ -132,6 +133,21 @@ void BM_EightBareEncodes(benchmark::State& state)
     }
 }
 
+// The content hashes filing now takes of its eight written files.
+void BM_EightFileHashesAlone(benchmark::State& state)
+{
+    Clinic clinic;
+    QStringList paths;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        paths << QDir(clinic.places.pictureFolder).filePath(QStringLiteral("H.%1%2").arg(kYmd).arg(slot + 1));
+        if (savePictureJpeg(slotPictures()[size_t(slot)], paths.last(), kQualityFactor) != 0)
+            state.SkipWithError("save failed");
+    }
+    for (auto _ : state)
+        for (const QString& path : std::as_const(paths))
+            benchmark::DoNotOptimize(contentOfFile(path));
+}
+
 // Eight picture rows, each in its own transaction on one connection, and the new patient.
 void BM_RegisterWritesAlone(benchmark::State& state)
 {
@@ -171,6 +187,7 @@ constexpr int kRepetitions = 5;
 BENCHMARK(BM_FileEightSlots)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EightJpegFilesAlone)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EightBareEncodes)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EightFileHashesAlone)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RegisterWritesAlone)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/Launcher.h"
 
+#include "history/HistoryCommands.h"
+
 #include "app/WindowDirectory.h"
 #include "camera/DeviceSettingsStore.h"
 #include "camera/LiveVideoView.h"
@@ -57,6 +59,9 @@ struct Options {
     QString smallTitle; // the small title --show-titles opens at
     QString bookmarkChartNo; // a patient's filed pictures in the bookmark window beside the first
     bool captureFirst = false; // the capture window first, whatever the clinic's setting
+    bool verify = false;     // check the register against the picture folder, then exit
+    bool verifyFull = false;
+    QString backupTo;        // copy the clinic into this folder, then exit
 };
 
 // A sheet printed to PDF from a script, and the help and version asked for in a terminal
@@ -64,7 +69,7 @@ struct Options {
 // offscreen one serves.
 void chooseWindowlessPlatform(int argc, char** argv)
 {
-    static const char* const windowless[] = {"--print-pdf", "--help", "--help-all", "-h", "--version", "-v"};
+    static const char* const windowless[] = {"--print-pdf", "--verify", "--backup", "--help", "--help-all", "-h", "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         for (const char* option : windowless) {
             if (qstrcmp(argv[i], option) == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -115,8 +120,16 @@ Options parseOptions(const QApplication& app)
         QStringLiteral("CHARTNO"));
     const QCommandLineOption capture(QStringLiteral("capture"),
                                      QStringLiteral("Open the capture window first, whatever the clinic's setting."));
+    const QCommandLineOption verify(
+        QStringLiteral("verify"),
+        QStringLiteral("Check the picture register against the picture folder and exit (0 clean, 1 findings, 2 failed)."));
+    const QCommandLineOption full(QStringLiteral("full"), QStringLiteral("With --verify: hash every file."));
+    const QCommandLineOption backup(QStringLiteral("backup"),
+                                    QStringLiteral("Copy the clinic's databases, pictures and versions into DIR, "
+                                                   "verify the copy and exit."),
+                                    QStringLiteral("DIR"));
     parser.addOptions({dataDir, capture, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase,
-                       exportDicom, exportTo, showTitles, bookmarks});
+                       exportDicom, exportTo, showTitles, bookmarks, verify, full, backup});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Picture files for --show-pictures or --slideshow; "
@@ -137,6 +150,9 @@ Options parseOptions(const QApplication& app)
                     {},
                     parser.value(bookmarks),
                     parser.isSet(capture)};
+    options.verify = parser.isSet(verify);
+    options.verifyFull = parser.isSet(full);
+    options.backupTo = parser.value(backup);
     if (parser.isSet(exportDicom)) {
         options.exportVisit = parser.positionalArguments();
         options.exportTo = parser.value(exportTo);
@@ -241,7 +257,8 @@ int runWorkstation(int argc, char** argv)
     const Options options = parseOptions(app);
     if (!options.printPdf.isEmpty())
         return printSheetFileToPdf(options.printPdf.at(0), options.printPdf.at(1));
-    const bool interactive = options.screenshot.isEmpty() && options.exportVisit.isEmpty();
+    const bool maintenance = options.verify || !options.backupTo.isEmpty();
+    const bool interactive = options.screenshot.isEmpty() && options.exportVisit.isEmpty() && !maintenance;
     MessageBoxAsker boxAsker;
     ConsoleAsker consoleAsker;
     Asker& asker = interactive ? static_cast<Asker&>(boxAsker) : consoleAsker;
@@ -262,6 +279,19 @@ int runWorkstation(int argc, char** argv)
     if (const QString problem = prepareDataFolder(dataDir); !problem.isEmpty()) {
         reportStartFailure(asker, problem, interactive);
         return 2;
+    }
+    // Checking and copying run beside a working workstation: no lock, no demo clinic.
+    if (maintenance) {
+        if (firstStart) {
+            std::fprintf(stderr, "ortivue: no clinic in %s\n", qPrintable(dataDir));
+            return 2;
+        }
+        Workstation workstation(dataDir, asker);
+        workstation.Setup_Init();
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return options.verify ? verifyCommand(workstation, options.verifyFull, out, err)
+                              : backupCommand(workstation, options.backupTo, out, err);
     }
     if (firstStart && QFile::exists(QDir(dataDir).filePath(QStringLiteral("ortivue.lock")))) {
         // A folder holding only a lock a killed first start left: take the lock over and

@@ -1,5 +1,6 @@
 #include "capture/CaptureSlots.h"
 
+#include "history/PictureHistory.h"
 #include "sharedslots/SharedSelection.h"
 #include "sharedslots/UnfiledPictures.h"
 
@@ -187,19 +188,20 @@ CaptureSlots::DeleteOutcome CaptureSlots::deleteSelected(const QString& today)
         rowsGo = asker.askYesNo(QStringLiteral("Database도 삭제를 할까요?"), QStringLiteral("Delete"),
                                 AskIcon::Question, AskAnswer::No);
 
-    Class_Capture* record = workstation_.globals.CaptureRec.get();
+    PictureHistory history = PictureHistory::of(workstation_);
     for (int slot = kFirstCapture; slot <= kLastCapture; ++slot) {
         if (!state.Pic_Sel[slot])
             continue;
         toggleSelection(slot);
         // Only a register picture deletes a row, and only its own: a slot that never held
-        // one keeps a stale number from an earlier picture.
+        // one keeps a stale number from an earlier picture. Its file goes to the recycle area.
         const bool registerPicture = !state.Pic_Nm[slot].trimmed().isEmpty();
-        if (rowsGo && record && registerPicture) {
-            record->setDbPath(workstation_.currentSetup().Path_ChartGrp());
-            record->setIndexName(QStringLiteral("key"));
-            record->setFindItem(state.registerKey(slot));
-            record->Delete(); // asks again itself on failure; the slot goes either way
+        if (rowsGo && registerPicture) {
+            QString problem;
+            while (history.deletePicture(state.registerKey(slot), problem) < 0
+                   && asker.askYesNo(problem + QStringLiteral("\n 화상을 삭제하지 못하였습니다. 다시 삭제할까요?"),
+                                     QStringLiteral("Delete"), AskIcon::Warning)) {
+            }
         }
         clearSlot(slot);
         state.Pic_No[slot] = -1;

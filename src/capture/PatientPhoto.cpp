@@ -1,6 +1,7 @@
 #include "capture/PatientPhoto.h"
 
 #include "capture/FilingRules.h"
+#include "history/PictureHistory.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureFile.h"
 #include "records/PictureFileName.h"
@@ -18,19 +19,23 @@ QString PatientPhoto::path(const QString& pictureFolder, const QString& chartNo,
     return file;
 }
 
-QString PatientPhoto::write(const Picture& picture, const QString& pictureFolder, const QString& chartNo)
+QString PatientPhoto::write(const Picture& picture, PictureHistory& history, const QString& chartNo)
 {
     QString problem;
-    const QString file = path(pictureFolder, chartNo, problem);
+    const QString file = path(history.pictureFolder(), chartNo, problem);
     if (file.isEmpty())
         return problem;
-    const int error = savePictureJpeg(picture, file, kQualityFactor);
-    if (error != 0)
+    int error = 0;
+    const AuditEntry entry{{}, chartNo, {}, {}, {}, QStringLiteral("patient photo")};
+    const bool written = history.replaceFile(
+        file, [&picture](const QString& target) { return savePictureJpeg(picture, target, kQualityFactor); }, entry,
+        problem, error);
+    if (!written && error != 0)
         return QStringLiteral("환자사진을 저장하지 못하였습니다.\n%1 (%2)\n%3")
             .arg(DecodeError(error))
             .arg(error)
             .arg(file);
-    return {};
+    return problem;
 }
 
 } // namespace ortivue

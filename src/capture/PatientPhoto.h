@@ -5,10 +5,12 @@
 namespace ortivue {
 
 class Picture;
+class PictureHistory;
 
 // The patient photo: the picture folder's file chart number ".000", a JPEG at the best
 // quality. An existing photo is replaced whole: the new file is written beside it and
-// renamed over it, so a failure leaves the old photo as it was.
+// renamed over it, so a failure leaves the old photo as it was. The photo replaced is kept
+// as a version first; when it cannot be kept, the old photo stays.
 class PatientPhoto {
 public:
     static constexpr int kQualityFactor = 2;
@@ -18,7 +20,7 @@ public:
     static QString path(const QString& pictureFolder, const QString& chartNo, QString& problem);
 
     // Writes the photo; empty, or what went wrong as the user reads it.
-    static QString write(const Picture& picture, const QString& pictureFolder, const QString& chartNo);
+    static QString write(const Picture& picture, PictureHistory& history, const QString& chartNo);
 };
 
 } // namespace ortivue

@@ -9,6 +9,7 @@
 #include "workstation/Workstation.h"
 #include "sharedslots/CaptureSlotAccess.h"
 #include "capture/FilingRules.h"
+#include "history/FileContent.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
 #include "platform/files/ProcessOwnedName.h"
@@ -112,6 +113,9 @@ struct PictureFiler::PreparedSlot {
     bool ready = false;      // its file is written and its rows are still to be recorded
     QByteArray temporaryFile; // a new picture's file until it gets its name
     QByteArray claimedPath;   // the name it got in the transaction under way
+    QString keptPath;         // a kept picture's file
+    FileContent before;       // a kept picture's earlier file, kept as a version
+    FileContent after;        // the file as written
     Picture picture;
     SlotFiling filing;
 };
@@ -140,6 +144,7 @@ PictureFiler::PictureFiler(DbEngine& engine, Asker& asker, CaptureState& state, 
     , state_(state)
     , slots_(captureSlots)
     , places_(std::move(places))
+    , history_(engine, places_.registerLocation, places_.pictureFolder, HistoryIdentity::ofThisProcess())
 {
 }
 
@@ -253,19 +258,33 @@ void PictureFiler::prepareFile(PreparedSlot& entry, const Picture& picture)
             filing.problem = QStringLiteral("화상 이름 '%1'을(를) 파일 이름으로 쓸 수 없습니다.").arg(entry.rows.pictureName);
             return;
         }
+        entry.keptPath = path;
+        // Called back and unchanged: the file already holds these very bytes.
+        if (const QByteArray loaded = picture.fileBytes(); !loaded.isEmpty()) {
+            const FileContent present = contentOfFile(path);
+            if (present.exists() && present.sha256 == sha256Of(loaded)) {
+                entry.before = entry.after = present;
+                entry.ready = true;
+                return;
+            }
+        }
+        // The earlier file is kept before it is replaced; without its version nothing is written.
+        if (!history_.keepVersion(path, entry.before, filing.problem))
+            return;
         // The picture replaces its own earlier file; the file is whole before its row is touched.
-        if (const int result = savePictureJpeg(picture, path, places_.qualityFactor); result != 0) {
+        if (const int result = savePictureKeepingBytes(picture, path, places_.qualityFactor); result != 0) {
             filing.problem =
                 QStringLiteral("'%1' 파일을 쓸 수 없습니다 (%2: %3).").arg(path).arg(result).arg(DecodeError(result));
             return;
         }
+        entry.after = contentOfFile(path);
         entry.ready = true;
         return;
     }
     const QString temporary = pictureFilePath(
         places_.pictureFolder,
         QStringLiteral(".filing-%1.%2.part").arg(processOwnerTag()).arg(QRandomGenerator::global()->generate64(), 0, 36));
-    if (const int result = savePictureJpeg(picture, temporary, places_.qualityFactor); result != 0) {
+    if (const int result = savePictureKeepingBytes(picture, temporary, places_.qualityFactor); result != 0) {
         filing.problem = QStringLiteral("'%1' 폴더에 파일을 쓸 수 없습니다 (%2: %3).")
                              .arg(places_.pictureFolder)
                              .arg(result)
@@ -273,6 +292,7 @@ void PictureFiler::prepareFile(PreparedSlot& entry, const Picture& picture)
         return;
     }
     entry.temporaryFile = QFile::encodeName(temporary);
+    entry.after = contentOfFile(temporary);
     entry.ready = true;
 }
 
@@ -402,13 +422,15 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
             if (!entry.ready)
                 continue;
             if (entry.kept) {
-                ok = writeRows(*connection, entry.rows, true, error);
+                ok = writeRows(*connection, entry.rows, true, error)
+                     && recordHistory(*connection, entry, entry.keptPath, error);
                 continue;
             }
             ok = claimNumber(*connection, entry, error);
             if (ok && !entry.claimedPath.isEmpty()) {
                 claimed = true;
-                ok = writeRows(*connection, entry.rows, false, error);
+                ok = writeRows(*connection, entry.rows, false, error)
+                     && recordHistory(*connection, entry, QFile::decodeName(entry.claimedPath), error);
             }
         }
         if (ok && claimed)
@@ -502,6 +524,14 @@ bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, boo
                             blank};
     return connection.exec(QStringLiteral("delete from capture where \"key\" = ?"), {linkKey}, error)
            && connection.exec(insertRow, link, error);
+}
+
+bool PictureFiler::recordHistory(DbConnection& connection, const PreparedSlot& entry, const QString& path,
+                                 DbError& error)
+{
+    const AuditEntry line{entry.kept ? AuditAction::Refile : AuditAction::File, entry.rows.chartNo,
+                          Str_Cut(entry.rows.key(), kRegisterKeyWidth), {}, {}, entry.rows.pictureName};
+    return history_.recordChange(connection, path, entry.before, entry.after, line, error);
 }
 
 bool PictureFiler::askRetry(const DbError& error)

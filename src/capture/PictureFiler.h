@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/PictureHistory.h"
+
 #include <QList>
 #include <QString>
 
@@ -67,6 +69,10 @@ struct FilingOutcome {
 // workstation filing the same patient and date at once therefore finds the name taken and
 // moves on, and never replaces this one's rows or files. A picture whose file cannot be
 // written gets no row, and its slot keeps the picture.
+//
+// A picture filed again in place first keeps its earlier file as a version; one that was
+// called back and not changed is written as the bytes it was loaded from. Each file's
+// content identity and an audit line go into the transaction that writes its rows.
 class PictureFiler {
 public:
     static constexpr int kHighestNumber = 99;
@@ -92,6 +98,7 @@ private:
     // register failure; a slot that cannot be numbered or named is marked with its problem.
     bool claimNumber(DbConnection& connection, PreparedSlot& entry, DbError& error);
     bool writeRows(DbConnection& connection, const SlotRows& rows, bool replace, DbError& error);
+    bool recordHistory(DbConnection& connection, const PreparedSlot& entry, const QString& path, DbError& error);
     bool askRetry(const DbError& error);
     void addPatientWhenMissing(const QString& chartNo, const QString& name);
 
@@ -100,6 +107,7 @@ private:
     CaptureState& state_;
     CaptureSlotAccess& slots_;
     FilingPlaces places_;
+    PictureHistory history_;
 };
 
 } // namespace ortivue

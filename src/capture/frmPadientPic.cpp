@@ -1,5 +1,7 @@
 #include "capture/frmPadientPic.h"
 
+#include "history/PictureHistory.h"
+
 #include "capture/ChartNoKeypad.h"
 #include "capture/PatientPhoto.h"
 #include "platform/ask/Asker.h"
@@ -167,8 +169,8 @@ void frmPadientPic::confirm()
 {
     const QString chartNo = MaskEdBox1->text().trimmed();
     if (!chartNo.isEmpty() && Capture_Lead->holdsPicture()) {
-        const QString problem =
-            PatientPhoto::write(Capture_Lead->picture(), workstation_.currentSetup().Setup(40), chartNo);
+        PictureHistory history = PictureHistory::of(workstation_);
+        const QString problem = PatientPhoto::write(Capture_Lead->picture(), history, chartNo);
         if (!problem.isEmpty())
             workstation_.asker().tell(problem, windowTitle(), AskIcon::Warning);
     }

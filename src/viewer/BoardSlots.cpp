@@ -1,5 +1,6 @@
 #include "viewer/BoardSlots.h"
 
+#include "history/PictureHistory.h"
 #include "sharedslots/SharedSelection.h"
 #include "platform/ask/Asker.h"
 #include "platform/files/OutputFile.h"
@@ -26,7 +27,7 @@ int savePictureOver(const Picture& picture, const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("bmp") && suffix != QLatin1String("png"))
-        return savePictureJpeg(picture, path, kBestQuality);
+        return savePictureKeepingBytes(picture, path, kBestQuality);
     OutputFile output(path); // only over nothing or a regular file, never through a link
     QFile file;
     if (!output.stream() || !file.open(output.stream(), QIODevice::WriteOnly))
@@ -254,13 +255,22 @@ int BoardSlots::saveSelected(Asker& asker)
 {
     int written = 0;
     QStringList failures;
+    // The file saved over is kept as a version first; a file whose version cannot be kept stays.
+    PictureHistory history = PictureHistory::of(workstation_);
     for (int slot : selectedSlots()) {
         const QString path = titleFile(name(slot));
-        const int error =
-            path.isEmpty() ? PictureError::InvalidFilename : savePictureOver(holders_.picture(slot), path);
-        if (error == 0)
+        const Picture picture = holders_.picture(slot);
+        int error = PictureError::InvalidFilename;
+        QString problem;
+        const bool saved = !path.isEmpty()
+                           && history.replaceFile(
+                               path, [&picture](const QString& target) { return savePictureOver(picture, target); },
+                               AuditEntry{}, problem, error);
+        if (saved)
             ++written;
-        else
+        if (!problem.isEmpty())
+            failures << name(slot).trimmed() + QStringLiteral(" : ") + problem;
+        else if (!saved)
             failures << name(slot).trimmed() + QStringLiteral(" : ") + DecodeError(error);
     }
     if (!failures.isEmpty())

@@ -1,5 +1,6 @@
 #include "viewer/frmChtNoSer.h"
 
+#include "history/PictureHistory.h"
 #include "sharedslots/UnfiledPictures.h"
 #include "sharedslots/VisitEditLoad.h"
 #include "platform/db/DbErrorMessage.h"
@@ -285,8 +286,10 @@ void frmChtNoSer::deleteVisit()
                              QStringLiteral("'인 것을 모두 삭제합니다.");
     if (!workstation_.asker().askYesNo(question, QStringLiteral("화상자료 삭제"), AskIcon::Question, AskAnswer::No))
         return;
-    DbError ignored; // a failed delete is rolled back and not reported
-    VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp()).deleteVisit(number, ymd, ignored);
+    // The files go to the recycle area; a delete that cannot keep them changes nothing and says why.
+    QString problem;
+    if (PictureHistory::of(workstation_).deleteVisit(number, ymd, problem) < 0)
+        workstation_.asker().tell(problem, QStringLiteral("화상자료 삭제"), AskIcon::Warning);
     listDates();
 }
 
@@ -307,15 +310,13 @@ void frmChtNoSer::deletePicture()
     if (!workstation_.asker().askYesNo(question, QStringLiteral("화상자료 삭제"), AskIcon::Question, AskAnswer::No))
         return;
     const QString key = chosen->data(Qt::UserRole).toString();
-    int deleted = 0;
-    DbError error;
-    if (!key.isEmpty())
-        VisitRegister(workstation_.db(), workstation_.currentSetup().Path_ChartGrp())
-            .deletePicture(number, ymd, key, deleted, error);
-    // A row another workstation changed or deleted meanwhile, or a failed delete (rolled
-    // back), leaves the register as it was: the user hears of it instead of nothing.
-    if (deleted == 0) {
-        const QString cause = error.text.isEmpty() ? QStringLiteral("화상자료가 이미 지워졌거나 바뀌었습니다.") : error.text;
+    // The file goes to the recycle area with its row. A row another workstation changed or
+    // deleted meanwhile, or a delete that could not keep the file, leaves everything as it
+    // was: the user hears of it instead of nothing.
+    QString problem;
+    const int deleted = key.isEmpty() ? 0 : PictureHistory::of(workstation_).deletePicture(key, problem);
+    if (deleted <= 0) {
+        const QString cause = problem.isEmpty() ? QStringLiteral("화상자료가 이미 지워졌거나 바뀌었습니다.") : problem;
         workstation_.asker().tell(QStringLiteral("'%1'을(를) 삭제하지 못했습니다.\n%2").arg(item, cause),
                                   QStringLiteral("화상자료 삭제"), AskIcon::Warning);
     }

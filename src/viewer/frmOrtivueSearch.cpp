@@ -1,5 +1,6 @@
 #include "viewer/frmOrtivue.h"
 
+#include "history/PictureHistory.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureFile.h"
 #include "records/frmPersonSearch.h"
@@ -9,7 +10,6 @@
 #include "widgets/WindowPlacement.h"
 #include "workstation/Workstation.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -201,9 +201,11 @@ void frmOrtivue::deleteActiveFile()
     question.defaultAnswer = AskAnswer::No;
     if (workstation_.asker().ask(question) != AskAnswer::Yes)
         return;
-    if (!QFile::remove(path))
-        workstation_.asker().tell(
-            QStringLiteral("삭제를 하지 못했습니다. 읽기 전용이거나 CD_ROM안의 그림인지 확인을 하세요"));
+    // The file goes to the recycle area beside it, its bytes kept as a version.
+    QString problem;
+    if (!PictureHistory::of(workstation_).recycleFile(path, problem))
+        workstation_.asker().tell((problem.isEmpty() ? QString() : problem + u'\n')
+                                  + QStringLiteral("삭제를 하지 못했습니다. 읽기 전용이거나 CD_ROM안의 그림인지 확인을 하세요"));
     // Refilled either way: a file another program removed meanwhile leaves the list too.
     fillFileList();
     setActiveRow(qMin(row, files_.count() - 1));

@@ -1,5 +1,7 @@
 #include "viewer/frmPicShow.h"
 
+#include "history/PictureHistory.h"
+
 #include "workstation/QualityFactor.h"
 #include "workstation/Workstation.h"
 #include "platform/ask/Asker.h"
@@ -400,11 +402,19 @@ void frmPicShow::saveUnderAnotherName()
         workstation_.asker().tell(refusal);
         return;
     }
-    const int error = refused ? PictureError::InvalidFilename : savePictureJpeg(box->picture(), path, quality);
-    if (error == 0)
-        workstation_.asker().tell(QStringLiteral("화일 '") + path + QStringLiteral("'로 저장완료"));
+    // A file of that name is kept as a version before it is written over.
+    int error = PictureError::InvalidFilename;
+    QString problem;
+    const Picture picture = box->picture();
+    const bool saved = !refused
+                       && PictureHistory::of(workstation_).replaceFile(
+                           path, [&](const QString& target) { return savePictureKeepingBytes(picture, target, quality); },
+                           AuditEntry{}, problem, error);
+    if (saved)
+        workstation_.asker().tell(QStringLiteral("화일 '") + path + QStringLiteral("'로 저장완료")
+                                  + (problem.isEmpty() ? QString() : u'\n' + problem));
     else
-        workstation_.asker().tell(DecodeError(error));
+        workstation_.asker().tell(problem.isEmpty() ? DecodeError(error) : problem);
 }
 
 void frmPicShow::chooseSaveFolder()

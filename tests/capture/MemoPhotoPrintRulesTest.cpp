@@ -3,6 +3,8 @@
 #include "capture/MemoText.h"
 #include "capture/OpinionSamples.h"
 #include "capture/PatientPhoto.h"
+#include "history/PictureHistory.h"
+#include "platform/db/DbEngine.h"
 #include "platform/picture/PictureFile.h"
 #include "records/CaptureModule.h"
 #include "workstation/Class_Capture.h"
@@ -159,7 +161,9 @@ private Q_SLOTS:
         old.close();
         QImage image(200, 100, QImage::Format_RGB888);
         image.fill(QColor(200, 30, 40));
-        QCOMPARE(PatientPhoto::write(Picture(image), folder.path(), QStringLiteral("77")), QString());
+        DbEngine engine;
+        PictureHistory history(engine, {}, folder.path(), HistoryIdentity::ofThisProcess());
+        QCOMPARE(PatientPhoto::write(Picture(image), history, QStringLiteral("77")), QString());
         Picture written;
         QCOMPARE(loadPictureFile(file, written), 0);
         QCOMPARE(written.size(), QSize(200, 100));
@@ -167,10 +171,13 @@ private Q_SLOTS:
         QVERIFY2(qAbs(middle.red() - 200) < 6 && qAbs(middle.green() - 30) < 6 && qAbs(middle.blue() - 40) < 6,
                  qPrintable(middle.name()));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("77.000")});
+        // The old photo is kept as a version beside it.
+        QCOMPARE(QDir(folder.file(QStringLiteral(".versions"))).entryList(QDir::Files).size(), 1);
 
         // A folder that cannot be written keeps nothing half-written and says so.
         const QString missing = folder.file(QStringLiteral("missing"));
-        QVERIFY(!PatientPhoto::write(Picture(image), missing, QStringLiteral("77")).isEmpty());
+        PictureHistory nowhere(engine, {}, missing, HistoryIdentity::ofThisProcess());
+        QVERIFY(!PatientPhoto::write(Picture(image), nowhere, QStringLiteral("77")).isEmpty());
         QVERIFY(!QFile::exists(QDir(missing).filePath(QStringLiteral("77.000"))));
     }
 

@@ -4,6 +4,7 @@
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(picker.chartNo().isEmpty());
     }
 
-    void deletesAskWithNoPreselectedAndRemoveOnlyRows()
+    void deletesAskWithNoPreselectedAndRecycleTheFiles()
     {
         ClinicFixture clinic(Backend::Sqlite);
         QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
@@ -224,7 +225,12 @@ private Q_SLOTS:
         picker.deleteVisit();
         QCOMPARE(clinic.asker().questions().last().title, QStringLiteral("화상자료 삭제"));
         QCOMPARE(dateRows(picker), (QStringList{"[전체]", "2023-12-31 : t202312311,b"}));
-        QVERIFY(QFile::exists(clinic.pictureFolder() + "/1234567.202401021"));
+        // The visit's files went to the recycle area, their bytes kept as versions.
+        QVERIFY(!QFile::exists(clinic.pictureFolder() + "/1234567.202401021"));
+        const QStringList recycled = QDir(clinic.pictureFolder() + "/.recycle").entryList(QDir::Files);
+        QCOMPARE(recycled.size(), 2);
+        QVERIFY(recycled.last().endsWith(QStringLiteral("-1234567.202401021")));
+        QCOMPARE(clinic.registerTable().value("select count(*) from picture_audit where action = 'delete'").toInt(), 2);
     }
 
     // Rows another program filed name their files by other rules; each goes by its own row,

@@ -39,6 +39,25 @@ const QStringList registerV3 = {
     QStringLiteral("create index if not exists dicom_instance_visit on dicom_instance (code, ymd)"),
 };
 
+// Picture history: each filed file's content identity, the kept earlier versions (stored
+// by hash beside the pictures), the rows of deleted pictures, and an audit trail that the
+// workstation only ever adds to.
+const QStringList registerV4 = {
+    QStringLiteral("create table if not exists picture_content (file varchar(120) not null primary key, "
+                   "sha256 varchar(64) not null, size bigint not null, written_utc varchar(24) not null)"),
+    QStringLiteral("create table if not exists picture_version (folder varchar(250) not null, "
+                   "sha256 varchar(64) not null, size bigint not null, kept_utc varchar(24) not null, "
+                   "file varchar(120), primary key (folder, sha256))"),
+    QStringLiteral("create table if not exists picture_recycled (recycled_file varchar(250) not null, "
+                   "file varchar(120), \"key\" varchar(35), code varchar(15), ymd varchar(8), picno smallint, "
+                   "picnm varchar(10), picmm text, tn1 smallint, tn2 smallint, tn3 smallint, tt1 varchar(10), "
+                   "tt2 varchar(10), tt3 varchar(10), sha256 varchar(64), deleted_utc varchar(24) not null)"),
+    QStringLiteral("create table if not exists picture_audit (at_utc varchar(24) not null, host varchar(64), "
+                   "os_user varchar(64), action varchar(16) not null, code varchar(15), picture_key varchar(250), "
+                   "hash_before varchar(64), hash_after varchar(64), detail varchar(250))"),
+    QStringLiteral("create index if not exists picture_audit_code on picture_audit (code, at_utc)"),
+};
+
 QString personTable()
 {
     QString columns = QStringLiteral(
@@ -69,7 +88,7 @@ QList<QStringList> history(DbTables tables)
     case DbTables::Setup:
         return {setupV1};
     case DbTables::Register:
-        return {registerV1, registerV2, registerV3};
+        return {registerV1, registerV2, registerV3, registerV4};
     case DbTables::Patients:
         // Version 2: the patient search looks names up by equality and by prefix.
         return {{personTable(), QStringLiteral("create index if not exists \"code\" on person (code)")},

@@ -210,4 +210,9 @@ bool Picture::isCompressed() const
     return shared_ && !shared_->jpeg.isEmpty();
 }
 
+QByteArray Picture::fileBytes() const
+{
+    return shared_ ? shared_->jpeg : QByteArray();
+}
+
 } // namespace ortivue

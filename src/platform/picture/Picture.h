@@ -52,6 +52,9 @@ public:
     // Whether the full pixels are in memory now (tests and memory checks).
     bool fullPixelsHeld() const;
     bool isCompressed() const;
+    // The bytes of the JPEG file the picture was loaded from, while nothing has changed it
+    // (drawing and effects turn it into pixels); empty otherwise.
+    QByteArray fileBytes() const;
 
     void clear() { shared_.reset(); }
 

@@ -300,4 +300,22 @@ int savePictureJpeg(const Picture& picture, const QString& path, int qualityFact
     return file.commit() ? PictureError::None : PictureError::ErrorWritingFile;
 }
 
+int savePictureKeepingBytes(const Picture& picture, const QString& path, int qualityFactor)
+{
+    const QByteArray bytes = picture.fileBytes();
+    if (bytes.isEmpty())
+        return savePictureJpeg(picture, path, qualityFactor);
+    if (path.isEmpty())
+        return PictureError::InvalidFilename;
+    const QFileInfo target(path);
+    if (target.isDir() || (target.exists() && !target.isWritable()))
+        return PictureError::NotAbleToOpenFile;
+    OutputFile file(target.absoluteFilePath());
+    if (!file.stream())
+        return PictureError::NotAbleToOpenFile;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file.stream()) != size_t(bytes.size()))
+        return PictureError::ErrorWritingFile;
+    return file.commit() ? PictureError::None : PictureError::ErrorWritingFile;
+}
+
 } // namespace ortivue

@@ -56,6 +56,11 @@ int loadPictureBytes(QByteArray bytes, const QString& name, Picture& out,
 // Always writes the full pixels, whatever size the picture was shown at.
 int savePictureJpeg(const Picture& picture, const QString& path, int qualityFactor);
 
+// The same, except that a picture still holding the bytes of the JPEG file it was loaded
+// from is written as those bytes: encoding an unchanged picture again would lose detail at
+// every filing. Only a picture that was changed is encoded with `qualityFactor`.
+int savePictureKeepingBytes(const Picture& picture, const QString& path, int qualityFactor);
+
 // The libjpeg quality (1..100) used for a quality factor; out-of-range factors are
 // clamped to 2..255 first. Never increases as the factor grows.
 int jpegQualityFromFactor(int factor);

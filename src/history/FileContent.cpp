@@ -1,0 +1,80 @@
+#include "history/FileContent.h"
+
+#include <QFile>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ortivue {
+
+namespace {
+
+// libcrypto's SHA-256 uses the processor's SHA and vector instructions: hashing every filed
+// picture then costs about what reading it does.
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+QString hexOf(const unsigned char* digest, unsigned int length)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+}
+
+} // namespace
+
+FileContent contentOfFile(const QString& path)
+{
+    FileContent content;
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return content;
+    struct stat status {};
+    DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    bool ok = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && context
+              && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+    static thread_local QByteArray block(1 << 20, Qt::Uninitialized);
+    while (ok) {
+        const ssize_t got = ::read(handle, block.data(), size_t(block.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = EVP_DigestUpdate(context.get(), block.constData(), size_t(got)) == 1;
+    }
+    ::close(handle);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return content;
+    content.sha256 = hexOf(digest, length);
+    content.size = status.st_size;
+    content.written = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
+                                                     Qt::UTC);
+    return content;
+}
+
+QString sha256Of(const QByteArray& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1)
+        return {};
+    return hexOf(digest, length);
+}
+
+QString utcText(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QString utcNow()
+{
+    return utcText(QDateTime::currentDateTimeUtc());
+}
+
+} // namespace ortivue

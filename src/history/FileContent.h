@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace ortivue {
+
+// What identifies the bytes of one file: their SHA-256 (lower-case hex), their size and the
+// time the file was last written. An empty hash means there was no file.
+struct FileContent {
+    QString sha256;
+    qint64 size = -1;
+    QDateTime written;
+
+    bool exists() const { return !sha256.isEmpty(); }
+};
+
+// The content of `path`, read once; an empty content when the file is missing or unreadable.
+FileContent contentOfFile(const QString& path);
+// The hash of bytes held in memory.
+QString sha256Of(const QByteArray& bytes);
+// Times are stored as UTC text with milliseconds, so they sort as text on every backend.
+QString utcText(const QDateTime& time);
+QString utcNow();
+
+} // namespace ortivue

@@ -1,0 +1,76 @@
+#include "history/HistoryRecords.h"
+
+#include "platform/db/DbConnection.h"
+
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace ortivue {
+
+namespace {
+
+QString cut(const QString& text, int width)
+{
+    return text.left(width);
+}
+
+} // namespace
+
+HistoryIdentity HistoryIdentity::ofThisProcess()
+{
+    HistoryIdentity who;
+    who.host = QSysInfo::machineHostName();
+    if (const passwd* entry = ::getpwuid(::geteuid()))
+        who.osUser = QString::fromLocal8Bit(entry->pw_name);
+    else
+        who.osUser = QString::number(::geteuid());
+    return who;
+}
+
+namespace HistoryRecords {
+
+bool recordContent(DbConnection& connection, const QString& file, const FileContent& content, DbError& error)
+{
+    if (!forgetContent(connection, file, error))
+        return false;
+    if (!content.exists())
+        return true;
+    return connection.exec(
+        QStringLiteral("insert into picture_content (file, sha256, size, written_utc) values (?, ?, ?, ?)"),
+        {cut(file, 120), content.sha256, content.size, utcText(content.written)}, error);
+}
+
+bool forgetContent(DbConnection& connection, const QString& file, DbError& error)
+{
+    return connection.exec(QStringLiteral("delete from picture_content where file = ?"), {cut(file, 120)}, error);
+}
+
+bool recordVersion(DbConnection& connection, const QString& folder, const FileContent& content, const QString& file,
+                   DbError& error)
+{
+    if (!content.exists())
+        return true;
+    // The same bytes kept again are the same version.
+    if (!connection.exec(QStringLiteral("delete from picture_version where folder = ? and sha256 = ?"),
+                         {cut(folder, 250), content.sha256}, error))
+        return false;
+    return connection.exec(
+        QStringLiteral("insert into picture_version (folder, sha256, size, kept_utc, file) values (?, ?, ?, ?, ?)"),
+        {cut(folder, 250), content.sha256, content.size, utcNow(), cut(file, 120)}, error);
+}
+
+bool recordAudit(DbConnection& connection, const HistoryIdentity& who, const AuditEntry& entry, DbError& error)
+{
+    return connection.exec(
+        QStringLiteral("insert into picture_audit (at_utc, host, os_user, action, code, picture_key, hash_before, "
+                       "hash_after, detail) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {utcNow(), cut(who.host, 64), cut(who.osUser, 64), entry.action, cut(entry.chartNo, 15),
+         cut(entry.pictureKey, 250), entry.hashBefore, entry.hashAfter, cut(entry.detail, 250)},
+        error);
+}
+
+} // namespace HistoryRecords
+
+} // namespace ortivue
