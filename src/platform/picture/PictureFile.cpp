@@ -279,19 +279,30 @@ int jpegQualityFromFactor(int factor)
     return 85 - ((f - 20) * 80 + 117) / 235;
 }
 
+namespace {
+
+// A folder, or a picture someone made read-only, is not replaced: writing the file in
+// place would be refused too, and the rename must not get round that.
+int refuseReplacing(const QString& path)
+{
+    if (path.isEmpty())
+        return PictureError::InvalidFilename;
+    const QFileInfo target(path);
+    if (target.isDir() || (target.exists() && !target.isWritable()))
+        return PictureError::NotAbleToOpenFile;
+    return PictureError::None;
+}
+
+} // namespace
+
 int savePictureJpeg(const Picture& picture, const QString& path, int qualityFactor)
 {
     if (!picture.holdsPicture())
         return PictureError::InvalidBitmapHandle;
-    if (path.isEmpty())
-        return PictureError::InvalidFilename;
-    const QFileInfo target(path);
-    // A folder, or a picture someone made read-only, is not replaced: writing the file in
-    // place would be refused too, and the rename must not get round that.
-    if (target.isDir() || (target.exists() && !target.isWritable()))
-        return PictureError::NotAbleToOpenFile;
-
-    OutputFile file(target.absoluteFilePath());
+    const int refused = refuseReplacing(path);
+    if (refused != PictureError::None)
+        return refused;
+    OutputFile file(QFileInfo(path).absoluteFilePath());
     if (!file.stream())
         return PictureError::NotAbleToOpenFile;
     const int result = encodeJpeg(picture.fullPixels(), file.stream(), jpegQualityFromFactor(qualityFactor));
@@ -305,12 +316,10 @@ int savePictureKeepingBytes(const Picture& picture, const QString& path, int qua
     const QByteArray bytes = picture.fileBytes();
     if (bytes.isEmpty())
         return savePictureJpeg(picture, path, qualityFactor);
-    if (path.isEmpty())
-        return PictureError::InvalidFilename;
-    const QFileInfo target(path);
-    if (target.isDir() || (target.exists() && !target.isWritable()))
-        return PictureError::NotAbleToOpenFile;
-    OutputFile file(target.absoluteFilePath());
+    const int refused = refuseReplacing(path);
+    if (refused != PictureError::None)
+        return refused;
+    OutputFile file(QFileInfo(path).absoluteFilePath());
     if (!file.stream())
         return PictureError::NotAbleToOpenFile;
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file.stream()) != size_t(bytes.size()))
