@@ -6,7 +6,11 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace ortivue::HistoryQueries {
@@ -31,22 +35,22 @@ bool run(DbConnection& connection, QSqlQuery& query, const QString& sql, const Q
     return false;
 }
 
-// The newest audit line whose change left (`column` hash_after) or replaced (hash_before)
-// these bytes: it names the workstation and user.
-void fillWho(DbConnection& connection, const QString& column, PictureVersionItem& item)
+// The register key of the picture a file of the picture folder holds ("<chart>.<name>"), from
+// its row or, once deleted, from its recycled row: filing and deletes name the picture by it.
+QString rowKeyOf(DbConnection& connection, const QString& file)
 {
-    QSqlQuery query;
+    const QString chartNo = file.section(u'.', 0, 0);
+    const QString picnm = file.section(u'.', 1);
     DbError error;
-    if (connection.exec(query,
-                        QStringLiteral("select host, os_user, action from picture_audit where %1 = ? "
-                                       "order by at_utc desc")
-                            .arg(column),
-                        {item.sha256}, error)
-        && query.next()) {
-        item.host = query.value(0).toString();
-        item.osUser = query.value(1).toString();
-        item.action = query.value(2).toString();
+    for (const QString& table : {QStringLiteral("capture"), QStringLiteral("picture_recycled")}) {
+        QSqlQuery query;
+        if (connection.exec(query,
+                            QStringLiteral("select \"key\" from %1 where tn1 = 0 and code = ? and picnm = ?").arg(table),
+                            {chartNo, picnm}, error)
+            && query.next() && !query.value(0).toString().trimmed().isEmpty())
+            return query.value(0).toString().trimmed();
     }
+    return {};
 }
 
 QString likePattern(const QString& text)
@@ -65,30 +69,76 @@ bool versionsOf(PictureHistory& history, const QString& path, QList<PictureVersi
     if (!connection)
         return false;
     const QString folder = QFileInfo(path).absolutePath();
-    if (const FileContent present = contentOfFile(path); present.exists()) {
-        PictureVersionItem item{present.sha256, present.size, {}, {}, {}, {}, path, true};
-        fillWho(*connection, QStringLiteral("hash_after"), item);
-        items << item;
-    }
-    QSqlQuery query;
-    if (!run(*connection, query,
-             QStringLiteral("select sha256, size, kept_utc from picture_version where folder = ? and file = ? "
-                            "order by kept_utc desc"),
-             {folder, history.registerName(path)}, problem))
+    const QString name = history.registerName(path);
+    const FileContent present = contentOfFile(path);
+    if (present.exists())
+        items << PictureVersionItem{present.sha256, present.size, {}, {}, {}, {}, path, true};
+
+    // A version row names only the last file its bytes were kept from (the same bytes filed
+    // twice are kept once), so the picture's own audit lines tell which bytes it had.
+    QString key = rowKeyOf(*connection, name);
+    QSqlQuery audit;
+    if (!run(*connection, audit,
+             QStringLiteral("select hash_before, hash_after, at_utc, host, os_user, action from picture_audit "
+                            "where picture_key = ? or picture_key = ? order by at_utc desc"),
+             {name, key.isEmpty() ? name : key}, problem))
         return false;
-    while (query.next()) {
+    QSet<QString> seen;
+    if (present.exists())
+        seen.insert(present.sha256);
+    bool presentNamed = !present.exists();
+    while (audit.next()) {
+        const QString before = audit.value(0).toString();
+        if (!presentNamed && audit.value(1).toString() == present.sha256) {
+            items.first().host = audit.value(3).toString();
+            items.first().osUser = audit.value(4).toString();
+            items.first().action = audit.value(5).toString();
+            presentNamed = true;
+        }
+        if (before.isEmpty() || seen.contains(before))
+            continue;
+        seen.insert(before);
         PictureVersionItem item;
-        item.sha256 = query.value(0).toString();
-        item.size = query.value(1).toLongLong();
-        item.keptUtc = query.value(2).toString();
-        item.path = PictureVersions::versionPath(folder, item.sha256);
-        if (!items.isEmpty() && items.first().present && items.first().sha256 == item.sha256)
-            continue; // the present bytes, kept once before
+        item.sha256 = before;
+        item.keptUtc = audit.value(2).toString();
+        item.host = audit.value(3).toString();
+        item.osUser = audit.value(4).toString();
+        item.action = audit.value(5).toString();
+        item.path = PictureVersions::versionPath(folder, before);
         items << item;
     }
-    for (PictureVersionItem& item : items)
-        if (!item.present)
-            fillWho(*connection, QStringLiteral("hash_before"), item);
+    QSqlQuery versions;
+    if (!run(*connection, versions,
+             QStringLiteral("select sha256, size, kept_utc, file from picture_version where folder = ?"), {folder},
+             problem))
+        return false;
+    QHash<QString, qint64> sizes;
+    while (versions.next()) {
+        const QString sha256 = versions.value(0).toString();
+        sizes.insert(sha256, versions.value(1).toLongLong());
+        if (versions.value(3).toString() == name && !seen.contains(sha256)) {
+            seen.insert(sha256);
+            PictureVersionItem item;
+            item.sha256 = sha256;
+            item.keptUtc = versions.value(2).toString();
+            item.path = PictureVersions::versionPath(folder, sha256);
+            items << item;
+        }
+    }
+    // Only bytes that were kept can be listed; their size is the version's.
+    QList<PictureVersionItem> kept;
+    for (PictureVersionItem& item : items) {
+        if (!item.present) {
+            if (!sizes.contains(item.sha256))
+                continue;
+            item.size = sizes.value(item.sha256);
+        }
+        kept << item;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const PictureVersionItem& a, const PictureVersionItem& b) {
+        return a.present > b.present || (a.present == b.present && a.keptUtc > b.keptUtc);
+    });
+    items = kept;
     return true;
 }
 

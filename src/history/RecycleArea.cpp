@@ -55,7 +55,11 @@ int putBackUnrecorded(PictureHistory& history, const QDateTime& now)
     if (entries.isEmpty())
         return 0;
     DbError error;
-    auto connection = history.engine().open(history.registerLocation(), DbAccess::ReadOnly, DbTables::Register, error);
+    // A writable open first: it rolls back what a killed workstation left half written,
+    // which a read-only one cannot. A register this user may only read still tells.
+    auto connection = history.engine().open(history.registerLocation(), DbAccess::ReadWrite, DbTables::Register, error);
+    if (!connection)
+        connection = history.engine().open(history.registerLocation(), DbAccess::ReadOnly, DbTables::Register, error);
     QStringList files;
     int rows = 0;
     if (!connection || !recycledRows(*connection, {}, {}, files, rows, error))
