@@ -113,6 +113,7 @@ private Q_SLOTS:
         PictureHistory history(clinic.workstation().db(), clinic.registerLocation(), folder,
                                HistoryIdentity::ofThisProcess());
         auto* random = QRandomGenerator::global();
+        int givenBack = 0;
         for (int run = 0; run < runs; ++run) {
             QProcess helper;
             helper.start(HISTORY_HELPER, {clinic.registerLocation(), folder, "K7", action, "1000"});
@@ -125,10 +126,12 @@ private Q_SLOTS:
             // The next start.
             const QDateTime now = QDateTime::currentDateTime();
             FilingLeftovers::sweepTemporaries(folder, now);
-            RecycleArea::putBackUnrecorded(history, now);
+            givenBack += RecycleArea::putBackUnrecorded(history, now);
             const QString problems = historyProblems(clinic, folder);
             QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(run).arg(problems)));
         }
+        qInfo("%d kills: %d audit lines, %d recycled files given back at the next start", runs,
+              clinic.registerTable().value("select count(*) from picture_audit").toInt(), givenBack);
         // And the pictures still take every change.
         for (const char* each : {"overwrite", "delete", "restore"})
             QVERIFY(runToEnd(HISTORY_HELPER, {clinic.registerLocation(), folder, "K7", each, "1"}));

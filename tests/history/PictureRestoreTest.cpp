@@ -3,6 +3,7 @@
 #include "history/PictureVersions.h"
 #include "history/RecycleArea.h"
 #include "platform/files/ProcessOwnedName.h"
+#include "platform/picture/PictureFile.h"
 #include "TwoVersionClinic.h"
 
 #include <QProcess>
@@ -89,6 +90,40 @@ private Q_SLOTS:
         QList<AuditItem> audit;
         QVERIFY(HistoryQueries::auditOf(history, TwoVersionClinic::kChartNo, audit, problem));
         QCOMPARE(actionsOf(audit), (QStringList{"file", "re-file", "restore"}));
+    }
+
+    // The same bytes filed under two names are kept once; each picture still lists them.
+    void picturesThatHadTheSameBytesEachListTheirVersion_data() { test::addBackendRows(); }
+    void picturesThatHadTheSameBytesEachListTheirVersion()
+    {
+        QFETCH(Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        TwoVersionClinic filed(backend);
+        QVERIFY2(filed.clinic.ok(), qPrintable(filed.clinic.error()));
+        filed.captureSlots.fill(1, Qt::red);
+        filed.captureSlots.fill(2, Qt::red);
+        QVERIFY(filed.file());
+        const QString folder = filed.clinic.pictureFolder();
+        const QStringList paths{QDir(folder).filePath("777.202403151"), QDir(folder).filePath("777.202403152")};
+        const QByteArray same = bytesOf(paths[0]);
+        QCOMPARE(bytesOf(paths[1]), same);
+        PictureHistory history = filed.history();
+        for (const QString& path : paths) {
+            QString problem;
+            int error = 0;
+            QVERIFY(history.replaceFile(
+                path, [](const QString& target) { return savePictureJpeg(Picture(QImage(8, 8, QImage::Format_RGB888)), target, 2); },
+                AuditEntry{}, problem, error));
+        }
+        for (const QString& path : paths) {
+            QList<PictureVersionItem> versions;
+            QString problem;
+            QVERIFY(HistoryQueries::versionsOf(history, path, versions, problem));
+            QCOMPARE(versions.size(), 2);
+            QCOMPARE(versions[1].sha256, sha256Of(same));
+            QCOMPARE(versions[1].size, qint64(same.size()));
+            QCOMPARE(versions[1].action, QStringLiteral("overwrite"));
+        }
     }
 
     void aVersionThatCannotBeRestoredLeavesThePicture_data()
