@@ -44,10 +44,10 @@ QString rowKeyOf(DbConnection& connection, const QString& file)
     DbError error;
     for (const QString& table : {QStringLiteral("capture"), QStringLiteral("picture_recycled")}) {
         QSqlQuery query;
-        if (connection.exec(query,
-                            QStringLiteral("select \"key\" from %1 where tn1 = 0 and code = ? and picnm = ?").arg(table),
-                            {chartNo, picnm}, error)
-            && query.next() && !query.value(0).toString().trimmed().isEmpty())
+        if (connection.exec(
+                query, QStringLiteral("select \"key\" from %1 where tn1 = 0 and code = ? and picnm = ?").arg(table),
+                {chartNo, picnm}, error) &&
+            query.next() && !query.value(0).toString().trimmed().isEmpty())
             return query.value(0).toString().trimmed();
     }
     return {};
@@ -56,7 +56,9 @@ QString rowKeyOf(DbConnection& connection, const QString& file)
 QString likePattern(const QString& text)
 {
     QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
     return escaped;
 }
 

@@ -11,11 +11,11 @@ class PictureHistory;
 struct PictureVersionItem {
     QString sha256;
     qint64 size = 0;
-    QString keptUtc;    // when it was kept; empty for the present file
-    QString host;       // the workstation and user whose change kept it (or wrote the present)
+    QString keptUtc; // when it was kept; empty for the present file
+    QString host;    // the workstation and user whose change kept it (or wrote the present)
     QString osUser;
-    QString action;     // that change's audit action
-    QString path;       // where its bytes are: the picture itself or its version file
+    QString action; // that change's audit action
+    QString path;   // where its bytes are: the picture itself or its version file
     bool present = false;
 };
 

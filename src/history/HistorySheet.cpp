@@ -53,34 +53,39 @@ Sheet pictureHistorySheet(const QString& chartNo, const QString& pictureName, co
     sheet.cellAt(row, 1).fontSize = 14;
     row += 2;
     line(sheet, row++, {QStringLiteral("챠트번호"), chartNo, pictureName});
-    line(sheet, row++, {QStringLiteral("인쇄"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))});
+    line(sheet, row++,
+         {QStringLiteral("인쇄"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))});
     ++row;
 
     if (!pictureName.isEmpty()) {
         heading(sheet, row++, QStringLiteral("이전 그림"));
-        line(sheet, row++, {QStringLiteral("보관한 때"), QStringLiteral("작업"), QStringLiteral("해시"),
-                            QStringLiteral("컴퓨터"), QStringLiteral("사용자"), QStringLiteral("크기")},
+        line(sheet, row++,
+             {QStringLiteral("보관한 때"), QStringLiteral("작업"), QStringLiteral("해시"), QStringLiteral("컴퓨터"),
+              QStringLiteral("사용자"), QStringLiteral("크기")},
              true);
         for (const PictureVersionItem& item : versions)
             line(sheet, row++,
-                 {item.present ? QStringLiteral("현재") : localTimeOf(item.keptUtc), item.action, shortHash(item.sha256),
-                  item.host, item.osUser, QString::number(item.size)});
+                 {item.present ? QStringLiteral("현재") : localTimeOf(item.keptUtc), item.action,
+                  shortHash(item.sha256), item.host, item.osUser, QString::number(item.size)});
         ++row;
     }
     heading(sheet, row++, QStringLiteral("휴지통"));
-    line(sheet, row++, {QStringLiteral("지운 때"), QString(), QStringLiteral("파일"), QString(), QString(),
-                        QStringLiteral("해시")},
+    line(sheet, row++,
+         {QStringLiteral("지운 때"), QString(), QStringLiteral("파일"), QString(), QString(), QStringLiteral("해시")},
          true);
     for (const RecycledItem& item : recycled)
-        line(sheet, row++, {localTimeOf(item.deletedUtc), QString(), item.file, QString(), QString(), shortHash(item.sha256)});
+        line(sheet, row++,
+             {localTimeOf(item.deletedUtc), QString(), item.file, QString(), QString(), shortHash(item.sha256)});
     ++row;
 
     heading(sheet, row++, QStringLiteral("기록"));
-    line(sheet, row++, {QStringLiteral("때"), QStringLiteral("작업"), QStringLiteral("그림"), QStringLiteral("컴퓨터"),
-                        QStringLiteral("사용자"), QStringLiteral("내용")},
+    line(sheet, row++,
+         {QStringLiteral("때"), QStringLiteral("작업"), QStringLiteral("그림"), QStringLiteral("컴퓨터"),
+          QStringLiteral("사용자"), QStringLiteral("내용")},
          true);
     for (const AuditItem& item : audit)
-        line(sheet, row++, {localTimeOf(item.atUtc), item.action, item.pictureKey, item.host, item.osUser, item.detail});
+        line(sheet, row++,
+             {localTimeOf(item.atUtc), item.action, item.pictureKey, item.host, item.osUser, item.detail});
     sheet.setMaxRows(row);
     return sheet;
 }

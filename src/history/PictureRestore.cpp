@@ -90,10 +90,9 @@ bool PictureRestore::restoreRecycled(const QString& recycledFile, QString& probl
     QList<QVariantList> rows;
     {
         QSqlQuery query;
-        if (!connection->exec(query,
-                              QStringLiteral("select file, %1 from picture_recycled where recycled_file = ?")
-                                  .arg(kRowColumns),
-                              {recycledFile}, error)) {
+        if (!connection->exec(
+                query, QStringLiteral("select file, %1 from picture_recycled where recycled_file = ?").arg(kRowColumns),
+                {recycledFile}, error)) {
             connection->rollback();
             problem = QStringLiteral("화상정보 데이타를 읽을 수 없어 복원하지 않았습니다.\n%1").arg(error.text);
             return false;
@@ -130,8 +129,8 @@ bool PictureRestore::restoreRecycled(const QString& recycledFile, QString& probl
     for (const QVariantList& row : std::as_const(rows)) {
         QSqlQuery query;
         if (!connection->exec(query, QStringLiteral("select count(*) from capture where \"key\" = ?"), {row.at(0)},
-                              error)
-            || !query.next())
+                              error) ||
+            !query.next())
             return refuse(error.text);
         if (query.value(0).toInt() > 0)
             return refuse(QStringLiteral("같은 번호의 화상정보가 지금 있습니다."));
@@ -140,18 +139,24 @@ bool PictureRestore::restoreRecycled(const QString& recycledFile, QString& probl
     const FileContent content = contentOfFile(recycledFile);
     const QString chartNo = rows.isEmpty() ? QString() : rows.first().at(1).toString().trimmed();
     const QString key = rows.isEmpty() ? history_.registerName(path) : rows.first().at(0).toString().trimmed();
-    const AuditEntry line{AuditAction::Restore, chartNo, key, {}, content.sha256,
+    const AuditEntry line{AuditAction::Restore,
+                          chartNo,
+                          key,
+                          {},
+                          content.sha256,
                           QStringLiteral("from recycled ") + QFileInfo(recycledFile).fileName()};
     bool ok = true;
     for (const QVariantList& row : std::as_const(rows))
-        ok = ok
-             && connection->exec(QStringLiteral("insert into capture (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                     .arg(kRowColumns),
-                                 row, error);
-    ok = ok && connection->exec(QStringLiteral("delete from picture_recycled where recycled_file = ?"),
-                                {recycledFile}, error)
-         && HistoryRecords::recordContent(*connection, history_.registerName(path), content, error)
-         && HistoryRecords::recordAudit(*connection, history_.identity(), line, error) && connection->commit(error);
+        ok =
+            ok &&
+            connection->exec(
+                QStringLiteral("insert into capture (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kRowColumns),
+                row, error);
+    ok = ok &&
+         connection->exec(QStringLiteral("delete from picture_recycled where recycled_file = ?"), {recycledFile},
+                          error) &&
+         HistoryRecords::recordContent(*connection, history_.registerName(path), content, error) &&
+         HistoryRecords::recordAudit(*connection, history_.identity(), line, error) && connection->commit(error);
     if (!ok) {
         connection->rollback();
         problem = QStringLiteral("'%1'을(를) 복원하지 못하였습니다 (%2).").arg(file, error.text);

@@ -70,8 +70,8 @@ int putBackUnrecorded(PictureHistory& history, const QDateTime& now)
     int givenBack = 0;
     for (const QString& entry : entries) {
         const std::optional<PictureVersions::RecycledName> name = PictureVersions::parseRecycledName(entry);
-        if (!name || recorded.contains(entry)
-            || !isLeftoverOfEndedProcess(name->owner, name->recycledAt.toLocalTime(), now))
+        if (!name || recorded.contains(entry) ||
+            !isLeftoverOfEndedProcess(name->owner, name->recycledAt.toLocalTime(), now))
             continue;
         const QString path = pictureFilePath(pictureFolder, name->original);
         if (!path.isEmpty() && PictureVersions::putBack(area + u'/' + entry, path))
@@ -89,8 +89,8 @@ int emptyOlderThan(PictureHistory& history, Asker& asker, int days, const QDateT
     QStringList files;
     int rows = 0;
     if (!connection || !recycledRows(*connection, older, {cutoff}, files, rows, error)) {
-        asker.tell(QStringLiteral("화상정보 데이타를 열 수 없어 휴지통을 비우지 않았습니다.\n%1").arg(error.text), kTitle,
-                   AskIcon::Critical);
+        asker.tell(QStringLiteral("화상정보 데이타를 열 수 없어 휴지통을 비우지 않았습니다.\n%1").arg(error.text),
+                   kTitle, AskIcon::Critical);
         return -1;
     }
     if (rows == 0) {
@@ -106,10 +106,14 @@ int emptyOlderThan(PictureHistory& history, Asker& asker, int days, const QDateT
 
     // The emptying is on record before any file goes; files go before their rows, so a
     // crash never leaves a row-less file that the next start would give back.
-    const AuditEntry line{AuditAction::EmptyRecycle, {}, {}, {}, {},
+    const AuditEntry line{AuditAction::EmptyRecycle,
+                          {},
+                          {},
+                          {},
+                          {},
                           QStringLiteral("%1 recycled rows deleted before %2").arg(rows).arg(cutoff)};
-    if (!connection->begin(error) || !HistoryRecords::recordAudit(*connection, history.identity(), line, error)
-        || !connection->commit(error)) {
+    if (!connection->begin(error) || !HistoryRecords::recordAudit(*connection, history.identity(), line, error) ||
+        !connection->commit(error)) {
         connection->rollback();
         asker.tell(QStringLiteral("이력을 기록하지 못하여 휴지통을 비우지 않았습니다.\n%1").arg(error.text), kTitle,
                    AskIcon::Critical);
@@ -133,12 +137,14 @@ int emptyOlderThan(PictureHistory& history, Asker& asker, int days, const QDateT
         values << file;
     }
     if (!connection->exec(QStringLiteral("delete from picture_recycled ") + condition, values, error)) {
-        asker.tell(QStringLiteral("휴지통의 기록을 지우지 못하였습니다.\n%1").arg(error.text), kTitle, AskIcon::Warning);
+        asker.tell(QStringLiteral("휴지통의 기록을 지우지 못하였습니다.\n%1").arg(error.text), kTitle,
+                   AskIcon::Warning);
         return removed;
     }
     if (!kept.isEmpty())
-        asker.tell(QStringLiteral("휴지통의 파일 %1개를 지우지 못하였습니다:\n%2").arg(kept.size()).arg(kept.join(u'\n')),
-                   kTitle, AskIcon::Warning);
+        asker.tell(
+            QStringLiteral("휴지통의 파일 %1개를 지우지 못하였습니다:\n%2").arg(kept.size()).arg(kept.join(u'\n')),
+            kTitle, AskIcon::Warning);
     return removed;
 }
 

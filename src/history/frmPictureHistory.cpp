@@ -66,10 +66,10 @@ frmPictureHistory::frmPictureHistory(Workstation& workstation, QString chartNo, 
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("frmPictureHistory"));
     heading_ = new QLabel(this);
-    versionTable_ = makeTable(this, QStringLiteral("versionTable"),
-                              {QStringLiteral("미리보기"), QStringLiteral("보관한 때"), QStringLiteral("작업"),
-                               QStringLiteral("컴퓨터"), QStringLiteral("사용자"), QStringLiteral("크기"),
-                               QStringLiteral("해시")});
+    versionTable_ =
+        makeTable(this, QStringLiteral("versionTable"),
+                  {QStringLiteral("미리보기"), QStringLiteral("보관한 때"), QStringLiteral("작업"),
+                   QStringLiteral("컴퓨터"), QStringLiteral("사용자"), QStringLiteral("크기"), QStringLiteral("해시")});
     versionTable_->setIconSize(kPreviewSize);
     versionTable_->verticalHeader()->setDefaultSectionSize(kPreviewSize.height() + 4);
     recycledTable_ = makeTable(this, QStringLiteral("recycledTable"),

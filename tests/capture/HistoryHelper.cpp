@@ -32,9 +32,9 @@ QList<Filed> filedPictures(DbEngine& engine, const QString& location, const QStr
     DbError error;
     auto connection = engine.open(location, DbAccess::ReadOnly, DbTables::Register, error);
     QSqlQuery query;
-    if (!connection
-        || !connection->exec(query, QStringLiteral("select ymd, picnm from capture where code = ? and tn1 = 0"),
-                             {chartNo}, error))
+    if (!connection ||
+        !connection->exec(query, QStringLiteral("select ymd, picnm from capture where code = ? and tn1 = 0"), {chartNo},
+                          error))
         return pictures;
     while (query.next())
         pictures << Filed{query.value(0).toString().trimmed(), query.value(1).toString().trimmed(),
@@ -83,12 +83,12 @@ int main(int argc, char** argv)
     for (int cycle = 0; cycle < arguments[5].toInt(); ++cycle) {
         // A delete whose restore a kill cut off is restored first, so every picture keeps
         // taking part.
-        for (QString recycled; action == QStringLiteral("delete")
-                               && !(recycled = valueOf(engine, location,
-                                                       QStringLiteral("select recycled_file from picture_recycled "
-                                                                      "where code = ? and recycled_file <> ''"),
-                                                       {chartNo}))
-                                       .isEmpty();) {
+        for (QString recycled; action == QStringLiteral("delete") &&
+                               !(recycled = valueOf(engine, location,
+                                                    QStringLiteral("select recycled_file from picture_recycled "
+                                                                   "where code = ? and recycled_file <> ''"),
+                                                    {chartNo}))
+                                    .isEmpty();) {
             QString problem;
             if (!restore.restoreRecycled(recycled, problem)) {
                 err << "restore " << recycled << ": " << problem << '\n';
@@ -101,13 +101,15 @@ int main(int argc, char** argv)
             bool done = false;
             if (action == QStringLiteral("overwrite")) {
                 int error = 0;
-                done = history.replaceFile(path, writeNewBytes, AuditEntry{{}, chartNo, {}, {}, {}, {}}, problem, error);
+                done =
+                    history.replaceFile(path, writeNewBytes, AuditEntry{{}, chartNo, {}, {}, {}, {}}, problem, error);
             } else if (action == QStringLiteral("delete")) {
                 done = history.deleteVisitPicture(chartNo, picture.ymd, picture.picnm, problem) == 1;
-                const QString recycled = valueOf(
-                    engine, location,
-                    QStringLiteral("select recycled_file from picture_recycled where file = ? order by deleted_utc desc"),
-                    {picture.file});
+                const QString recycled =
+                    valueOf(engine, location,
+                            QStringLiteral(
+                                "select recycled_file from picture_recycled where file = ? order by deleted_utc desc"),
+                            {picture.file});
                 done = done && restore.restoreRecycled(recycled, problem);
             } else if (action == QStringLiteral("restore")) {
                 QList<PictureVersionItem> versions;

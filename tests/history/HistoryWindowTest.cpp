@@ -1,9 +1,9 @@
+#include "TwoVersionClinic.h"
 #include "history/PictureVersions.h"
 #include "history/frmPictureHistory.h"
 #include "platform/sheet/Sheet.h"
 #include "report/frmSpreadPreview.h"
 #include "support/PdfProbe.h"
-#include "TwoVersionClinic.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "history/HistoryQueries.h"
 #include "history/PictureRestore.h"
+#include "TwoVersionClinic.h"
+#include "history/HistoryQueries.h"
 #include "history/PictureVersions.h"
 #include "history/RecycleArea.h"
 #include "platform/files/ProcessOwnedName.h"
 #include "platform/picture/PictureFile.h"
-#include "TwoVersionClinic.h"
 
 #include <QProcess>
 #include <QTest>
@@ -112,7 +112,10 @@ private Q_SLOTS:
             QString problem;
             int error = 0;
             QVERIFY(history.replaceFile(
-                path, [](const QString& target) { return savePictureJpeg(Picture(QImage(8, 8, QImage::Format_RGB888)), target, 2); },
+                path,
+                [](const QString& target) {
+                    return savePictureJpeg(Picture(QImage(8, 8, QImage::Format_RGB888)), target, 2);
+                },
                 AuditEntry{}, problem, error));
         }
         for (const QString& path : paths) {
@@ -131,9 +134,12 @@ private Q_SLOTS:
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("told");
-        QTest::newRow("damaged version") << Backend::Sqlite << "damaged" << "손상";
-        QTest::newRow("the present bytes") << Backend::Sqlite << "present" << "이미";
-        QTest::newRow("never kept") << Backend::Sqlite << "missing" << "복원하지 않았습니다";
+        QTest::newRow("damaged version") << Backend::Sqlite << "damaged"
+                                         << "손상";
+        QTest::newRow("the present bytes") << Backend::Sqlite << "present"
+                                           << "이미";
+        QTest::newRow("never kept") << Backend::Sqlite << "missing"
+                                    << "복원하지 않았습니다";
     }
     void aVersionThatCannotBeRestoredLeavesThePicture()
     {
@@ -300,8 +306,8 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTime();
         const QString stamp = now.toUTC().addSecs(-60).toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
         const QString name = QStringLiteral("777.202403159");
-        const QString recycled = recycleArea(filed) + u'/' + stamp + (owner.isEmpty() ? QString() : u'.' + owner)
-                                 + u'-' + name;
+        const QString recycled =
+            recycleArea(filed) + u'/' + stamp + (owner.isEmpty() ? QString() : u'.' + owner) + u'-' + name;
         QVERIFY(QDir().mkpath(recycleArea(filed)));
         QVERIFY(writeFile(recycled, "deleted picture"));
         const QString path = QDir(filed.clinic.pictureFolder()).filePath(name);
