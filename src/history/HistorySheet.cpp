@@ -1,6 +1,9 @@
 #include "history/HistorySheet.h"
 
+#include "history/HistoryRecords.h"
+
 #include <QDateTime>
+#include <QHash>
 
 namespace ortivue {
 
@@ -31,6 +34,24 @@ QString shortHash(const QString& sha256)
 }
 
 } // namespace
+
+QString auditActionCaption(const QString& action)
+{
+    static const QHash<QString, QString> words{
+        {AuditAction::File, QStringLiteral("저장")},
+        {AuditAction::Refile, QStringLiteral("다시 저장")},
+        {AuditAction::Overwrite, QStringLiteral("덮어쓰기")},
+        {AuditAction::Delete, QStringLiteral("삭제")},
+        {AuditAction::Restore, QStringLiteral("복원")},
+        {AuditAction::Print, QStringLiteral("인쇄")},
+        {AuditAction::Export, QStringLiteral("내보내기")},
+        {AuditAction::DicomSend, QStringLiteral("DICOM 전송")},
+        {AuditAction::MemoChange, QStringLiteral("메모 변경")},
+        {AuditAction::EmptyRecycle, QStringLiteral("휴지통 비우기")},
+    };
+    const auto word = words.constFind(action);
+    return word == words.constEnd() ? action : QStringLiteral("%1 (%2)").arg(*word, action);
+}
 
 QString localTimeOf(const QString& utc)
 {
@@ -65,7 +86,7 @@ Sheet pictureHistorySheet(const QString& chartNo, const QString& pictureName, co
              true);
         for (const PictureVersionItem& item : versions)
             line(sheet, row++,
-                 {item.present ? QStringLiteral("현재") : localTimeOf(item.keptUtc), item.action,
+                 {item.present ? QStringLiteral("현재") : localTimeOf(item.keptUtc), auditActionCaption(item.action),
                   shortHash(item.sha256), item.host, item.osUser, QString::number(item.size)});
         ++row;
     }
@@ -85,7 +106,8 @@ Sheet pictureHistorySheet(const QString& chartNo, const QString& pictureName, co
          true);
     for (const AuditItem& item : audit)
         line(sheet, row++,
-             {localTimeOf(item.atUtc), item.action, item.pictureKey, item.host, item.osUser, item.detail});
+             {localTimeOf(item.atUtc), auditActionCaption(item.action), item.pictureKey, item.host, item.osUser,
+              item.detail});
     sheet.setMaxRows(row);
     return sheet;
 }

@@ -146,8 +146,8 @@ void frmPictureHistory::fillVersions()
         preview->setIcon(QIcon(previewOf(item.path)));
         versionTable_->setItem(row, 0, preview);
         setRow(versionTable_, row,
-               {item.present ? QStringLiteral("현재") : localTimeOf(item.keptUtc), item.action, item.host, item.osUser,
-                QString::number(item.size), item.sha256.left(12)},
+               {item.present ? QStringLiteral("현재") : localTimeOf(item.keptUtc), auditActionCaption(item.action),
+                item.host, item.osUser, QString::number(item.size), item.sha256.left(12)},
                1);
     }
 }
@@ -180,7 +180,8 @@ void frmPictureHistory::fillAudit()
     for (int row = 0; row < audit_.size(); ++row) {
         const AuditItem& item = audit_[row];
         setRow(auditTable_, row,
-               {localTimeOf(item.atUtc), item.action, item.pictureKey, item.host, item.osUser, item.detail});
+               {localTimeOf(item.atUtc), auditActionCaption(item.action), item.pictureKey, item.host, item.osUser,
+                item.detail});
     }
 }
 

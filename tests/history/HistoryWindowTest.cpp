@@ -66,10 +66,10 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(filed.path()), filed.first);
         QCOMPARE(filed.auditCount(QStringLiteral("restore")), 1);
         QCOMPARE(versions->rowCount(), 2);
-        QCOMPARE(versions->item(0, 2)->text(), QStringLiteral("restore"));
+        QCOMPARE(versions->item(0, 2)->text(), QStringLiteral("복원 (restore)"));
         QCOMPARE(versions->item(0, 6)->text(), sha256Of(filed.first).left(12));
         QCOMPARE(versions->item(1, 6)->text(), sha256Of(filed.second).left(12));
-        QCOMPARE(column(window.auditTable(), 1), (QStringList{"file", "re-file", "restore"}));
+        QCOMPARE(column(window.auditTable(), 1), (QStringList{"저장 (file)", "다시 저장 (re-file)", "복원 (restore)"}));
         QVERIFY(filed.clinic.asker().questions().isEmpty());
     }
 
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
         QCOMPARE(bytesOf(filed.path()), filed.second);
         QCOMPARE(window.recycledTable()->rowCount(), 0);
-        QCOMPARE(column(window.auditTable(), 1).last(), QStringLiteral("restore"));
+        QCOMPARE(column(window.auditTable(), 1).last(), QStringLiteral("복원 (restore)"));
 
         // Deleted again and emptied with no days to wait: the file is gone for good, on record.
         QVERIFY(history.recycleFile(filed.path(), problem));
@@ -154,8 +154,9 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("그림 이력")), qPrintable(text));
         QVERIFY(text.contains(filed.name()));
         QVERIFY(text.contains(TwoVersionClinic::kYmd + u'^'));
-        for (const char* action : {"file", "re-file", "delete"})
-            QVERIFY2(text.contains(QString::fromLatin1(action)), action);
+        for (const QString& action :
+             {QStringLiteral("저장 (file)"), QStringLiteral("다시 저장 (re-file)"), QStringLiteral("삭제 (delete)")})
+            QVERIFY2(text.contains(action), qPrintable(action));
         QVERIFY(text.contains(sha256Of(filed.first).left(12)));
     }
 };
