@@ -7,6 +7,8 @@
 #include "camera/LiveVideoView.h"
 #include "capture/BookmarkCopies.h"
 #include "capture/FilingLeftovers.h"
+#include "history/PictureHistory.h"
+#include "history/RecycleArea.h"
 #include "capture/frmBookMark.h"
 #include "platform/ask/ConsoleAsker.h"
 #include "platform/db/DbEngine.h"
@@ -330,6 +332,10 @@ int runWorkstation(int argc, char** argv)
         writeSampleSheet(dataDir);
     const bool captureFirst = workstation.startUp();
     FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
+    {
+        PictureHistory history = PictureHistory::of(workstation);
+        RecycleArea::putBackUnrecorded(history, lockedAt);
+    }
     BookmarkCopies::sweepLeftovers(QDir::tempPath(), lockedAt);
     if (!options.exportVisit.isEmpty()) {
         QTextStream out(stdout);

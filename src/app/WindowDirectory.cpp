@@ -22,6 +22,7 @@
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
 #include "report/frmSpreadPreview.h"
+#include "history/frmPictureHistory.h"
 #include "viewer/BoardPrintSheet.h"
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmDentalTitleIns.h"
@@ -65,6 +66,9 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     captureLinks.openMemo = [this] { showCaptureMemo(); };
     captureLinks.makePatientPhoto = [this] { showPatientPhoto(); };
     captureLinks.printSelection = [this] { printCaptureSelection(); };
+    captureLinks.showPictureHistory = [this](const QString& chartNo, const QString& path) {
+        showPictureHistory(chartNo, path, captureWindow_->window());
+    };
     captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
                                                          std::move(captureLinks));
 
@@ -255,6 +259,9 @@ frmOrtivue& WindowDirectory::board()
     links.showBookmarks = [this](bool visible) { showBookmarks(visible); };
     links.closeBookmarks = [this] { closeBookmarks(); };
     links.bookmarkDeselected = [this](int picture) { deselectBookmark(picture); };
+    links.showPictureHistory = [this](const QString& chartNo, const QString& path) {
+        showPictureHistory(chartNo, path, board_.get());
+    };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
 }
@@ -325,12 +332,34 @@ void WindowDirectory::showVisitPicker(bool fromCapture)
             workstation_, fromCapture ? static_cast<CaptureSlotAccess*>(capture) : nullptr,
             [this] { showBookmarkWindow().BookMark_Search(); }, parent);
         open->setAttribute(Qt::WA_DeleteOnClose);
+        open->setShowPictureHistory([this, open](const QString& chartNo, const QString& path) {
+            showPictureHistory(chartNo, path, open);
+        });
         visitPicker_ = open;
     }
     open->setOpenedFromCapture(fromCapture);
     open->show();
     open->raise();
     open->activateWindow();
+}
+
+// One history window at a time: a second request shows the newly asked picture instead.
+void WindowDirectory::showPictureHistory(const QString& chartNo, const QString& picturePath, QWidget* parent)
+{
+    delete pictureHistory_.data();
+    frmPictureHistory::Links links;
+    links.printPreview = [this](Sheet& sheet, const QString& chart) {
+        frmSpreadPreview preview(workstation_, pictureHistory_.data());
+        preview.SourceSpread = &sheet;
+        preview.setPdfName(chart, QDate::currentDate(), QStringLiteral("history"));
+        preview.exec();
+    };
+    auto* window = new frmPictureHistory(workstation_, chartNo, picturePath, std::move(links), parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    pictureHistory_ = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 frmBookMark* WindowDirectory::bookmarkWindow() const

@@ -65,6 +65,8 @@ private:
     void showCaptureReport();
     void showCaptureFolderDialog();
     void showVisitPicker(bool fromCapture);
+    // "그림 이력" of a patient's picture (or of the patient, with an empty path), above `parent`.
+    void showPictureHistory(const QString& chartNo, const QString& picturePath, QWidget* parent);
     // "추가하기": the capture window's selected pictures into the bookmark window.
     void addToBookmarks();
     QList<Picture> selectedBookmarkPictures() const;
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     QPointer<QWidget> saveDialog_;
     QPointer<QWidget> visitPicker_;
+    QPointer<QWidget> pictureHistory_;
     QPointer<QWidget> intro_; // the about panel of the board's first load, until it goes
     QPointer<frmPadientPic> patientPhoto_;
     std::unique_ptr<frmOrtivue> board_;

@@ -65,6 +65,8 @@ public:
         std::function<void(VideoControl&)> refreshImageSettings;
         // Acquires one scanned page; unset means the first SANE scanner.
         std::function<ScanResult()> scan;
+        // The history window of a patient's picture file; unset leaves its menu entry off.
+        std::function<void(const QString& chartNo, const QString& picturePath)> showPictureHistory;
     };
 
     enum Button {
@@ -116,6 +118,8 @@ public:
     int openDicomFile(const QString& path);
     // "DICOM 전송": the current patient's filed pictures of the current date to the archive.
     void Menu_DicomSend_Click();
+    // The history of the first selected slot's filed picture.
+    void Menu_History_Click();
     void applyEffect(Effect effect);
     void CaptureCom_Click(int index);
 

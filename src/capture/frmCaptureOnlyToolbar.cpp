@@ -199,6 +199,8 @@ void frmCaptureOnly::buildMenus()
         menuMode_->addAction(QStringLiteral("ORBScan 가져오기"), this, &frmCaptureOnly::Menu_ORBScan_Click);
     menuMode_->addAction(QStringLiteral("DICOM 열기"), this, &frmCaptureOnly::Menu_DicomOpen_Click);
     menuMode_->addAction(QStringLiteral("DICOM 전송"), this, &frmCaptureOnly::Menu_DicomSend_Click);
+    menuMode_->addAction(QStringLiteral("그림 이력"), this, &frmCaptureOnly::Menu_History_Click)
+        ->setEnabled(bool(links_.showPictureHistory));
     menuMode_->addSeparator();
 
     addChoiceEntries(this, menuMode_,

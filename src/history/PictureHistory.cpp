@@ -244,7 +244,13 @@ bool PictureHistory::recycleFile(const QString& path, QString& problem)
         return true;
     const QString name = registerName(path);
     const AuditEntry line{AuditAction::Delete, {}, name, kept.sha256, {}, QStringLiteral("recycled ") + name};
-    if (connection->begin(error) && HistoryRecords::forgetContent(*connection, name, error)
+    // The recycled row lets the file be restored or emptied like a deleted picture's; a file
+    // without rows has no register columns to keep.
+    const QString insertRecycled = QStringLiteral(
+        "insert into picture_recycled (recycled_file, file, sha256, deleted_utc) values (?, ?, ?, ?)");
+    if (connection->begin(error)
+        && connection->exec(insertRecycled, {recycledPath, name, kept.sha256, utcNow()}, error)
+        && HistoryRecords::forgetContent(*connection, name, error)
         && HistoryRecords::recordVersion(*connection, QFileInfo(path).absolutePath(), kept, name, error)
         && HistoryRecords::recordAudit(*connection, who_, line, error) && connection->commit(error))
         return true;

@@ -26,6 +26,8 @@ public:
     static PictureHistory of(Workstation& workstation);
 
     const HistoryIdentity& identity() const { return who_; }
+    DbEngine& engine() const { return engine_; }
+    const QString& registerLocation() const { return registerLocation_; }
     const QString& pictureFolder() const { return pictureFolder_; }
     // The name a file is known by in the register: its name when it lies in the picture
     // folder, else its whole path.

@@ -1,9 +1,12 @@
 #include "history/PictureVersions.h"
 
+#include "platform/files/ProcessOwnedName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -70,6 +73,8 @@ bool claim(const QByteArray& temporary, const QByteArray& final)
     ::unlink(temporary.constData());
     return linked;
 }
+
+const QString kStampFormat = QStringLiteral("yyyyMMddTHHmmsszzz");
 
 QString folderOf(const QString& path)
 {
@@ -144,10 +149,13 @@ bool recycle(const QString& path, QString& recycledPath, QString& problem)
     const QString folder = folderOf(path);
     if (!makeFolder(recycleFolder(folder), problem))
         return false;
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+    // The name tells, without the register, when and by whom the file was recycled and what
+    // it was called, so a start after a crash can give back a file whose delete never
+    // committed.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(kStampFormat) + u'.' + processOwnerTag();
     const QString name = QFileInfo(path).fileName();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        recycledPath = recycleFolder(folder) + u'/' + stamp + (attempt ? QStringLiteral("-%1").arg(attempt) : QString())
+        recycledPath = recycleFolder(folder) + u'/' + stamp + (attempt ? QStringLiteral("+%1").arg(attempt) : QString())
                        + u'-' + name;
         if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
                         QFile::encodeName(recycledPath).constData(), RENAME_NOREPLACE)
@@ -162,6 +170,21 @@ bool recycle(const QString& path, QString& recycledPath, QString& problem)
     problem = QStringLiteral("'%1' 파일을 휴지통 폴더로 옮길 수 없습니다 (%2).").arg(path, reason(errno));
     recycledPath.clear();
     return false;
+}
+
+std::optional<RecycledName> parseRecycledName(const QString& fileName)
+{
+    static const QRegularExpression named(QStringLiteral(
+        "^([0-9]{8}T[0-9]{9})\\.([A-Za-z0-9_-]+\\.[0-9]{1,10})(?:\\+[0-9]+)?-(.+)$"));
+    const QRegularExpressionMatch match = named.match(fileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const std::optional<ProcessOwner> owner = parseProcessOwnerTag(match.captured(2));
+    QDateTime at = QDateTime::fromString(match.captured(1), kStampFormat);
+    if (!owner || !at.isValid())
+        return std::nullopt;
+    at.setTimeSpec(Qt::UTC);
+    return RecycledName{match.captured(3), at, *owner};
 }
 
 bool putBack(const QString& recycledPath, const QString& path)

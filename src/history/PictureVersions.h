@@ -1,8 +1,11 @@
 #pragma once
 
 #include "history/FileContent.h"
+#include "platform/files/ProcessOwnedName.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace ortivue {
 
@@ -23,6 +26,15 @@ bool keep(const QString& path, FileContent& kept, QString& problem);
 
 // Moves `path` into the recycle area beside it under a name that no other recycled file has.
 bool recycle(const QString& path, QString& recycledPath, QString& problem);
+// What the name of a recycled file tells: the name it had, when it was recycled and which
+// process moved it. Nothing for names made otherwise (by earlier builds).
+struct RecycledName {
+    QString original;
+    QDateTime recycledAt;
+    ProcessOwner owner;
+};
+std::optional<RecycledName> parseRecycledName(const QString& fileName);
+
 // Gives a recycled file its name back, when the change that recycled it was not recorded.
 bool putBack(const QString& recycledPath, const QString& path);
 

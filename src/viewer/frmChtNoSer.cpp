@@ -99,6 +99,8 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     QPushButton* okButton = makeButton(QStringLiteral("확 인"), QStringLiteral("okButton"));
     QPushButton* cancelButton = makeButton(QStringLiteral("취  소"), QStringLiteral("cancelButton"));
     QPushButton* dicomButton = makeButton(QStringLiteral("DICOM 전송"), QStringLiteral("dicomSendButton"));
+    historyButton_ = makeButton(QStringLiteral("그림 이력"), QStringLiteral("historyButton"));
+    historyButton_->setEnabled(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("챠트번호"), this), 0, 0);
@@ -113,7 +115,8 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     layout->addWidget(deletePictureButton, 3, 3);
     layout->addWidget(okButton, 4, 2);
     layout->addWidget(cancelButton, 4, 3);
-    layout->addWidget(dicomButton, 4, 0, 1, 2);
+    layout->addWidget(dicomButton, 4, 0);
+    layout->addWidget(historyButton_, 4, 1);
     resize(820, 520);
     centreOnScreen(this);
     makeTopmostWithoutActivation(this);
@@ -129,6 +132,29 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     connect(okButton, &QPushButton::clicked, this, &frmChtNoSer::handOver);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
     connect(dicomButton, &QPushButton::clicked, this, &frmChtNoSer::sendToArchive);
+    connect(historyButton_, &QPushButton::clicked, this, &frmChtNoSer::showHistory);
+}
+
+void frmChtNoSer::setShowPictureHistory(HistoryOpener opener)
+{
+    showPictureHistory_ = std::move(opener);
+    historyButton_->setEnabled(bool(showPictureHistory_));
+}
+
+void frmChtNoSer::showHistory()
+{
+    const QString chartNo = this->chartNo();
+    if (!showPictureHistory_)
+        return;
+    if (chartNo.isEmpty()) {
+        workstation_.asker().tell(QStringLiteral("챠트번호를 넣으세요."), QStringLiteral("그림 이력"),
+                                  AskIcon::Information);
+        return;
+    }
+    const QList<QListWidgetItem*> selected = pictureList_->selectedItems();
+    const QString path =
+        selected.isEmpty() ? QString() : pictureFilePath(workstation_.Setup(40), selected.first()->text());
+    showPictureHistory_(chartNo, path);
 }
 
 void frmChtNoSer::sendToArchive()

@@ -35,6 +35,13 @@ public:
     // whether the visit goes to the bookmark window. Kept apart from Call_Mode, which other
     // dialogs clear while this one stays open.
     void setOpenedFromCapture(bool fromCapture) { openedFromCapture_ = fromCapture; }
+    // The history window of a patient's picture file (or of the patient alone, with an empty
+    // path). Unset leaves "그림 이력" off.
+    using HistoryOpener = std::function<void(const QString& chartNo, const QString& picturePath)>;
+    void setShowPictureHistory(HistoryOpener opener);
+    QPushButton* historyButton() const { return historyButton_; }
+    // The first selected picture's history, or the patient's when none is selected.
+    void showHistory();
 
     QLineEdit* chartNoBox() const { return chartNoBox_; }
     QLabel* patientPanel() const { return patientPanel_; }
@@ -71,6 +78,8 @@ private:
     QListWidget* pictureList_;
     QLabel* preview_;
     QList<QPushButton*> keys_;
+    QPushButton* historyButton_ = nullptr;
+    HistoryOpener showPictureHistory_;
 };
 
 } // namespace ortivue

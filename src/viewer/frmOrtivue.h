@@ -48,6 +48,8 @@ public:
         std::function<void()> closeBookmarks;
         std::function<void(int captureSlot)> captureDeselected;
         std::function<void(int bookmarkPicture)> bookmarkDeselected;
+        // The history window of a picture file of a patient; unset leaves its menu entry off.
+        std::function<void(const QString& chartNo, const QString& picturePath)> showPictureHistory;
     };
 
     enum Button {
@@ -105,6 +107,8 @@ public:
     void searchTyped();
     void applyEffect(BoardSlots::Effect effect);
     void saveSelected();
+    // The history window of the first selected picture.
+    void showSelectedHistory();
     // Empties every slot and closes the bookmark window.
     void emptyBoard();
     // A title's pictures from the title folder replace what the slots hold; names left when

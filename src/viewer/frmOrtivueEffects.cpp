@@ -1,5 +1,6 @@
 #include "viewer/frmOrtivue.h"
 
+#include "platform/ask/Asker.h"
 #include "workstation/Workstation.h"
 
 #include <QAction>
@@ -35,6 +36,23 @@ void frmOrtivue::buildEventMenu()
     QAction* save = EventMenu_->addAction(QStringLiteral("저장"));
     save->setObjectName(QStringLiteral("MenuWT"));
     connect(save, &QAction::triggered, this, &frmOrtivue::saveSelected);
+    QAction* history = EventMenu_->addAction(QStringLiteral("그림 이력"));
+    history->setObjectName(QStringLiteral("MenuHistory"));
+    history->setEnabled(bool(links_.showPictureHistory));
+    connect(history, &QAction::triggered, this, &frmOrtivue::showSelectedHistory);
+}
+
+void frmOrtivue::showSelectedHistory()
+{
+    const QList<int> selected = rules_->selectedSlots();
+    if (selected.isEmpty() || !links_.showPictureHistory) {
+        workstation_.asker().tell(QStringLiteral("이력을 볼 그림을 선택하세요."), QStringLiteral("그림 이력"),
+                                  AskIcon::Information);
+        return;
+    }
+    // Filed pictures are named "<chart number>.<picture name>".
+    const QString name = rules_->name(selected.first()).trimmed();
+    links_.showPictureHistory(name.section(u'.', 0, 0), rules_->titleFile(name));
 }
 
 void frmOrtivue::applyEffect(BoardSlots::Effect effect)

@@ -5,6 +5,7 @@
 #include "capture/frmBookMark.h"
 #include "capture/frmCaptureInset.h"
 #include "capture/frmCaptureOnly.h"
+#include "history/frmPictureHistory.h"
 #include "platform/video/VideoControl.h"
 #include "viewer/frmChtNoSer.h"
 #include "viewer/frmOrtivue.h"
@@ -14,6 +15,7 @@
 #include "workstation/Class_Setup.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -58,6 +60,25 @@ private Q_SLOTS:
         VideoControl& camera = program.capture->ICImagingControl1();
         QVERIFY(camera.liveVideoRunning());
         QCOMPARE(program.directory.imageSettings().ImagingControl(), &camera);
+    }
+
+    void theVisitPickerOpensOneHistoryWindowThatPrints()
+    {
+        Program program;
+        QVERIFY2(program.clinic.ok(), qPrintable(program.clinic.error()));
+        QVERIFY(program.openCapture());
+        QTest::mouseClick(program.capture->CaptureCom(frmCaptureOnly::Bookmark), Qt::LeftButton);
+        auto* picker = program.capture->findChild<frmChtNoSer*>();
+        QVERIFY(picker);
+        QVERIFY(picker->historyButton()->isEnabled());
+        picker->chartNoBox()->setText(QStringLiteral("777"));
+        QTest::mouseClick(picker->historyButton(), Qt::LeftButton);
+        QTest::mouseClick(picker->historyButton(), Qt::LeftButton);
+        QTRY_COMPARE(picker->findChildren<frmPictureHistory*>().size(), 1);
+        frmPictureHistory* history = picker->findChild<frmPictureHistory*>();
+        QVERIFY(history->isVisible());
+        QVERIFY(history->printButton()->isEnabled());
+        QCOMPARE(history->windowTitle(), QStringLiteral("그림 이력"));
     }
 
     void captureDialogsOpenOnceAndComeToTheFront_data()

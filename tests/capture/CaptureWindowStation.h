@@ -102,6 +102,8 @@ struct Station {
         frmCaptureOnly::Links all = links();
         if (extra.scan)
             all.scan = extra.scan;
+        if (extra.showPictureHistory)
+            all.showPictureHistory = extra.showPictureHistory;
         window = std::make_unique<frmCaptureOnly>(workstation, devices, deviceSettings, all);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))

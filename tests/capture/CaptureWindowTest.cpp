@@ -409,6 +409,29 @@ private slots:
         QCOMPARE(station.workstation.globals.PicShow_Count, qint16(2));
     }
 
+    void historyEntryOpensTheSelectedFiledSlotsHistory()
+    {
+        Station station(false);
+        QStringList opened;
+        frmCaptureOnly::Links links;
+        links.showPictureHistory = [&opened](const QString& chartNo, const QString& path) { opened << chartNo << path; };
+        frmCaptureOnly& window = station.open(links);
+        CaptureState& capture = station.workstation.capture;
+        capture.Cur_ChtNo = QStringLiteral("777");
+        station.fill(2, Qt::red); // not filed
+        station.fill(3, Qt::green);
+        capture.Pic_Nm[3] = QStringLiteral("202403154");
+        capture.Pic_No[3] = 4;
+        press(window.Capture_Lead(2), QPoint(3, 3));
+        window.Menu_History_Click();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(station.asker.questions().last().text, QStringLiteral("이력을 볼 저장된 그림을 선택하세요."));
+
+        press(window.Capture_Lead(3), QPoint(3, 3));
+        window.Menu_History_Click();
+        QCOMPARE(opened, (QStringList{"777", QDir(station.workstation.Setup(40)).filePath("777.202403154")}));
+    }
+
     void rightButtonOpensTheEnlargedViewerWithCopies()
     {
         Station station(false);

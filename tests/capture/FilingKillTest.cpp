@@ -1,7 +1,12 @@
 // Filing killed with SIGKILL at random moments, again and again, on both backends: after the
 // start-up tidy no register row is without its file and no temporary file is left. Files
-// whose row never committed are listed, not removed.
+// whose row never committed are listed, not removed. The same for overwriting, deleting and
+// restoring filed pictures: every picture is whole, and the bytes it had before are kept.
 #include "capture/FilingLeftovers.h"
+#include "history/FileContent.h"
+#include "history/PictureHistory.h"
+#include "history/PictureVersions.h"
+#include "history/RecycleArea.h"
 #include "platform/files/ProcessOwnedName.h"
 #include "support/ClinicFixture.h"
 #include "support/TempFolder.h"
@@ -10,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -79,6 +85,57 @@ private Q_SLOTS:
         QCOMPARE(rowsWithoutFile, 0);
         QCOMPARE(temporariesLeft, 0);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), int(names.size()) + int(unregistered.size()));
+    }
+
+    void hardKillsWhileChangingFiledPicturesLoseNothing_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("runs");
+        for (const Backend backend : test::allBackends())
+            for (const char* action : {"overwrite", "delete", "restore"})
+                QTest::newRow(test::rowTag(backend, action))
+                    << backend << QString::fromLatin1(action) << (backend == Backend::Sqlite ? 30 : 15);
+    }
+    void hardKillsWhileChangingFiledPicturesLoseNothing()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, action);
+        QFETCH(int, runs);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        ClinicFixture clinic(backend);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        const QString folder = clinic.pictureFolder();
+        // Three pictures, each written over once so each has an earlier version.
+        QVERIFY(runToEnd(FILING_HELPER, {clinic.registerLocation(), clinic.personLocation(), folder, "K7", "20240315",
+                                         "3", "kill", "#a04020"}));
+        QVERIFY(runToEnd(HISTORY_HELPER, {clinic.registerLocation(), folder, "K7", "overwrite", "1"}));
+        PictureHistory history(clinic.workstation().db(), clinic.registerLocation(), folder,
+                               HistoryIdentity::ofThisProcess());
+        auto* random = QRandomGenerator::global();
+        int givenBack = 0;
+        for (int run = 0; run < runs; ++run) {
+            QProcess helper;
+            helper.start(HISTORY_HELPER, {clinic.registerLocation(), folder, "K7", action, "1000"});
+            QVERIFY(helper.waitForStarted());
+            QThread::msleep(random->bounded(50, 400)); // a random point of the changes
+            helper.kill();
+            QVERIFY(helper.waitForFinished());
+            QVERIFY2(helper.exitStatus() == QProcess::CrashExit, helper.readAllStandardError().constData());
+
+            // The next start.
+            const QDateTime now = QDateTime::currentDateTime();
+            FilingLeftovers::sweepTemporaries(folder, now);
+            givenBack += RecycleArea::putBackUnrecorded(history, now);
+            const QString problems = historyProblems(clinic, folder);
+            QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(run).arg(problems)));
+        }
+        qInfo("%d kills: %d audit lines, %d recycled files given back at the next start", runs,
+              clinic.registerTable().value("select count(*) from picture_audit").toInt(), givenBack);
+        // And the pictures still take every change.
+        for (const char* each : {"overwrite", "delete", "restore"})
+            QVERIFY(runToEnd(HISTORY_HELPER, {clinic.registerLocation(), folder, "K7", each, "1"}));
+        QCOMPARE(historyProblems(clinic, folder), QString());
     }
 
     void sweepTakesOnlyTemporariesNoRunningWorkstationOwns_data()
@@ -176,6 +233,70 @@ private Q_SLOTS:
     }
 
 private:
+    static bool runToEnd(const QString& program, const QStringList& arguments)
+    {
+        QProcess helper;
+        helper.start(program, arguments);
+        const bool ended = helper.waitForFinished(120000);
+        if (!ended || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+            qWarning("%s", helper.readAllStandardError().constData());
+        return ended && helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0;
+    }
+
+    static bool wholeJpeg(const QByteArray& bytes)
+    {
+        return bytes.startsWith("\xff\xd8") && bytes.endsWith("\xff\xd9");
+    }
+
+    // What is wrong with the three pictures of K7 after a kill and the next start: a row
+    // without its file, a picture that is not whole, bytes the register last knew that are
+    // neither the file's nor kept as a version, a deleted picture whose bytes are gone, a
+    // picture file no row names, or a picture missing altogether.
+    static QString historyProblems(ClinicFixture& clinic, const QString& folder)
+    {
+        QStringList problems;
+        test::OtherProgram& reg = clinic.registerTable();
+        QSet<QString> pictures;
+        for (const QVariant& name : reg.column("select picnm from capture where code = 'K7' and tn1 = 0")) {
+            const QString file = "K7." + name.toString().trimmed();
+            pictures.insert(file);
+            QFile picture(QDir(folder).filePath(file));
+            if (!picture.open(QIODevice::ReadOnly)) {
+                problems << file + " has a row but no file (recycled: "
+                                + QDir(PictureVersions::recycleFolder(folder)).entryList(QDir::Files).join(u',') + ")";
+                continue;
+            }
+            const QByteArray bytes = picture.readAll();
+            if (!wholeJpeg(bytes))
+                problems << file + " is not a whole picture";
+            const QString known = reg.value("select sha256 from picture_content where file = ?", {file}).toString();
+            const QString kept = PictureVersions::versionPath(folder, known);
+            if (known.isEmpty())
+                problems << file + " has no content row";
+            else if (known != sha256Of(bytes) && contentOfFile(kept).sha256 != known)
+                problems << file + " lost the bytes the register knew";
+        }
+        const QVariantList recycled = reg.column("select recycled_file from picture_recycled where code = 'K7'");
+        for (int row = 0; row < recycled.size(); ++row) {
+            const QString file = reg.column("select file from picture_recycled where code = 'K7'").at(row).toString();
+            const QString sha256 = reg.column("select sha256 from picture_recycled where code = 'K7'").at(row).toString();
+            pictures.insert(file);
+            if (contentOfFile(recycled[row].toString()).sha256 != sha256
+                && contentOfFile(PictureVersions::versionPath(folder, sha256)).sha256 != sha256)
+                problems << file + " was deleted and its bytes are gone";
+        }
+        QStringList unregistered;
+        QString error;
+        if (!FilingLeftovers::unregisteredPictures(clinic.workstation().db(), clinic.registerLocation(), folder,
+                                                   unregistered, error))
+            problems << error;
+        for (const QString& file : std::as_const(unregistered))
+            problems << file + " has no row";
+        if (pictures.size() != 3)
+            problems << QStringLiteral("%1 pictures instead of 3").arg(pictures.size());
+        return problems.join(QStringLiteral("; "));
+    }
+
     // Waits for the stop to take effect, leaving the child's state for QProcess to collect;
     // false when it ended instead.
     static bool waitUntilStopped(pid_t pid)

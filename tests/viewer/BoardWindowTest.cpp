@@ -152,7 +152,34 @@ private slots:
             menu << (action->isSeparator() ? QStringLiteral("-") : action->objectName() + u' ' + action->text());
         QCOMPARE(menu,
                  (QStringList{"MenuUD 상하 뒤집기", "MenuLR 좌우 뒤집기", "MenuBW 흑백으로", "MenuNT 네거티브",
-                              "MenuSP 선명하게", "MenuES 엠보싱", "-", "MenuRP 원래대로....", "-", "MenuWT 저장"}));
+                              "MenuSP 선명하게", "MenuES 엠보싱", "-", "MenuRP 원래대로....", "-", "MenuWT 저장",
+                              "MenuHistory 그림 이력"}));
+    }
+
+    void historyEntryOpensTheSelectedPicturesHistory()
+    {
+        Fixture f;
+        QAction* history = f.board->EventMenu()->findChild<QAction*>(QStringLiteral("MenuHistory"));
+        QVERIFY(!history->isEnabled()); // no history window wired in this fixture
+        f.board.reset();
+        QStringList opened;
+        frmOrtivue::Links links;
+        links.showPictureHistory = [&opened](const QString& chartNo, const QString& path) {
+            opened << chartNo << path;
+        };
+        f.board = std::make_unique<frmOrtivue>(f.workstation, links);
+        f.board->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.board.get()));
+        history = f.board->EventMenu()->findChild<QAction*>(QStringLiteral("MenuHistory"));
+        QVERIFY(history->isEnabled());
+        history->trigger();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(f.asker.questions().last().text, QStringLiteral("이력을 볼 그림을 선택하세요."));
+
+        f.loadByChart(QStringLiteral("1001"));
+        f.click(3);
+        history->trigger();
+        QCOMPARE(opened, (QStringList{"1001", QDir(f.titles).filePath(f.workstation.globals.Cmp_Nm[3])}));
     }
 
     void doubleClickLoadsTheChartNumbersFiles()

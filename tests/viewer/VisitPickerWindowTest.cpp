@@ -233,6 +233,34 @@ private Q_SLOTS:
         QCOMPARE(clinic.registerTable().value("select count(*) from picture_audit where action = 'delete'").toInt(), 2);
     }
 
+    void historyButtonOpensTheChosenPicturesHistory()
+    {
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        fillClinic(clinic);
+        Workstation& ws = clinic.workstation();
+        test::MemorySlots captureSlots(ws.capture);
+        frmChtNoSer picker(ws, captureSlots);
+        QVERIFY(!picker.historyButton()->isEnabled());
+        QStringList opened;
+        picker.setShowPictureHistory([&opened](const QString& chartNo, const QString& path) {
+            opened << chartNo << path;
+        });
+        QVERIFY(picker.historyButton()->isEnabled());
+        picker.chartNoBox()->setText("1234567");
+        picker.listDates();
+        picker.dateGrid()->setCurrentCell(1, 0);
+        picker.pictureList()->item(1)->setSelected(true);
+        QTest::mouseClick(picker.historyButton(), Qt::LeftButton);
+        QCOMPARE(opened, (QStringList{"1234567", QDir(clinic.pictureFolder()).filePath("1234567.202401022")}));
+
+        // No picture chosen: the patient's history, where deleted pictures wait.
+        opened.clear();
+        picker.pictureList()->clearSelection();
+        QTest::mouseClick(picker.historyButton(), Qt::LeftButton);
+        QCOMPARE(opened, (QStringList{"1234567", QString()}));
+    }
+
     // Rows another program filed name their files by other rules; each goes by its own row,
     // and a delete that finds nothing says so.
     void oneDeleteRemovesItsRowWhateverItsFileIsNamed_data()
