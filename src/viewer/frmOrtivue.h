@@ -97,6 +97,9 @@ public:
     void openSearchPanel(bool doubleClickLoading);
     void closeSearchPanel();
     void fillFileList();
+    // Fills the list again after a change of the folder's files, keeping the row of the file
+    // that was active.
+    void refreshFileList();
     void setActiveRow(int row);
     int activeRow() const;
     // Double-click on the file list: the active row's chart number into the empty slots.
