@@ -94,6 +94,7 @@ void frmOrtivue::buildSearchPanel()
     connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this, [this] {
         if (listFilled_)
             refreshFileList();
+        markReplacedSlots();
     });
 }
 

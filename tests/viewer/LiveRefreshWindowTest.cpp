@@ -1,7 +1,15 @@
+#include "history/PictureHistory.h"
+#include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
+#include "support/MemorySlots.h"
+#include "viewer/frmChtNoSer.h"
 #include "viewer/frmOrtivue.h"
 #include "workstation/RegisterChanges.h"
 
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
@@ -36,6 +44,20 @@ QStringList listed(const frmOrtivue& board)
     for (int row = 0; row < board.vaSpread3()->rowCount(); ++row)
         names << board.vaSpread3()->item(row, 0)->text();
     return names;
+}
+
+QStringList listed(const QListWidget& list)
+{
+    QStringList names;
+    for (int row = 0; row < list.count(); ++row)
+        names << list.item(row)->text();
+    return names;
+}
+
+bool marked(const frmOrtivue& board, int slot)
+{
+    const QLabel* label = board.nameLabel(slot);
+    return label->isVisible() && label->text().startsWith(QStringLiteral("바뀐 그림"));
 }
 
 QString activeName(const frmOrtivue& board)
@@ -77,6 +99,78 @@ private slots:
         QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("A0"), 1, why), qPrintable(why));
         QTRY_COMPARE(listed(*board), QStringList{"A0." + kYmd + "1"} + firstTwo);
         QCOMPARE(activeName(*board), firstTwo.last());
+    }
+
+    // A picture on the board whose file another workstation has since saved over is marked,
+    // so the old picture is not taken for the new one; its neighbour stays unmarked.
+    void aBoardSlotWhoseFileWasReplacedIsMarked_data() { test::addBackendRows(); }
+    void aBoardSlotWhoseFileWasReplacedIsMarked()
+    {
+        QFETCH(Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        ClinicFixture clinic(backend);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        Workstation& ws = clinic.workstation();
+        QString why;
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("R2"), 2, why), qPrintable(why));
+        auto board = std::make_unique<frmOrtivue>(ws, frmOrtivue::Links{});
+        board->show();
+        QVERIFY(QTest::qWaitForWindowExposed(board.get()));
+        const QString first = "R2." + kYmd + "1";
+        const QString second = "R2." + kYmd + "2";
+        QCOMPARE(board->rules().place({{1, first}, {2, second}}).size(), 2);
+        if (backend == Backend::Postgres)
+            QTRY_VERIFY(ws.registerChanges().listening());
+        QVERIFY(!marked(*board, 1));
+
+        // The other workstation's save over the file, through its picture history.
+        PictureHistory other(ws.db(), clinic.registerLocation(), clinic.pictureFolder(),
+                             HistoryIdentity{QStringLiteral("chair-2"), QStringLiteral("nurse")});
+        QImage blue(64, 48, QImage::Format_RGB888);
+        blue.fill(Qt::blue);
+        QString problem;
+        int error = 0;
+        QVERIFY(other.replaceFile(
+            QDir(clinic.pictureFolder()).filePath(first),
+            [&blue](const QString& path) { return savePictureJpeg(Picture(blue), path, 2); },
+            AuditEntry{AuditAction::Overwrite, QStringLiteral("R2"), {}, {}, {}, {}}, problem, error));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QTRY_VERIFY(marked(*board, 1));
+        QVERIFY(!marked(*board, 2));
+    }
+
+    // The visit picker lists the dates and pictures again when another workstation files for
+    // the patient it shows; the chosen date stays chosen.
+    void theVisitPickerListsPicturesFiledElsewhere_data() { test::addBackendRows(); }
+    void theVisitPickerListsPicturesFiledElsewhere()
+    {
+        QFETCH(Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        ClinicFixture clinic(backend);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        Workstation& ws = clinic.workstation();
+        QString why;
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("V1"), 1, why), qPrintable(why));
+        test::MemorySlots captureSlots(ws.capture);
+        frmChtNoSer picker(ws, captureSlots);
+        picker.show();
+        picker.chartNoBox()->setText(QStringLiteral("V1"));
+        picker.listDates();
+        picker.dateGrid()->setCurrentCell(1, 0);
+        QCOMPARE(listed(*picker.pictureList()), QStringList{"V1." + kYmd + "1"});
+        picker.pictureList()->setCurrentRow(0);
+        if (backend == Backend::Postgres)
+            QTRY_VERIFY(ws.registerChanges().listening());
+
+        // The user has begun to type another patient meanwhile.
+        picker.chartNoBox()->setText(QStringLiteral("V"));
+        const QString typed = picker.chartNoBox()->text();
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("V1"), 2, why), qPrintable(why));
+        QTRY_COMPARE(listed(*picker.pictureList()), (QStringList{"V1." + kYmd + "1", "V1." + kYmd + "2", "V1." + kYmd + "3"}));
+        QCOMPARE(picker.dateGrid()->currentRow(), 1);
+        QCOMPARE(picker.pictureList()->currentRow(), 0);
+        QCOMPARE(picker.chartNoBox()->text(), typed);
     }
 };
 
