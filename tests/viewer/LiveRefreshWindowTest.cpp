@@ -1,9 +1,12 @@
+#include "capture/BookmarkCopies.h"
+#include "capture/frmBookMark.h"
 #include "history/PictureHistory.h"
 #include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"
 #include "viewer/frmChtNoSer.h"
 #include "viewer/frmOrtivue.h"
+#include "widgets/PictureBox.h"
 #include "workstation/RegisterChanges.h"
 
 #include <QDir>
@@ -58,6 +61,14 @@ bool marked(const frmOrtivue& board, int slot)
 {
     const QLabel* label = board.nameLabel(slot);
     return label->isVisible() && label->text().startsWith(QStringLiteral("바뀐 그림"));
+}
+
+int shownPictures(const frmBookMark& window)
+{
+    int count = 0;
+    for (int k = 0; k < frmBookMark::kPictures; ++k)
+        count += window.BookMarkPic(k)->holdsPicture();
+    return count;
 }
 
 QString activeName(const frmOrtivue& board)
@@ -171,6 +182,40 @@ private slots:
         QCOMPARE(picker.dateGrid()->currentRow(), 1);
         QCOMPARE(picker.pictureList()->currentRow(), 0);
         QCOMPARE(picker.chartNoBox()->text(), typed);
+    }
+
+    // The bookmark window's search result follows the patient's pictures filed elsewhere,
+    // although the user has picked another patient in the meantime. The newest pictures come
+    // first, so the page's pictures moved: the picked one is let go rather than a highlight
+    // left on a picture the user never picked.
+    void theBookmarkWindowShowsPicturesFiledElsewhere_data() { test::addBackendRows(); }
+    void theBookmarkWindowShowsPicturesFiledElsewhere()
+    {
+        QFETCH(Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        ClinicFixture clinic(backend);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        Workstation& ws = clinic.workstation();
+        QString why;
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("B1"), 1, why), qPrintable(why));
+        BookmarkCopies copies;
+        frmBookMark window(ws, copies, frmBookMark::Links{});
+        window.show();
+        ws.program.Sel_ChtNo = QStringLiteral("B1");
+        ws.program.Sel_Ymd = kYmd;
+        window.BookMark_Search();
+        QCOMPARE(shownPictures(window), 1);
+        window.toggleSelection(0);
+        QVERIFY(window.BookMarkPic(0)->isSelected());
+        if (backend == Backend::Postgres)
+            QTRY_VERIFY(ws.registerChanges().listening());
+
+        ws.program.Sel_ChtNo = QStringLiteral("X9");
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("B1"), 2, why), qPrintable(why));
+        QTRY_COMPARE(shownPictures(window), 3);
+        QCOMPARE(ws.program.Sel_ChtNo, QStringLiteral("X9"));
+        QVERIFY(!window.BookMarkPic(0)->isSelected());
+        QCOMPARE(ws.globals.BookMark_Sel[0], qint16(0));
     }
 };
 
