@@ -5,6 +5,7 @@
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"
 #include "viewer/frmChtNoSer.h"
+#include "viewer/frmDentalTitle.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 #include "workstation/RegisterChanges.h"
@@ -29,11 +30,15 @@ const QString kYmd = QStringLiteral("20240315");
 
 // Another workstation on the same register and picture folder: a process of its own that
 // files `count` pictures for `chartNo` through the program's own filing.
-bool fileFromAnotherProcess(ClinicFixture& clinic, const QString& chartNo, int count, QString& why)
+bool fileFromAnotherProcess(ClinicFixture& clinic, const QString& chartNo, int count, QString& why,
+                            const QString& smallTitle = {})
 {
     QProcess process;
-    process.start(FILING_HELPER, {clinic.registerLocation(), clinic.personLocation(), clinic.pictureFolder(), chartNo,
-                                  kYmd, QString::number(count), QStringLiteral("다른"), QStringLiteral("#20a040")});
+    QStringList arguments{clinic.registerLocation(), clinic.personLocation(), clinic.pictureFolder(), chartNo,
+                          kYmd, QString::number(count), QStringLiteral("다른"), QStringLiteral("#20a040")};
+    if (!smallTitle.isEmpty())
+        arguments << smallTitle;
+    process.start(FILING_HELPER, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         why = QString::fromUtf8(process.readAllStandardError());
         return false;
@@ -216,6 +221,47 @@ private slots:
         QCOMPARE(ws.program.Sel_ChtNo, QStringLiteral("X9"));
         QVERIFY(!window.BookMarkPic(0)->isSelected());
         QCOMPARE(ws.globals.BookMark_Sel[0], qint16(0));
+    }
+
+    // The title window's open small title lists the pictures another workstation files under
+    // it; the entry in view stays in view and an entry the user took off stays off.
+    void theTitleWindowListsPicturesFiledElsewhere_data() { test::addBackendRows(); }
+    void theTitleWindowListsPicturesFiledElsewhere()
+    {
+        QFETCH(Backend, backend);
+        ORTIVUE_REQUIRE_BACKEND(backend);
+        ClinicFixture clinic(backend);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        Workstation& ws = clinic.workstation();
+        const QString titleRow = QStringLiteral(
+            "insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, tt3) "
+            "values (?, ?, '20200101', 0, 'jpg', ' ', ?, 0, 0, ' ', ' ', ' ')");
+        QVERIFY(clinic.registerTable().exec(titleRow, {QStringLiteral("+Front"), QStringLiteral(" "), 1}));
+        QVERIFY(clinic.registerTable().exec(titleRow, {QStringLiteral("-Smile"), QStringLiteral("FRONT"), 2}));
+        QString why;
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("T1"), 2, why, QStringLiteral("Smile")), qPrintable(why));
+
+        frmDentalTitle titles(ws, frmDentalTitle::Links{});
+        titles.show();
+        titles.openSmallTitle(QStringLiteral("Smile"));
+        QListWidget* list = titles.List1();
+        const QString first = "T1." + kYmd + "1";
+        const QString second = "T1." + kYmd + "2";
+        QCOMPARE(listed(*list), (QStringList{first, second}));
+        // The user's double-click takes an entry off the list.
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); // the press the double-click follows
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(listed(*list), QStringList{second});
+        list->setCurrentRow(0);
+        if (backend == Backend::Postgres)
+            QTRY_VERIFY(ws.registerChanges().listening());
+
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("T2"), 1, why, QStringLiteral("Smile")), qPrintable(why));
+        QTRY_COMPARE(listed(*list).size(), 2);
+        QVERIFY(listed(*list).contains("T2." + kYmd + "1"));
+        QVERIFY(!listed(*list).contains(first));
+        QCOMPARE(list->currentItem()->text(), second);
     }
 };
 
