@@ -1,6 +1,9 @@
 #include "workstation/RegisterChanges.h"
+#include "history/PictureHistory.h"
+#include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -90,6 +93,51 @@ private slots:
         QString why;
         QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("L2"), 1, why), qPrintable(why));
         QTRY_VERIFY(chartNos(spy).contains(QStringLiteral("L2")));
+    }
+
+    // Each kind of change names its patient to the other workstations, and an action that
+    // changes no picture tells nobody. The print comes first: had it been announced, its notice
+    // would arrive before the change's, as the server delivers them in the order of commit.
+    void eachChangeOfAPictureIsAnnounced_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("overwrite") << "overwrite";
+        QTest::newRow("delete of a picture") << "delete picture";
+        QTest::newRow("delete of a visit") << "delete visit";
+    }
+    void eachChangeOfAPictureIsAnnounced()
+    {
+        QFETCH(QString, change);
+        ORTIVUE_REQUIRE_BACKEND(Backend::Postgres);
+        ClinicFixture clinic(Backend::Postgres);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QString why;
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("L3"), 2, why), qPrintable(why));
+        RegisterChanges& changes = clinic.workstation().registerChanges();
+        QTRY_VERIFY(changes.listening());
+        QSignalSpy spy(&changes, &RegisterChanges::picturesChanged);
+
+        PictureHistory history(clinic.workstation().db(), clinic.registerLocation(), clinic.pictureFolder(),
+                               HistoryIdentity{QStringLiteral("chair-3"), QStringLiteral("doctor")});
+        QString problem;
+        QVERIFY(history.recordAction({AuditAction::Print, QStringLiteral("P9"), {}, {}, {}, {}}, problem));
+        int done = 0;
+        if (change == "overwrite") {
+            QImage grey(32, 24, QImage::Format_RGB888);
+            grey.fill(Qt::gray);
+            int error = 0;
+            done = history.replaceFile(
+                QDir(clinic.pictureFolder()).filePath("L3." + kYmd + "1"),
+                [&grey](const QString& path) { return savePictureJpeg(Picture(grey), path, 2); },
+                {AuditAction::Overwrite, QStringLiteral("L3"), {}, {}, {}, {}}, problem, error);
+        } else if (change == "delete picture") {
+            done = history.deleteVisitPicture(QStringLiteral("L3"), kYmd, kYmd + "2", problem);
+        } else {
+            done = history.deleteVisit(QStringLiteral("L3"), kYmd, problem);
+        }
+        QVERIFY2(done > 0, qPrintable(problem));
+        QTRY_VERIFY(chartNos(spy).contains(QStringLiteral("L3")));
+        QVERIFY(!chartNos(spy).contains(QStringLiteral("P9")));
     }
 
     // A notice about one patient concerns the windows that show that patient; one about an
