@@ -5,8 +5,13 @@
 #include "platform/db/DbEngine.h"
 
 #include <QSqlDriver>
+#include <QVariant>
 #include <QSqlQuery>
 #include <QTimer>
+
+#include <libpq-fe.h>
+
+#include <cstring>
 
 namespace ortivue {
 
@@ -89,10 +94,31 @@ void DbNoticeListener::probe()
             const AnswerDeadline deadline(connection_->database(), kProbeAnswerMs);
             alive = query.exec(QStringLiteral("select 1"));
         }
-        if (alive)
+        if (alive) {
+            drainNotices();
             return;
+        }
     }
     connectToServer();
+}
+
+// A notice that arrives while the probe waits for its answer is read by libpq with the answer,
+// and the driver, which looks only when the socket has news, would not see it before the next.
+void DbNoticeListener::drainNotices()
+{
+    const QVariant handle = connection_->database().driver()->handle();
+    if (!handle.isValid() || (std::strcmp(handle.typeName(), "PGconn*") != 0
+                              && std::strcmp(handle.typeName(), "pg_conn*") != 0))
+        return;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    if (!connection)
+        return;
+    PQconsumeInput(connection);
+    while (PGnotify* notice = PQnotifies(connection)) {
+        if (QString::fromUtf8(notice->relname) == DbNotices::pictureChannel())
+            emit picturesChanged(QString::fromUtf8(notice->extra));
+        PQfreemem(notice);
+    }
 }
 
 } // namespace ortivue

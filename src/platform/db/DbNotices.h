@@ -45,6 +45,7 @@ signals:
 private:
     void connectToServer();
     void probe();
+    void drainNotices();
 
     QString location_;
     std::unique_ptr<DbEngine> engine_;
