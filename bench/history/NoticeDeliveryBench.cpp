@@ -70,7 +70,8 @@ void deliver(benchmark::State& state, const QString& registerLocation, const QSt
             return;
         }
     }
-    PictureHistory history(engine, registerLocation, pictures, HistoryIdentity{QStringLiteral("bench"), QStringLiteral("bench")});
+    PictureHistory history(engine, registerLocation, pictures,
+                           HistoryIdentity{QStringLiteral("bench"), QStringLiteral("bench")});
     QSignalSpy delivered(&changes, &RegisterChanges::picturesChanged);
     for (auto _ : state) {
         delivered.clear();

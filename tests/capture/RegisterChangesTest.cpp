@@ -147,11 +147,16 @@ private slots:
         QTest::addColumn<QString>("noticed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("concerns");
-        QTest::newRow("same patient") << "C7" << "C7" << true;
-        QTest::newRow("shown with blanks") << "C7" << " C7 " << true;
-        QTest::newRow("other patient") << "C7" << "C70" << false;
-        QTest::newRow("unknown patient") << "" << "C7" << true;
-        QTest::newRow("nobody shown") << "C7" << "" << false;
+        QTest::newRow("same patient") << "C7"
+                                      << "C7" << true;
+        QTest::newRow("shown with blanks") << "C7"
+                                           << " C7 " << true;
+        QTest::newRow("other patient") << "C7"
+                                       << "C70" << false;
+        QTest::newRow("unknown patient") << ""
+                                         << "C7" << true;
+        QTest::newRow("nobody shown") << "C7"
+                                      << "" << false;
     }
     void whichWindowsANoticeConcerns()
     {

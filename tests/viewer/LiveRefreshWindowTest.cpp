@@ -34,8 +34,8 @@ bool fileFromAnotherProcess(ClinicFixture& clinic, const QString& chartNo, int c
                             const QString& smallTitle = {})
 {
     QProcess process;
-    QStringList arguments{clinic.registerLocation(), clinic.personLocation(), clinic.pictureFolder(), chartNo,
-                          kYmd, QString::number(count), QStringLiteral("다른"), QStringLiteral("#20a040")};
+    QStringList arguments{clinic.registerLocation(), clinic.personLocation(), clinic.pictureFolder(),   chartNo, kYmd,
+                          QString::number(count),    QStringLiteral("다른"),  QStringLiteral("#20a040")};
     if (!smallTitle.isEmpty())
         arguments << smallTitle;
     process.start(FILING_HELPER, arguments);
@@ -183,7 +183,8 @@ private slots:
         picker.chartNoBox()->setText(QStringLiteral("V"));
         const QString typed = picker.chartNoBox()->text();
         QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("V1"), 2, why), qPrintable(why));
-        QTRY_COMPARE(listed(*picker.pictureList()), (QStringList{"V1." + kYmd + "1", "V1." + kYmd + "2", "V1." + kYmd + "3"}));
+        QTRY_COMPARE(listed(*picker.pictureList()),
+                     (QStringList{"V1." + kYmd + "1", "V1." + kYmd + "2", "V1." + kYmd + "3"}));
         QCOMPARE(picker.dateGrid()->currentRow(), 1);
         QCOMPARE(picker.pictureList()->currentRow(), 0);
         QCOMPARE(picker.chartNoBox()->text(), typed);
@@ -239,7 +240,8 @@ private slots:
         QVERIFY(clinic.registerTable().exec(titleRow, {QStringLiteral("+Front"), QStringLiteral(" "), 1}));
         QVERIFY(clinic.registerTable().exec(titleRow, {QStringLiteral("-Smile"), QStringLiteral("FRONT"), 2}));
         QString why;
-        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("T1"), 2, why, QStringLiteral("Smile")), qPrintable(why));
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("T1"), 2, why, QStringLiteral("Smile")),
+                 qPrintable(why));
 
         frmDentalTitle titles(ws, frmDentalTitle::Links{});
         titles.show();
@@ -257,7 +259,8 @@ private slots:
         if (backend == Backend::Postgres)
             QTRY_VERIFY(ws.registerChanges().listening());
 
-        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("T2"), 1, why, QStringLiteral("Smile")), qPrintable(why));
+        QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("T2"), 1, why, QStringLiteral("Smile")),
+                 qPrintable(why));
         QTRY_COMPARE(listed(*list).size(), 2);
         QVERIFY(listed(*list).contains("T2." + kYmd + "1"));
         QVERIFY(!listed(*list).contains(first));

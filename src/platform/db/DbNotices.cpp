@@ -5,9 +5,9 @@
 #include "platform/db/DbEngine.h"
 
 #include <QSqlDriver>
-#include <QVariant>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QVariant>
 
 #include <libpq-fe.h>
 
@@ -107,8 +107,8 @@ void DbNoticeListener::probe()
 void DbNoticeListener::drainNotices()
 {
     const QVariant handle = connection_->database().driver()->handle();
-    if (!handle.isValid() || (std::strcmp(handle.typeName(), "PGconn*") != 0
-                              && std::strcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!handle.isValid() ||
+        (std::strcmp(handle.typeName(), "PGconn*") != 0 && std::strcmp(handle.typeName(), "pg_conn*") != 0))
         return;
     PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
     if (!connection)
