@@ -557,7 +557,8 @@ void PictureFiler::addPatientWhenMissing(const QString& chartNo, const QString& 
     person.setFindItem(chartNo);
     person.setRec_ChtNo(chartNo);
     person.setRec_Name(name);
-    person.Insert();
+    // Another workstation may be adding the same new patient at this moment.
+    person.InsertWhenMissing();
 }
 
 } // namespace ortivue

@@ -8,6 +8,7 @@
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
+#include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
 #include <QCloseEvent>
@@ -49,6 +50,7 @@ frmBookMark::frmBookMark(Workstation& workstation, BookmarkCopies& copies, Links
     Skin_Load(this, workstation_.dataDir(), QStringLiteral("켑쳐"));
     workstation_.globals.BookMark_Open = kTrue;
     updateButtons();
+    connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this, &frmBookMark::refreshAfterChange);
 }
 
 frmBookMark::~frmBookMark()
@@ -102,6 +104,34 @@ void frmBookMark::BookMark_Search()
     BookmarkList found;
     ortivue::BookMark_Search(workstation_, found);
     list_ = found;
+    searchedChartNo_ = workstation_.program.Sel_ChtNo.trimmed();
+    searchedYmd_ = workstation_.program.Sel_Ymd;
+    loadPage();
+}
+
+void frmBookMark::refreshAfterChange(const QString& changed)
+{
+    if (searchedChartNo_.isEmpty() || !RegisterChanges::concerns(changed, searchedChartNo_))
+        return;
+    // The search reads the patient and visit from the program's records, which the user may
+    // have moved on since; it runs for the ones searched, and the records stay as they are.
+    ProgramState& program = workstation_.program;
+    const QString chartNo = std::exchange(program.Sel_ChtNo, searchedChartNo_);
+    const QString ymd = std::exchange(program.Sel_Ymd, searchedYmd_);
+    BookmarkList found;
+    ortivue::BookMark_Search(workstation_, found);
+    program.Sel_ChtNo = chartNo;
+    program.Sel_Ymd = ymd;
+
+    const int page = list_.CurRow();
+    const QStringList shown = list_.pageFiles();
+    list_ = found;
+    while (list_.CurRow() < page && list_.next()) {
+    }
+    if (list_.pageFiles() != shown)
+        emptyPage();
+    // A file replaced under the same name is read again.
+    cache_.clear();
     loadPage();
 }
 
@@ -109,6 +139,8 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
 {
     if (pictures.isEmpty())
         return;
+    // Copies added by hand are no search's result: a search again would drop them.
+    searchedChartNo_.clear();
     QStringList shown;
     QList<int> places;
     int place = 0;
@@ -136,6 +168,7 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
 
 void frmBookMark::replaceWithFiles(const QStringList& files)
 {
+    searchedChartNo_.clear();
     emptyPage();
     cache_.clear();
     list_.clear();

@@ -85,6 +85,9 @@ private:
     void handOverToViewer();
     // Closing and unloading: every selection ends and BookMark_Open is cleared, once.
     void unload();
+    // Searches again after pictures of `changed` were filed, replaced or deleted anywhere: the
+    // page on show stays, and so does the selection while the page holds the same files.
+    void refreshAfterChange(const QString& changed);
 
     Workstation& workstation_;
     BookmarkCopies& copies_;
@@ -94,6 +97,9 @@ private:
     std::array<PictureBox*, kPictures> pictures_{};
     std::array<QPushButton*, 4> buttons_{};
     bool open_ = true;
+    // The patient and visit of the list's search; empty when the list is not a search's.
+    QString searchedChartNo_;
+    QString searchedYmd_;
 };
 
 } // namespace ortivue

@@ -1,6 +1,7 @@
 #include "history/HistoryRecords.h"
 
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbNotices.h"
 
 #include <QSysInfo>
 
@@ -63,6 +64,12 @@ bool recordVersion(DbConnection& connection, const QString& folder, const FileCo
 
 bool recordAudit(DbConnection& connection, const HistoryIdentity& who, const AuditEntry& entry, DbError& error)
 {
+    // Every change of a picture writes its audit line, so the other workstations are told here,
+    // in the same transaction; actions that change no picture tell nobody.
+    const bool changesPictures = entry.action != AuditAction::Print && entry.action != AuditAction::Export
+                                 && entry.action != AuditAction::DicomSend;
+    if (changesPictures && !DbNotices::announcePictureChange(connection, entry.chartNo, error))
+        return false;
     return connection.exec(
         QStringLiteral("insert into picture_audit (at_utc, host, os_user, action, code, picture_key, hash_before, "
                        "hash_after, detail) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),

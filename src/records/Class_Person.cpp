@@ -156,6 +156,14 @@ bool Class_Person::Insert()
                           QStringLiteral(" 신상자료를 저장하지 못하였습니다. 다시 저장 할까요?"));
 }
 
+bool Class_Person::InsertWhenMissing()
+{
+    // Distinguishes these locks from any other program's advisory locks on the same server.
+    constexpr qint32 kPersonRowLocks = 0x50455253; // "PERS"
+    return retryUntilDone([this] { return addRowWhenMissing(columns(), values(), kPersonRowLocks); },
+                          QStringLiteral("저장에러"), QStringLiteral(" 신상자료를 저장하지 못하였습니다. 다시 저장 할까요?"));
+}
+
 bool Class_Person::Delete()
 {
     return deleteWithRetry(QStringLiteral(" 신상을 삭제하지 못하였습니다. 다시 삭제할까요?"));

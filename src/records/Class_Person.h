@@ -66,6 +66,10 @@ public:
     void Find();
     // Adds or replaces the row of chart number FindItem; asks whether to try again after each failure.
     bool Insert();
+    // Adds the row of chart number FindItem unless another workstation added it first; the
+    // look-up and the insert are one step per chart number. Asks whether to try again after
+    // each failure. Finded tells whether the row was there already.
+    bool InsertWhenMissing();
     bool Delete();
 
 private:

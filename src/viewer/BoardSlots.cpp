@@ -11,6 +11,7 @@
 #include "viewer/BoardPictureLoader.h"
 #include "workstation/Workstation.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QFile>
@@ -143,6 +144,7 @@ BoardSlots::Move BoardSlots::drag(int from, int to, Asker& asker)
     }
     holders_.setPicture(to, holders_.picture(from));
     restore_[to] = restore_[from];
+    placed_[to] = placed_[from];
     GlobalModule& globals = workstation_.globals;
     globals.Cmp_Nm[to] = globals.Cmp_Nm[from];
     emptySlot(from);
@@ -155,6 +157,7 @@ void BoardSlots::emptySlot(int slot)
     setSelected(slot, false);
     holders_.setPicture(slot, Picture());
     restore_[slot] = Picture();
+    placed_[slot] = {};
     workstation_.globals.Cmp_Nm[slot].clear();
 }
 
@@ -180,6 +183,7 @@ void BoardSlots::fill(int slot, const QString& name, const Picture& picture)
 {
     holders_.setPicture(slot, picture);
     restore_[slot] = picture;
+    placed_[slot] = stampOf(titleFile(name));
     workstation_.globals.Cmp_Nm[slot] = name.trimmed();
 }
 
@@ -266,8 +270,10 @@ int BoardSlots::saveSelected(Asker& asker)
                            && history.replaceFile(
                                path, [&picture](const QString& target) { return savePictureOver(picture, target); },
                                AuditEntry{}, problem, error);
-        if (saved)
+        if (saved) {
             ++written;
+            placed_[slot] = stampOf(path);
+        }
         if (!problem.isEmpty())
             failures << name(slot).trimmed() + QStringLiteral(" : ") + problem;
         else if (!saved)
@@ -277,6 +283,24 @@ int BoardSlots::saveSelected(Asker& asker)
         asker.tell(QStringLiteral("그림을 저장하지 못했습니다.\r\n") + failures.join(QStringLiteral("\r\n")),
                    QStringLiteral("저장"), AskIcon::Warning);
     return written;
+}
+
+BoardSlots::FileStamp BoardSlots::stampOf(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return {};
+    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+}
+
+QList<int> BoardSlots::replacedSlots() const
+{
+    QList<int> replaced;
+    for (int slot : filledSlots()) {
+        if (!name(slot).trimmed().isEmpty() && stampOf(titleFile(name(slot))) != placed_[slot])
+            replaced << slot;
+    }
+    return replaced;
 }
 
 QList<Picture> BoardSlots::pictures(const QList<int>& slotList) const

@@ -92,6 +92,10 @@ public:
     QList<Picture> pictures(const QList<int>& slotList) const;
     QStringList names(const QList<int>& slotList) const;
 
+    // The slots whose file has been replaced or removed (by another workstation or program)
+    // since its picture was placed or saved here: what they show is no longer what the file holds.
+    QList<int> replacedSlots() const;
+
     // The size a slot shows its picture at: files placed on the board decode only that large.
     void setSlotViewSize(QSize size) { slotViewSize_ = size; }
 
@@ -104,6 +108,14 @@ private:
     SlotHolders& holders_;
     QSize slotViewSize_;
     std::array<Picture, kLast + 1> restore_;
+    // Size and time of writing of each slot's file when its picture was placed or saved.
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& path);
+    std::array<FileStamp, kLast + 1> placed_{};
 };
 
 } // namespace ortivue

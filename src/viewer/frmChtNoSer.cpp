@@ -13,6 +13,7 @@
 #include "records/frmPersonSearch.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
+#include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,7 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
     connect(dicomButton, &QPushButton::clicked, this, &frmChtNoSer::sendToArchive);
     connect(historyButton_, &QPushButton::clicked, this, &frmChtNoSer::showHistory);
+    connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this, &frmChtNoSer::refreshAfterChange);
 }
 
 void frmChtNoSer::setShowPictureHistory(HistoryOpener opener)
@@ -233,6 +235,11 @@ void frmChtNoSer::keyClicked(const QString& caption)
 
 void frmChtNoSer::listDates()
 {
+    listDatesOf(chartNo());
+}
+
+void frmChtNoSer::listDatesOf(const QString& number)
+{
     patientPanel_->setText(kPatientCaption);
     pictureList_->clear();
     preview_->clear();
@@ -240,7 +247,7 @@ void frmChtNoSer::listDates()
     Grid_Clear(dateGrid_, 1, 1, 1, dateGrid_->rowCount(), 12, kDateRows, 1, 1);
     dateGrid_->setItem(0, 0, new QTableWidgetItem(kAllDates));
 
-    const QString number = chartNo();
+    listedChartNo_ = number;
     Class_Setup& setup = workstation_.currentSetup();
     Class_Person person(workstation_.db(), workstation_.asker());
     person.setDbPath(setup.Path_Person());
@@ -267,10 +274,14 @@ QString frmChtNoSer::currentDateRow() const
 
 void frmChtNoSer::listPictures(int row)
 {
+    listPicturesOf(row, chartNo());
+}
+
+void frmChtNoSer::listPicturesOf(int row, const QString& number)
+{
     pictureList_->clear();
     const QTableWidgetItem* item = row >= 0 ? dateGrid_->item(row, 0) : nullptr;
     const QString rowText = item ? item->text().trimmed() : QString();
-    const QString number = chartNo();
     const QString ymd = ymdOfDateRow(rowText);
     if (number.isEmpty() || rowText.isEmpty() || ymd.isEmpty())
         return;
@@ -286,6 +297,40 @@ void frmChtNoSer::listPictures(int row)
     }
     if (!ok)
         workstation_.asker().tell(dbErrorMessage(error));
+}
+
+void frmChtNoSer::refreshAfterChange(const QString& changed)
+{
+    if (listedChartNo_.isEmpty() || !RegisterChanges::concerns(changed, listedChartNo_))
+        return;
+    // A date's row is known by its date: its titles may be what changed.
+    const QString ymd = ymdOfDateRow(currentDateRow());
+    QSet<QString> picked;
+    for (const QListWidgetItem* item : pictureList_->selectedItems())
+        picked.insert(item->text());
+    const QString current = pictureList_->currentItem() ? pictureList_->currentItem()->text() : QString();
+    // The lists show the patient listed last, whatever has been typed since.
+    const QString number = listedChartNo_;
+    listDatesOf(number);
+    for (int row = 0; row < dateGrid_->rowCount() && !ymd.isEmpty(); ++row) {
+        const QTableWidgetItem* item = dateGrid_->item(row, 0);
+        if (item && ymdOfDateRow(item->text()) == ymd) {
+            {
+                const QSignalBlocker quiet(dateGrid_);
+                dateGrid_->setCurrentCell(row, 0);
+            }
+            listPicturesOf(row, number);
+            break;
+        }
+    }
+    for (int row = 0; row < pictureList_->count(); ++row) {
+        QListWidgetItem* item = pictureList_->item(row);
+        if (item->text() == current)
+            pictureList_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        item->setSelected(picked.contains(item->text()));
+    }
+    if (pictureList_->currentItem())
+        showPreview();
 }
 
 void frmChtNoSer::showPreview()

@@ -67,6 +67,11 @@ private:
     void keyClicked(const QString& caption);
     void showPreview();
     QString currentDateRow() const;
+    // Lists the dates and pictures again after pictures of `changed` were filed, replaced or
+    // deleted anywhere, keeping the chosen date and the picked pictures.
+    void refreshAfterChange(const QString& changed);
+    void listDatesOf(const QString& number);
+    void listPicturesOf(int row, const QString& number);
 
     Workstation& workstation_;
     CaptureSlotAccess* captureSlots_;
@@ -80,6 +85,7 @@ private:
     QList<QPushButton*> keys_;
     QPushButton* historyButton_ = nullptr;
     HistoryOpener showPictureHistory_;
+    QString listedChartNo_; // whose dates the grid shows
 };
 
 } // namespace ortivue

@@ -7,6 +7,7 @@
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
+#include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
 #include <QAction>
@@ -78,7 +79,12 @@ frmDentalTitle::frmDentalTitle(Workstation& workstation, Links links, QWidget* p
     connect(SelectTree_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { nodeClicked(item, pressedButton_); });
     connect(List1_, &QListWidget::itemClicked, this, &frmDentalTitle::previewEntry);
-    connect(List1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { delete item; });
+    connect(List1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        takenOff_.insert(item->text());
+        delete item;
+    });
+    connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this,
+            &frmDentalTitle::refreshAfterChange);
     connect(loadAll_, &QPushButton::clicked, this, &frmDentalTitle::loadAll);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     buildMenu();
@@ -158,6 +164,7 @@ void frmDentalTitle::fillTree()
 void frmDentalTitle::nodeClicked(QTreeWidgetItem* item, Qt::MouseButton button)
 {
     List1_->clear();
+    takenOff_.clear();
     if (!item)
         return;
     const QString text = item->text(0);
@@ -242,6 +249,29 @@ void frmDentalTitle::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         pressedButton_ = Qt::NoButton;
     QWidget::changeEvent(event);
+}
+
+void frmDentalTitle::refreshAfterChange()
+{
+    QTreeWidgetItem* node = SelectTree_->currentItem();
+    if (!node || !node->text(0).contains(u'^'))
+        return;
+    QStringList entries;
+    DbError error;
+    // A register out of reach now was told about when the list was made; a notice says nothing.
+    if (!library_.listPictures(node->text(0).section(u'^', 1), entries, error))
+        return;
+    const QString current = List1_->currentItem() ? List1_->currentItem()->text() : QString();
+    List1_->clear();
+    for (const QString& entry : std::as_const(entries)) {
+        if (takenOff_.contains(entry))
+            continue;
+        auto* item = new QListWidgetItem(entry, List1_);
+        if (entry == current) {
+            List1_->setCurrentItem(item);
+            previewEntry(item);
+        }
+    }
 }
 
 void frmDentalTitle::previewEntry(QListWidgetItem* item)

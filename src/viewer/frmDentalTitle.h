@@ -2,6 +2,7 @@
 
 #include "viewer/TitleLibrary.h"
 
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -71,12 +72,16 @@ private:
     void previewEntry(QListWidgetItem* item);
     void runMenu(bool changed);
     void attach();
+    // Lists the open small title's pictures again after pictures were filed, replaced or
+    // deleted anywhere; the entry in view and the entries the user took off stay as they were.
+    void refreshAfterChange();
 
     Workstation& workstation_;
     Links links_;
     TitleLibrary library_;
     Qt::MouseButton pressedButton_ = Qt::NoButton;
     QString selectedTitle_;
+    QSet<QString> takenOff_; // entries of the open small title that the user removed from the list
     bool openedFromCapture_ = false;
 
     QTreeWidget* SelectTree_ = nullptr;

@@ -99,6 +99,12 @@ public:
     void openSearchPanel(bool doubleClickLoading);
     void closeSearchPanel();
     void fillFileList();
+    // Fills the list again after a change of the folder's files, keeping the row of the file
+    // that was active.
+    void refreshFileList();
+    // Marks the slots whose file was replaced or removed since its picture was placed here,
+    // so an old picture is never taken for the file's present one.
+    void markReplacedSlots();
     void setActiveRow(int row);
     int activeRow() const;
     // Double-click on the file list: the active row's chart number into the empty slots.

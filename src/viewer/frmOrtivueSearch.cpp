@@ -8,8 +8,10 @@
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
+#include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -87,6 +89,13 @@ void frmOrtivue::buildSearchPanel()
     connect(changeFolder_, &QPushButton::clicked, this, &frmOrtivue::changeTitleFolder);
 
     SSPanel1_->hide();
+
+    // Pictures filed, replaced or deleted here or at another workstation show in the list at once.
+    connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this, [this] {
+        if (listFilled_)
+            refreshFileList();
+        markReplacedSlots();
+    });
 }
 
 void frmOrtivue::OrtivuePanel_Click()
@@ -134,6 +143,30 @@ void frmOrtivue::fillFileList()
         vaSpread3_->setItem(row, 0, new QTableWidgetItem(files_.at(row).name));
         vaSpread3_->setItem(row, 1, new QTableWidgetItem(files_.at(row).path));
     }
+}
+
+void frmOrtivue::refreshFileList()
+{
+    const int row = activeRow();
+    const QString active = row >= 0 ? files_.at(row).name : QString();
+    const int top = vaSpread3_->rowAt(0);
+    // A folder gone meanwhile was told about when the list was filled; a notice does not tell again.
+    if (!QFileInfo(workstation_.globals.Title_Path).isDir())
+        return;
+    fillFileList();
+    for (int next = 0; next < files_.count(); ++next) {
+        if (files_.at(next).name == active) {
+            {
+                const QSignalBlocker quiet(vaSpread3_);
+                vaSpread3_->setCurrentCell(next, 0);
+            }
+            // The active file itself may be the one replaced.
+            showPreview(next);
+            break;
+        }
+    }
+    if (top >= 0 && top < files_.count())
+        vaSpread3_->scrollToItem(vaSpread3_->item(top, 0), QAbstractItemView::PositionAtTop);
 }
 
 int frmOrtivue::activeRow() const
@@ -221,6 +254,7 @@ void frmOrtivue::changeTitleFolder()
     const QString after = workstation_.globals.Title_Path;
     if (after.trimmed().toUpper() == before.trimmed().toUpper())
         return;
+    workstation_.registerChanges().watchFolder(after);
     fillFileList();
     QSaveFile file(workstation_.dataFile(QStringLiteral("TitlePath.ini")));
     if (file.open(QIODevice::WriteOnly)) {

@@ -63,11 +63,23 @@ void frmOrtivue::showNames()
         if (name.trimmed().isEmpty())
             continue;
         QLabel* label = nameLabel(slot);
+        label->setStyleSheet(QString());
         label->setText(name);
         label->setFont(Capture_Lead_[static_cast<size_t>(slot)]->font());
         // The name's box is 151 by 20, wider when the name needs it (within the slot).
         fitLabelOnHolder(label, QPoint(0, 0), 0);
         label->resize(qMax(label->width(), qMin(151, label->parentWidget()->width())), qMax(label->height(), 20));
+        label->show();
+    }
+}
+
+void frmOrtivue::markReplacedSlots()
+{
+    for (int slot : rules_->replacedSlots()) {
+        QLabel* label = nameLabel(slot);
+        label->setText(QStringLiteral("바뀐 그림: ") + rules_->name(slot));
+        label->setStyleSheet(QStringLiteral("color: white; background-color: #c00000;"));
+        fitLabelOnHolder(label, QPoint(0, 0), 0);
         label->show();
     }
 }

@@ -149,6 +149,50 @@ bool RecordStore::saveRow(const QStringList& columns, const QVariantList& values
     return ok;
 }
 
+bool RecordStore::addRowWhenMissing(const QStringList& columns, const QVariantList& values, qint32 lockSpace)
+{
+    clearControl();
+    rollBackDb_ = false;
+    DbError error;
+    const QString table = sqlIdentifier(tableName_, error);
+    const QString key = error.failed() ? QString() : indexColumn(indexName_, error);
+    QStringList quoted;
+    for (const QString& column : columns) {
+        if (!error.failed())
+            quoted << sqlIdentifier(column, error);
+    }
+    std::unique_ptr<DbConnection> connection;
+    if (!error.failed())
+        connection = engine_.open(dbPath_, DbAccess::ReadWrite, DbSchema::tablesHolding(tableName_), error);
+    if (connection && connection->begin(error) && connection->lockKey(lockSpace, findItem_, error)) {
+        QSqlQuery query;
+        bool ok = connection->exec(query, QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, key),
+                                   {findItem_}, error)
+                  && query.next();
+        finded_ = ok && query.value(0).toLongLong() > 0;
+        query = QSqlQuery();
+        if (ok && !finded_) {
+            QStringList places;
+            places.fill(QStringLiteral("?"), columns.size());
+            ok = connection->exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(table, quoted.join(QStringLiteral(", ")),
+                                           places.join(QStringLiteral(", "))),
+                                  values, error);
+        }
+        const bool committing = ok;
+        ok = ok && connection->commit(error);
+        // A COMMIT whose answer was lost may have been carried out: then the row is there.
+        if (ok || (committing && !finded_ && rowHolds(table, key, quoted, values)))
+            return true;
+    }
+    if (connection && connection->inTransaction())
+        connection->rollback();
+    rollBackDb_ = connection != nullptr;
+    finded_ = false;
+    setError(error);
+    return false;
+}
+
 bool RecordStore::rowHolds(const QString& table, const QString& key, const QStringList& quotedColumns,
                            const QVariantList& values)
 {

@@ -42,6 +42,10 @@ protected:
     // Writes `values` into `columns` of the row whose index value is FindItem, adding the row
     // when there is none, in one transaction that is rolled back on failure.
     bool saveRow(const QStringList& columns, const QVariantList& values);
+    // Adds the row of FindItem with `values` unless one is there by then. The look-up and the
+    // insert run in one transaction that holds a lock on FindItem within `lockSpace`, so two
+    // workstations adding the same key at once make one row. Finded tells whether it was there.
+    bool addRowWhenMissing(const QStringList& columns, const QVariantList& values, qint32 lockSpace);
     // Whether the row of FindItem holds `values`, asked on a fresh connection.
     bool rowHolds(const QString& table, const QString& key, const QStringList& quotedColumns,
                   const QVariantList& values);

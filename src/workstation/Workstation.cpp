@@ -4,6 +4,7 @@
 #include "platform/db/DbEngine.h"
 #include "platform/picture/PictureSizeCheck.h"
 #include "workstation/Class_Capture.h"
+#include "workstation/RegisterChanges.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,16 @@ Workstation::Workstation(const QString& dataDir, Asker& asker)
 }
 
 Workstation::~Workstation() = default;
+
+RegisterChanges& Workstation::registerChanges()
+{
+    if (!registerChanges_) {
+        registerChanges_ = std::make_unique<RegisterChanges>();
+        registerChanges_->watch(currentSetup().Path_ChartGrp(), Setup(40));
+        registerChanges_->watchFolder(globals.Title_Path);
+    }
+    return *registerChanges_;
+}
 
 QString Workstation::dataFile(const QString& relative) const
 {

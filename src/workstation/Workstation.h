@@ -11,6 +11,7 @@ namespace ortivue {
 class Asker;
 class Class_Setup;
 class DbEngine;
+class RegisterChanges;
 
 // Everything the program shares between its windows, in one object: main() makes
 // one, a test makes its own. Nothing else in the program is global.
@@ -35,6 +36,9 @@ public:
     // before they are read.
     qint64 pictureMemoryLimit() const;
     DbEngine& db() { return *db_; }
+    // The notices of changed pictures for this workstation's register, picture folder and
+    // title folder; the watch begins at the first call, after start-up.
+    RegisterChanges& registerChanges();
 
     ProgramState program;
     CaptureState capture;
@@ -64,6 +68,7 @@ private:
     QString dataDir_;
     Asker& asker_;
     std::unique_ptr<DbEngine> db_;
+    std::unique_ptr<RegisterChanges> registerChanges_;
 };
 
 } // namespace ortivue

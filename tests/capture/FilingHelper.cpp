@@ -1,6 +1,6 @@
 // Files pictures from a second process, for the test of two workstations filing the same
 // patient and date at once:
-//   filing_helper REGISTER PERSON FOLDER CHARTNO YMD COUNT NAME COLOUR
+//   filing_helper REGISTER PERSON FOLDER CHARTNO YMD COUNT NAME COLOUR [SMALLTITLE]
 // Prints one line per picture: the number it got. Exits 1 when any picture was not filed or
 // the user would have been asked anything.
 #include "workstation/ProgramRecords.h"
@@ -19,8 +19,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 9) {
-        QTextStream(stderr) << "usage: filing_helper REGISTER PERSON FOLDER CHARTNO YMD COUNT NAME COLOUR\n";
+    if (arguments.size() != 9 && arguments.size() != 10) {
+        QTextStream(stderr) << "usage: filing_helper REGISTER PERSON FOLDER CHARTNO YMD COUNT NAME COLOUR [SMALLTITLE]\n";
         return 2;
     }
     DbEngine engine;
@@ -33,6 +33,8 @@ int main(int argc, char** argv)
     const int count = arguments[6].toInt();
     for (int i = 0; i < count; ++i) {
         captureSlots.fill(1, QColor(arguments[8]), QSize(32, 24));
+        // A slot with a small title is also linked to that title.
+        state.Pic_Title[1] = arguments.value(9);
         const FilingOutcome outcome = filer.file(FilingInput{arguments[4], arguments[7], arguments[5], {}, {}});
         if (!outcome.everySlotFiled() || outcome.slotResults.size() != 1)
             return 1;

@@ -634,6 +634,8 @@ private Q_SLOTS:
                              QColor(colour)));
         }
         QCOMPARE(QDir(clinic.pictureFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2 * perProcess);
+        // Both added the new patient; the patient table holds one row for it.
+        QCOMPARE(clinic.personTable().value("select count(*) from person where code = 'C7'").toInt(), 1);
     }
 };
 

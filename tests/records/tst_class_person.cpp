@@ -5,6 +5,9 @@
 
 #include <QtTest/QTest>
 
+#include <latch>
+#include <thread>
+
 using namespace ortivue;
 using ortivue::test::Backend;
 using ortivue::test::OtherProgram;
@@ -71,6 +74,8 @@ private slots:
     void findMissingLeavesProperties();
     void deleteAndRetryQuestions_data() { test::addBackendRows(); }
     void deleteAndRetryQuestions();
+    void twoWorkstationsAddingOnePatientMakeOneRow_data() { test::addBackendRows(); }
+    void twoWorkstationsAddingOnePatientMakeOneRow();
 };
 
 void TestClassPerson::everyColumnRoundTrips()
@@ -340,6 +345,53 @@ void TestClassPerson::deleteAndRetryQuestions()
             QCOMPARE(question.buttons, AskButtons::YesNo);
         }
     }
+}
+
+// Two workstations, each with its own engine and connections, add the same new patients in the
+// same order at the same moment, as two filing dialogs of one clinic would.
+void TestClassPerson::twoWorkstationsAddingOnePatientMakeOneRow()
+{
+    ORTIVUE_FRESH_DATABASE(db);
+    {
+        DbEngine engine;
+        QString why;
+        QVERIFY2(makePatients(engine, db.location(), why), qPrintable(why));
+    }
+    constexpr int patients = 40;
+    constexpr int workstations = 2;
+    // A patient the practice's own program entered already must be left as it is.
+    OtherProgram other(db.location());
+    QVERIFY(other.exec(QStringLiteral("insert into person (code, nm, tel) values ('N7', '기존', '02-1')")));
+
+    std::latch start(workstations);
+    std::array<int, workstations> added{};
+    std::array<int, workstations> questions{};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workstations; ++w) {
+        threads.emplace_back([&, w] {
+            DbEngine engine;
+            ScriptedAsker asker;
+            start.arrive_and_wait();
+            for (int n = 0; n < patients; ++n) {
+                Class_Person person(engine, asker);
+                person.setDbPath(db.location());
+                person.setFindItem(QStringLiteral("N%1").arg(n));
+                person.setRec_ChtNo(person.FindItem());
+                person.setRec_Name(QStringLiteral("환자%1").arg(w));
+                if (person.InsertWhenMissing() && !person.Finded())
+                    ++added[w];
+            }
+            questions[w] = int(asker.questions().size());
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    QCOMPARE(questions, (std::array<int, workstations>{}));
+    QCOMPARE(added[0] + added[1], patients - 1);
+    QCOMPARE(other.value(QStringLiteral("select count(*) from person")).toInt(), patients);
+    QCOMPARE(other.value(QStringLiteral("select count(distinct code) from person")).toInt(), patients);
+    QCOMPARE(other.value(QStringLiteral("select tel from person where code = 'N7'")).toString(), QStringLiteral("02-1"));
 }
 
 QTEST_GUILESS_MAIN(TestClassPerson)

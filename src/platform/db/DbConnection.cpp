@@ -98,6 +98,31 @@ bool DbConnection::commit(DbError& error)
     return true;
 }
 
+namespace {
+
+// FNV-1a over the key's UTF-8 bytes: the same number in every process and on every machine,
+// unlike qHash, which is seeded per process.
+qint32 stableKeyNumber(const QString& key)
+{
+    quint32 hash = 2166136261u;
+    for (const char byte : key.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 16777619u;
+    }
+    return qint32(hash);
+}
+
+} // namespace
+
+bool DbConnection::lockKey(qint32 space, const QString& key, DbError& error)
+{
+    error.clear();
+    if (!postgres_)
+        return true;
+    return exec(QStringLiteral("select pg_advisory_xact_lock(cast(? as integer), cast(? as integer))"),
+                {space, stableKeyNumber(key)}, error);
+}
+
 void DbConnection::rollback()
 {
     DbError ignored;

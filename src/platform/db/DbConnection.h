@@ -39,6 +39,11 @@ public:
     bool commit(DbError& error);
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+    // Inside a transaction, waits until no other transaction holds the same `space` and `key`
+    // and holds them until this one ends, so a look-up followed by an insert cannot interleave
+    // with another workstation's. PostgreSQL takes an advisory lock; SQLite's transaction
+    // already holds the file's write lock from its begin.
+    bool lockKey(qint32 space, const QString& key, DbError& error);
 
 private:
     friend class DbEngine;
