@@ -26,10 +26,11 @@ struct Picture::Shared {
     bool grey = false;
     int bitsPerPixel = 0;
 
-    mutable QMutex mutex; // guards the two decodes below
+    // Guards the two images below, only while they are read or set: decodes run outside
+    // it, so a paint never waits for another thread's decode of the same picture.
+    mutable QMutex mutex;
     mutable QImage full;
-    mutable QImage view; // the largest DCT-scaled decode asked for so far
-    mutable int viewEighths = 0;
+    mutable QImage view; // the largest view-sized decode (or stored preview) so far
 
     Shared() = default;
     Shared(const Shared& other)
@@ -42,17 +43,42 @@ struct Picture::Shared {
         bitsPerPixel = other.bitsPerPixel;
         full = other.full;
         view = other.view;
-        viewEighths = other.viewEighths;
     }
     Shared& operator=(const Shared&) = delete;
 
-    // With the mutex held.
+    // With the mutex held, by the one owner of this state.
     void decodeFull() const
     {
         if (full.isNull() && !jpeg.isEmpty())
             decodeJpeg(jpeg, full);
     }
+
+    // The full pixels, decoded without holding the mutex; two threads asking at once may
+    // both decode, and the first one's pixels are kept.
+    QImage sharedFull() const
+    {
+        QByteArray bytes;
+        {
+            QMutexLocker lock(&mutex);
+            if (!full.isNull() || jpeg.isEmpty())
+                return full;
+            bytes = jpeg;
+        }
+        QImage decoded;
+        decodeJpeg(bytes, decoded);
+        QMutexLocker lock(&mutex);
+        if (full.isNull())
+            full = std::move(decoded);
+        return full;
+    }
 };
+
+namespace {
+bool viewCovers(const QImage& view, QSize target)
+{
+    return !view.isNull() && view.width() >= target.width() && view.height() >= target.height();
+}
+} // namespace
 
 Picture::Picture(QImage image)
 {
@@ -75,10 +101,7 @@ Picture Picture::fromJpeg(QByteArray bytes, QSize size, bool grey, QImage checke
     shared.size = size;
     shared.grey = grey;
     shared.bitsPerPixel = grey ? 8 : 24;
-    if (!checkedView.isNull()) {
-        shared.viewEighths = checkedView.size() == size ? 8 : jpegEighthsFor(size, checkedView.size());
-        shared.view = std::move(checkedView);
-    }
+    shared.view = std::move(checkedView);
     return picture;
 }
 
@@ -136,8 +159,8 @@ const QImage& Picture::image() const
     static const QImage none;
     if (!shared_)
         return none;
-    QMutexLocker lock(&shared_->mutex);
-    shared_->decodeFull();
+    shared_->sharedFull();
+    // Set once and never replaced while the state is shared.
     return shared_->full;
 }
 
@@ -145,11 +168,15 @@ QImage Picture::fullPixels() const
 {
     if (!shared_)
         return {};
-    QMutexLocker lock(&shared_->mutex);
-    if (!shared_->full.isNull() || shared_->jpeg.isEmpty())
-        return shared_->full;
+    QByteArray bytes;
+    {
+        QMutexLocker lock(&shared_->mutex);
+        if (!shared_->full.isNull() || shared_->jpeg.isEmpty())
+            return shared_->full;
+        bytes = shared_->jpeg;
+    }
     QImage decoded;
-    decodeJpeg(shared_->jpeg, decoded);
+    decodeJpeg(bytes, decoded);
     return decoded;
 }
 
@@ -169,7 +196,6 @@ QImage& Picture::mutableImage()
     // From now on the pixels are the picture.
     shared.jpeg.clear();
     shared.view = QImage();
-    shared.viewEighths = 0;
     return shared.full;
 }
 
@@ -177,23 +203,41 @@ QImage Picture::viewImage(QSize target) const
 {
     if (!shared_)
         return {};
-    QMutexLocker lock(&shared_->mutex);
     Shared& shared = *shared_;
-    if (shared.jpeg.isEmpty())
-        return shared.full;
-    const int eighths = jpegEighthsFor(shared.size, target);
-    if (eighths == 8) {
-        // As large as the picture itself: the full pixels, kept while they are shown.
-        shared.decodeFull();
+    QByteArray bytes;
+    int eighths = 8;
+    {
+        QMutexLocker lock(&shared.mutex);
+        if (shared.jpeg.isEmpty())
+            return shared.full;
+        eighths = jpegEighthsFor(shared.size, target);
+        if (eighths < 8 && viewCovers(shared.view, target))
+            return shared.view;
+        bytes = shared.jpeg;
+    }
+    // As large as the picture itself: the full pixels, kept while they are shown.
+    if (eighths == 8)
+        return shared.sharedFull();
+    QImage decoded;
+    const bool ok = decodeJpeg(bytes, decoded, eighths, true) == 0;
+    QMutexLocker lock(&shared.mutex);
+    if (ok && !viewCovers(shared.view, target))
+        shared.view = std::move(decoded);
+    return shared.view;
+}
+
+QImage Picture::readyViewImage(QSize target, bool& sharp) const
+{
+    sharp = false;
+    if (!shared_)
+        return {};
+    QMutexLocker lock(&shared_->mutex);
+    const Shared& shared = *shared_;
+    if (shared.jpeg.isEmpty() || !shared.full.isNull()) {
+        sharp = true;
         return shared.full;
     }
-    if (shared.viewEighths < eighths) {
-        QImage decoded;
-        if (decodeJpeg(shared.jpeg, decoded, eighths, true) == 0) {
-            shared.view = std::move(decoded);
-            shared.viewEighths = eighths;
-        }
-    }
+    sharp = jpegEighthsFor(shared.size, target) < 8 && viewCovers(shared.view, target);
     return shared.view;
 }
 

@@ -15,7 +15,8 @@ namespace ortivue {
 // itself: another workstation may change it) and decodes on demand. Holders ask for
 // view-sized pixels, which come from a DCT-scaled decode a fraction of the full cost;
 // the full pixels are decoded only when something needs them (drawing, effects, saving,
-// printing, 1:1 zoom). Every call is safe from several threads on copies of one picture.
+// printing, 1:1 zoom). A list may hand in a stored preview as the first view: it is
+// shown while holders are no larger, and never written, sent or printed. Every call is safe from several threads on copies of one picture.
 class Picture {
 public:
     Picture() = default;
@@ -49,6 +50,10 @@ public:
     // DCT-scaled decode that is kept for the next call; pictures held as pixels give
     // their pixels.
     QImage viewImage(QSize target) const;
+    // What is held now for showing the picture at `target`, without decoding and without
+    // waiting for another thread's decode: `sharp` says whether it is what viewImage()
+    // would give; otherwise it is a smaller view or preview (or null) to show meanwhile.
+    QImage readyViewImage(QSize target, bool& sharp) const;
     // Whether the full pixels are in memory now (tests and memory checks).
     bool fullPixelsHeld() const;
     bool isCompressed() const;

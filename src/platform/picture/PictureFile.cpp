@@ -5,6 +5,7 @@
 #include "platform/picture/BmpDecoder.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/PicturePreview.h"
 #include "platform/picture/PictureSizeCheck.h"
 
 #include <QBuffer>
@@ -131,6 +132,32 @@ int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 mem
     return out.holdsPicture() ? PictureError::None : PictureError::InvalidWidthHeight;
 }
 
+// A list's JPEG: the stored preview stands in for the view where it shows the holder
+// sharply and still belongs to this very file; otherwise the DCT-scaled decode, and the
+// list is told to make the preview.
+int loadJpegForList(QByteArray bytes, const QString& path, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
+                    Picture& out, ListLoadNote& note)
+{
+    QSize size;
+    bool grey = false;
+    const int result = readJpegHeader(bytes, memoryLimit, size, grey);
+    if (result != PictureError::None)
+        return result;
+    if (!wantsPreview(size))
+        return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
+    const QSize target = viewSizeFor(size);
+    if (!previewCovers(QSize(kPreviewLongSide, kPreviewLongSide), target))
+        return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
+    QImage preview = readPreview(path, note.stamp, size);
+    if (previewCovers(preview.size(), target)) {
+        out = Picture::fromJpeg(std::move(bytes), size, grey, std::move(preview));
+        note.fromPreview = true;
+        return PictureError::None;
+    }
+    note.previewWanted = preview.isNull();
+    return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
+}
+
 // JPEG, BMP and PNG bytes through the strict decoders, each checked against the limit
 // before it allocates the picture.
 int decodePictureBytes(FileKind kind, QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
@@ -192,7 +219,7 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
 namespace {
 
 int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
-                         QString& problem, qint64 memoryLimit)
+                         QString& problem, qint64 memoryLimit, ListLoadNote* note = nullptr)
 {
     out.clear();
     if (path.isEmpty())
@@ -219,6 +246,11 @@ int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPic
     const int result = readWholeFile(file, memoryLimit, bytes);
     if (result != PictureError::None)
         return result;
+    if (note && kind == FileKind::Jpeg) {
+        // The status of the file these very bytes came from, whatever replaces it meanwhile.
+        note->stamp = stampOfOpenFile(file.handle());
+        return loadJpegForList(std::move(bytes), path, viewSizeFor, memoryLimit, out, *note);
+    }
     if (kind != FileKind::Dicom)
         return decodePictureBytes(kind, std::move(bytes), viewSizeFor, memoryLimit, out);
     QImage image;
@@ -241,6 +273,19 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
     // memory running out is this picture's error.
     try {
         return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return PictureError::NotEnoughMemory;
+    }
+}
+
+int loadPictureForList(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor, QString& problem,
+                       qint64 memoryLimit, ListLoadNote& note)
+{
+    problem.clear();
+    note = {};
+    try {
+        return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit, &note);
     } catch (const std::bad_alloc&) {
         out.clear();
         return PictureError::NotEnoughMemory;
