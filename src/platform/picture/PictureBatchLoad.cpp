@@ -25,10 +25,11 @@ LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::Vi
 }
 
 // Makes the stored preview of a picture that was just decoded for a list without one.
-PreviewWrite makePreview(const QString& path, const ListLoadNote& note, const Picture& picture)
+PreviewWrite makePreview(const QString& path, const ListLoadNote& note, const Picture& picture,
+                         const QByteArray& sha256 = {})
 {
     try {
-        return writePreview(path, note.stamp, picture);
+        return writePreview(path, note.stamp, picture, sha256);
     } catch (const std::bad_alloc&) {
         return PreviewWrite::Skipped;
     }
@@ -52,6 +53,14 @@ void makePreviewLater(const QString& path, const ListLoadNote& note, const Loade
 }
 
 } // namespace
+
+void makePreviewOfWrittenPicture(const QString& path, const Picture& picture, const QByteArray& sha256)
+{
+    ListLoadNote note;
+    note.stamp = stampOfFile(path);
+    if (picture.holdsPicture() && wantsPreview(picture.size()) && note.stamp.isValid())
+        QThreadPool::globalInstance()->start([path, note, picture, sha256] { makePreview(path, note, picture, sha256); });
+}
 
 LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit)
 {

@@ -25,6 +25,10 @@ struct LoadedPicture {
 // DCT-scaled decode, whose preview is then made in the background. Safe on any thread.
 LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit = kDefaultPictureMemoryLimit);
 
+// Makes the stored preview of `picture`, just written to `path` (its content hash `sha256`
+// where known), from the pixels it holds, off the caller's thread.
+void makePreviewOfWrittenPicture(const QString& path, const Picture& picture, const QByteArray& sha256 = {});
+
 // Loads a batch of picture files (a visit, the viewer's pictures) on all cores; libjpeg
 // decoders are per thread. Each picture comes with its stored preview where that shows its
 // holder sharply, and is otherwise decoded at the size its holder shows it (and its

@@ -219,7 +219,8 @@ QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QS
     return pixels;
 }
 
-PreviewWrite writePreview(const QString& picturePath, const PictureFileStamp& stamp, const Picture& picture)
+PreviewWrite writePreview(const QString& picturePath, const PictureFileStamp& stamp, const Picture& picture,
+                          const QByteArray& sha256)
 {
     if (!picture.holdsPicture() || !wantsPreview(picture.size()) || !stamp.isValid())
         return PreviewWrite::Skipped;
@@ -227,7 +228,7 @@ PreviewWrite writePreview(const QString& picturePath, const PictureFileStamp& st
     // list on a read-only share costs no more than it did without previews.
     if (!folderWritable(previewFolderOf(picturePath)))
         return PreviewWrite::FolderUnwritable;
-    PreviewTag tag{stamp, picture.size(), sha256OfFile(picturePath, stamp)};
+    PreviewTag tag{stamp, picture.size(), sha256.size() == 64 ? sha256 : sha256OfFile(picturePath, stamp)};
     if (tag.sha256.isEmpty())
         return PreviewWrite::Skipped;
     const QImage pixels = previewPixels(picture);

@@ -55,7 +55,9 @@ enum class PreviewWrite {
 // had `stamp`, from the pixels the picture already holds (its view or full pixels). The
 // preview is written under a temporary name and renamed, so workstations making the same
 // preview at once each leave a whole one. Nothing is written when the file no longer has
-// `stamp`.
-PreviewWrite writePreview(const QString& picturePath, const PictureFileStamp& stamp, const Picture& picture);
+// `stamp`. `sha256` (lower-case hex) is the file's hash where the caller knows it already
+// (filing records it); otherwise the file is read to hash it.
+PreviewWrite writePreview(const QString& picturePath, const PictureFileStamp& stamp, const Picture& picture,
+                          const QByteArray& sha256 = {});
 
 } // namespace ortivue
