@@ -2,6 +2,7 @@
 
 #include "platform/picture/JpegCodec.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -17,10 +18,31 @@ qint64 nextCompressedKey()
     static std::atomic<qint64> last{0};
     return -(++last);
 }
+
+// A JPEG file's bytes read when first needed, checked against the size its header gave.
+QByteArray readJpegFile(const QString& path, QSize size, qint64 memoryLimit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 2 * memoryLimit)
+        return {};
+    QByteArray bytes = file.readAll();
+    QSize found;
+    bool grey = false;
+    if (bytes.size() != file.size() || readJpegHeader(bytes, memoryLimit, found, grey) != 0 || found != size)
+        return {};
+    return bytes;
+}
+
 } // namespace
 
 struct Picture::Shared {
-    QByteArray jpeg; // the file's bytes; empty for pictures held as pixels
+    // The file's bytes; empty for pictures held as pixels. A list's picture fills them in
+    // once, under the mutex.
+    mutable QByteArray jpeg;
+    // A list's picture shown from its stored preview: the file whose bytes `jpeg` gets when
+    // they are first needed (a large view, drawing, saving, printing).
+    QString source;
+    qint64 sourceLimit = 0;
     qint64 compressedKey = 0;
     QSize size;
     bool grey = false;
@@ -37,6 +59,8 @@ struct Picture::Shared {
     {
         QMutexLocker lock(&other.mutex);
         jpeg = other.jpeg;
+        source = other.source;
+        sourceLimit = other.sourceLimit;
         compressedKey = other.compressedKey;
         size = other.size;
         grey = other.grey;
@@ -46,26 +70,45 @@ struct Picture::Shared {
     }
     Shared& operator=(const Shared&) = delete;
 
-    // With the mutex held, by the one owner of this state.
+    // Held as compressed bytes, read or still to be read, rather than as pixels.
+    // `source` never changes while shared, so a list's picture is told without the mutex.
+    bool compressed() const { return !source.isEmpty() || !jpeg.isEmpty(); }
+
+    // The compressed bytes, read from the source file the first time, outside the mutex.
+    QByteArray bytes() const
+    {
+        QString path;
+        {
+            QMutexLocker lock(&mutex);
+            if (!jpeg.isEmpty() || source.isEmpty())
+                return jpeg;
+            path = source;
+        }
+        QByteArray read = readJpegFile(path, size, sourceLimit);
+        QMutexLocker lock(&mutex);
+        if (jpeg.isEmpty())
+            jpeg = std::move(read);
+        return jpeg;
+    }
+
+    // With the mutex not held, by the one owner of this state.
     void decodeFull() const
     {
-        if (full.isNull() && !jpeg.isEmpty())
-            decodeJpeg(jpeg, full);
+        if (full.isNull() && compressed())
+            decodeJpeg(bytes(), full);
     }
 
     // The full pixels, decoded without holding the mutex; two threads asking at once may
     // both decode, and the first one's pixels are kept.
     QImage sharedFull() const
     {
-        QByteArray bytes;
         {
             QMutexLocker lock(&mutex);
-            if (!full.isNull() || jpeg.isEmpty())
+            if (!full.isNull() || !compressed())
                 return full;
-            bytes = jpeg;
         }
         QImage decoded;
-        decodeJpeg(bytes, decoded);
+        decodeJpeg(bytes(), decoded);
         QMutexLocker lock(&mutex);
         if (full.isNull())
             full = std::move(decoded);
@@ -105,16 +148,33 @@ Picture Picture::fromJpeg(QByteArray bytes, QSize size, bool grey, QImage checke
     return picture;
 }
 
+Picture Picture::fromJpegFile(const QString& path, QSize size, bool grey, QImage preview, qint64 memoryLimit)
+{
+    Picture picture;
+    if (path.isEmpty() || size.isEmpty() || preview.isNull())
+        return picture;
+    picture.shared_ = std::make_shared<Shared>();
+    Shared& shared = *picture.shared_;
+    shared.source = path;
+    shared.sourceLimit = memoryLimit;
+    shared.compressedKey = nextCompressedKey();
+    shared.size = size;
+    shared.grey = grey;
+    shared.bitsPerPixel = grey ? 8 : 24;
+    shared.view = std::move(preview);
+    return picture;
+}
+
 bool Picture::holdsPicture() const
 {
-    return shared_ && (!shared_->jpeg.isEmpty() || !shared_->full.isNull());
+    return shared_ && (shared_->compressed() || !shared_->full.isNull());
 }
 
 QSize Picture::size() const
 {
     if (!shared_)
         return {};
-    if (shared_->jpeg.isEmpty())
+    if (!shared_->compressed())
         return shared_->full.size(); // pixels may have been replaced through mutableImage()
     return shared_->size;
 }
@@ -143,7 +203,7 @@ bool Picture::samePictureAs(const Picture& other) const
     if (shared_ == other.shared_)
         return true;
     // Two pictures made from one image hold the one buffer too.
-    return shared_->jpeg.isEmpty() && other.shared_->jpeg.isEmpty()
+    return !shared_->compressed() && !other.shared_->compressed()
            && shared_->full.cacheKey() == other.shared_->full.cacheKey();
 }
 
@@ -151,7 +211,7 @@ qint64 Picture::contentKey() const
 {
     if (!holdsPicture())
         return 0;
-    return shared_->jpeg.isEmpty() ? shared_->full.cacheKey() : shared_->compressedKey;
+    return shared_->compressed() ? shared_->compressedKey : shared_->full.cacheKey();
 }
 
 const QImage& Picture::image() const
@@ -168,15 +228,13 @@ QImage Picture::fullPixels() const
 {
     if (!shared_)
         return {};
-    QByteArray bytes;
     {
         QMutexLocker lock(&shared_->mutex);
-        if (!shared_->full.isNull() || shared_->jpeg.isEmpty())
+        if (!shared_->full.isNull() || !shared_->compressed())
             return shared_->full;
-        bytes = shared_->jpeg;
     }
     QImage decoded;
-    decodeJpeg(bytes, decoded);
+    decodeJpeg(shared_->bytes(), decoded);
     return decoded;
 }
 
@@ -195,6 +253,7 @@ QImage& Picture::mutableImage()
     shared.decodeFull();
     // From now on the pixels are the picture.
     shared.jpeg.clear();
+    shared.source.clear();
     shared.view = QImage();
     return shared.full;
 }
@@ -204,17 +263,16 @@ QImage Picture::viewImage(QSize target) const
     if (!shared_)
         return {};
     Shared& shared = *shared_;
-    QByteArray bytes;
     int eighths = 8;
     {
         QMutexLocker lock(&shared.mutex);
-        if (shared.jpeg.isEmpty())
+        if (!shared.compressed())
             return shared.full;
         eighths = jpegEighthsFor(shared.size, target);
         if (eighths < 8 && viewCovers(shared.view, target))
             return shared.view;
-        bytes = shared.jpeg;
     }
+    const QByteArray bytes = shared.bytes();
     // As large as the picture itself: the full pixels, kept while they are shown.
     if (eighths == 8)
         return shared.sharedFull();
@@ -233,7 +291,7 @@ QImage Picture::readyViewImage(QSize target, bool& sharp) const
         return {};
     QMutexLocker lock(&shared_->mutex);
     const Shared& shared = *shared_;
-    if (shared.jpeg.isEmpty() || !shared.full.isNull()) {
+    if (!shared.compressed() || !shared.full.isNull()) {
         sharp = true;
         return shared.full;
     }
@@ -251,12 +309,12 @@ bool Picture::fullPixelsHeld() const
 
 bool Picture::isCompressed() const
 {
-    return shared_ && !shared_->jpeg.isEmpty();
+    return shared_ && shared_->compressed();
 }
 
 QByteArray Picture::fileBytes() const
 {
-    return shared_ ? shared_->jpeg : QByteArray();
+    return shared_ ? shared_->bytes() : QByteArray();
 }
 
 } // namespace ortivue

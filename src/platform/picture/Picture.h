@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <memory>
 
@@ -24,6 +25,9 @@ public:
     // A JPEG file's bytes whose header said `size`; `checkedView` is a DCT-scaled decode
     // already made from them (it proved the stream whole), or null.
     static Picture fromJpeg(QByteArray bytes, QSize size, bool grey, QImage checkedView);
+    // A JPEG file of `size` shown from its stored `preview`: the file's bytes are read when
+    // something first needs more than the preview, and must then still have that size.
+    static Picture fromJpegFile(const QString& path, QSize size, bool grey, QImage preview, qint64 memoryLimit);
 
     bool holdsPicture() const;
     QSize size() const;

@@ -132,30 +132,31 @@ int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 mem
     return out.holdsPicture() ? PictureError::None : PictureError::InvalidWidthHeight;
 }
 
-// A list's JPEG: the stored preview stands in for the view where it shows the holder
-// sharply and still belongs to this very file; otherwise the DCT-scaled decode, and the
-// list is told to make the preview.
-int loadJpegForList(QByteArray bytes, const QString& path, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
-                    Picture& out, ListLoadNote& note)
+// A list's JPEG whose holder its stored preview shows sharply: only the file's header and
+// the preview are read now; the picture reads the file's bytes when something needs more.
+// False: no such preview, and the file is read and decoded as any other.
+bool loadJpegFromPreview(QFile& file, const QString& path, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
+                         Picture& out, ListLoadNote& note)
 {
+    // Headers (with their thumbnails and camera notes) fit well within this.
+    constexpr qint64 kHeaderBytes = 256 * 1024;
+    note.stamp = stampOfOpenFile(file.handle());
+    const QByteArray head = file.read(kHeaderBytes);
     QSize size;
     bool grey = false;
-    const int result = readJpegHeader(bytes, memoryLimit, size, grey);
-    if (result != PictureError::None)
-        return result;
-    if (!wantsPreview(size))
-        return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
+    if (readJpegHeader(head, memoryLimit, size, grey, file.size()) != PictureError::None || !wantsPreview(size))
+        return false;
     const QSize target = viewSizeFor(size);
     if (!previewCovers(QSize(kPreviewLongSide, kPreviewLongSide), target))
-        return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
+        return false;
     QImage preview = readPreview(path, note.stamp, size);
-    if (previewCovers(preview.size(), target)) {
-        out = Picture::fromJpeg(std::move(bytes), size, grey, std::move(preview));
-        note.fromPreview = true;
-        return PictureError::None;
+    if (!previewCovers(preview.size(), target)) {
+        note.previewWanted = preview.isNull();
+        return false;
     }
-    note.previewWanted = preview.isNull();
-    return loadJpeg(std::move(bytes), viewSizeFor, memoryLimit, out);
+    out = Picture::fromJpegFile(path, size, grey, std::move(preview), memoryLimit);
+    note.fromPreview = true;
+    return true;
 }
 
 // JPEG, BMP and PNG bytes through the strict decoders, each checked against the limit
@@ -242,15 +243,15 @@ int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPic
         return PictureError::InvalidFileFormat;
 
     file.seek(0);
+    if (note && kind == FileKind::Jpeg) {
+        if (loadJpegFromPreview(file, path, viewSizeFor, memoryLimit, out, *note))
+            return PictureError::None;
+        file.seek(0);
+    }
     QByteArray bytes;
     const int result = readWholeFile(file, memoryLimit, bytes);
     if (result != PictureError::None)
         return result;
-    if (note && kind == FileKind::Jpeg) {
-        // The status of the file these very bytes came from, whatever replaces it meanwhile.
-        note->stamp = stampOfOpenFile(file.handle());
-        return loadJpegForList(std::move(bytes), path, viewSizeFor, memoryLimit, out, *note);
-    }
     if (kind != FileKind::Dicom)
         return decodePictureBytes(kind, std::move(bytes), viewSizeFor, memoryLimit, out);
     QImage image;

@@ -51,9 +51,10 @@ struct ListLoadNote {
 
 // The same, for holders of lists (visits, boards, bookmark pages): a large JPEG picture
 // whose holder is no larger than its stored preview gets the preview as its view instead
-// of a decode. The picture still holds the file's whole bytes, so everything written,
-// sent or printed from it is the full picture. A damaged picture file behind a valid
-// preview is found when its full pixels are first decoded.
+// of a decode; only the file's header and the preview are read, and the picture reads the
+// file when something needs more, so everything written, sent or printed from it is the
+// full picture. A picture file damaged behind a valid preview (its size and time of
+// writing put back) is found when its full pixels are first decoded.
 int loadPictureForList(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor, QString& problem,
                        qint64 memoryLimit, ListLoadNote& note);
 

@@ -138,6 +138,33 @@ private slots:
         QCOMPARE(second.picture.viewImage(QSize(800, 600)).size(), QSize(800, 600));
     }
 
+    void aListedPictureWhoseFileWentAwayOrChangedShapeWritesNothing_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("file removed") << true;
+        QTest::newRow("replaced by a picture of another size") << false;
+    }
+    void aListedPictureWhoseFileWentAwayOrChangedShapeWritesNothing()
+    {
+        QFETCH(bool, removed);
+        test::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("p.jpg"));
+        QVERIFY(writeNoisyJpeg(path, QColor(100, 100, 100)));
+        QVERIFY(loadAndMakePreview(path));
+        const ListLoad listed = loadForList(path);
+        QVERIFY(listed.note.fromPreview);
+        if (removed)
+            QVERIFY(QFile::remove(path));
+        else
+            QVERIFY(QFile::remove(path) && writeNoisyJpeg(path, QColor(10, 10, 10), QSize(1200, 1600)));
+        // The preview stays on screen; no file is ever written from it.
+        QVERIFY(!listed.picture.viewImage(kSlot).isNull());
+        QVERIFY(listed.picture.image().isNull());
+        const QString copy = folder.file(QStringLiteral("copy.jpg"));
+        QVERIFY(savePictureKeepingBytes(listed.picture, copy, 10) != 0);
+        QVERIFY(!QFile::exists(copy));
+    }
+
     void holdersLargerThanThePreviewAndSmallPicturesDecodeAsBefore_data()
     {
         QTest::addColumn<QSize>("pictureSize");
