@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -22,41 +21,19 @@ namespace {
 const QSize kFull(1600, 1200);
 const QSize kSlot(200, 150);
 
-// A photo-like picture: one main colour under noise, so its preview, its decodes and
-// another picture's are told apart by colour.
 bool writeNoisyJpeg(const QString& path, QColor colour, QSize size = kFull)
 {
-    QImage image(size, QImage::Format_RGB888);
-    QRandomGenerator noise(quint32(colour.rgb()));
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            const int n = int(noise.bounded(41)) - 20;
-            row[3 * x] = uchar(qBound(0, colour.red() + n, 255));
-            row[3 * x + 1] = uchar(qBound(0, colour.green() + n, 255));
-            row[3 * x + 2] = uchar(qBound(0, colour.blue() + n, 255));
-        }
-    }
-    return savePictureJpeg(Picture(image), path, 10) == 0;
+    return test::writeNoisyJpeg(path, colour, size);
 }
 
-// The mean colour of the middle of `image`: noise averages out, the main colour stays.
 QColor meanColour(const QImage& image)
 {
-    const QImage middle = image.copy(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2)
-                              .convertToFormat(QImage::Format_RGB888);
-    qint64 sums[3] = {};
-    for (int y = 0; y < middle.height(); ++y)
-        for (int x = 0; x < middle.width(); ++x)
-            for (int c = 0; c < 3; ++c)
-                sums[c] += middle.constScanLine(y)[3 * x + c];
-    const qint64 count = qint64(middle.width()) * middle.height();
-    return QColor(int(sums[0] / count), int(sums[1] / count), int(sums[2] / count));
+    return test::meanColour(image);
 }
 
 bool near(QColor a, QColor b)
 {
-    return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 && qAbs(a.blue() - b.blue()) <= 12;
+    return test::nearColour(a, b);
 }
 
 struct ListLoad {
