@@ -14,6 +14,7 @@
 #include "platform/db/DbEngine.h"
 #include "platform/files/ProcessOwnedName.h"
 #include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
 #include "records/Class_Person.h"
 #include "records/PictureFileName.h"
@@ -224,8 +225,13 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
     for (PreparedSlot& entry : prepared) {
         if (!entry.temporaryFile.isEmpty())
             ::unlink(entry.temporaryFile.constData());
-        if (entry.filing.filed)
+        if (entry.filing.filed) {
             slots_.labelSlot(entry.filing.slot, entry.filing.pictureName);
+            // Lists show the new picture from its preview, made from the pixels still in memory.
+            makePreviewOfWrittenPicture(
+                pictureFilePath(places_.pictureFolder, chartNo + u'.' + entry.filing.pictureName), entry.picture,
+                entry.after.sha256.toLatin1());
+        }
         outcome.slotResults.append(entry.filing);
     }
 

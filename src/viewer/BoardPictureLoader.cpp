@@ -1,6 +1,7 @@
 #include "viewer/BoardPictureLoader.h"
 
 #include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
 
 #include <QtConcurrent/QtConcurrentMap>
@@ -15,7 +16,7 @@ LoadedPicture loadOne(const QString& path, QSize viewSize, qint64 memoryLimit)
     if (path.isEmpty())
         loaded.error = PictureError::InvalidFilename;
     else if (viewSize.isValid())
-        loaded.error = loadPictureForView(path, loaded.picture, viewSize, memoryLimit);
+        loaded = loadForHolder(path, viewSize, memoryLimit);
     else
         loaded.error = loadPictureFileWithLimit(path, loaded.picture, memoryLimit);
     return loaded;

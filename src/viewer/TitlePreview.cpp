@@ -1,6 +1,6 @@
 #include "viewer/TitlePreview.h"
 
-#include "platform/picture/PictureFile.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "records/PictureFileName.h"
 #include "widgets/PictureBox.h"
 
@@ -8,10 +8,12 @@ namespace ortivue {
 
 void previewTitleFile(PictureBox* box, const QString& titleFolder, const QString& entry)
 {
-    Picture picture;
     const QString path = pictureFilePath(titleFolder, entry.trimmed());
-    if (!path.isEmpty() && loadPictureFile(path, picture) == 0)
-        box->setPicture(picture);
+    if (path.isEmpty())
+        return;
+    const LoadedPicture loaded = loadForHolder(path, box->size() * box->devicePixelRatioF());
+    if (loaded.error == 0)
+        box->setPicture(loaded.picture);
 }
 
 } // namespace ortivue

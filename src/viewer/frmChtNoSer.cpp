@@ -5,6 +5,7 @@
 #include "sharedslots/VisitEditLoad.h"
 #include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
 #include "records/Class_Person.h"
 #include "records/DicomSend.h"
@@ -340,8 +341,10 @@ void frmChtNoSer::showPreview()
     if (!item)
         return;
     const QString path = pictureFilePath(workstation_.Setup(40), item->text());
-    Picture picture;
-    if (path.isEmpty() || loadPictureForView(path, picture, preview_->size(), workstation_.pictureMemoryLimit()) != 0)
+    if (path.isEmpty())
+        return;
+    const Picture picture = loadForHolder(path, preview_->size(), workstation_.pictureMemoryLimit()).picture;
+    if (!picture.holdsPicture())
         return;
     preview_->setPixmap(QPixmap::fromImage(picture.viewImage(preview_->size())).scaled(preview_->size(), Qt::KeepAspectRatio,
                                                                     Qt::SmoothTransformation));

@@ -2,6 +2,7 @@
 
 #include "history/PictureHistory.h"
 #include "platform/ask/Asker.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
 #include "records/frmPersonSearch.h"
 #include "viewer/frmOrtivueLayout.h"
@@ -185,9 +186,10 @@ void frmOrtivue::setActiveRow(int row)
 void frmOrtivue::showPreview(int row)
 {
     Picture picture;
+    PictureBox* box = Capture_Lead(0);
     if (row >= 0 && row < files_.count())
-        loadPictureFile(rules_->titleFile(files_.at(row).name), picture);
-    Capture_Lead(0)->setPicture(picture);
+        picture = loadForHolder(rules_->titleFile(files_.at(row).name), box->size() * box->devicePixelRatioF()).picture;
+    box->setPicture(picture);
 }
 
 void frmOrtivue::searchTyped()

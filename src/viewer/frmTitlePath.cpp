@@ -2,6 +2,7 @@
 
 #include "sharedslots/OrderedSlotLoad.h"
 #include "platform/ask/Asker.h"
+#include "platform/picture/PictureBatchLoad.h"
 #include "platform/picture/PictureFile.h"
 #include "viewer/TitleFolderDrives.h"
 #include "widgets/PictureBox.h"
@@ -83,9 +84,10 @@ frmTitlePath::frmTitlePath(Workstation& workstation, QWidget* parent)
             [this](const QModelIndex& index) { showFolder(folders_->filePath(index)); });
     connect(Drive1_, &QComboBox::activated, this, [this] { chooseDrive(Drive1_->currentText()); });
     connect(File1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        Picture picture;
-        if (loadPictureFile(QDir(Text1_->text()).filePath(item->text()), picture) == 0)
-            Capture_Lead_->setPicture(picture);
+        const LoadedPicture loaded = loadForHolder(QDir(Text1_->text()).filePath(item->text()),
+                                                   Capture_Lead_->size() * Capture_Lead_->devicePixelRatioF());
+        if (loaded.error == 0)
+            Capture_Lead_->setPicture(loaded.picture);
     });
     connect(ok_, &QPushButton::clicked, this, &frmTitlePath::confirm);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -11,9 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QThreadPool>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <new>
 
 namespace ortivue {
 
@@ -21,14 +23,27 @@ namespace {
 constexpr int kHighlightWidth = 3;
 const QColor kHighlightColour(255, 200, 0);
 
-// The picture's pixels that cover `part` (in full-picture pixels) at `target` device
-// pixels: a DCT-scaled decode where that is enough. `part` comes back in their pixels.
-QImage pixelsCovering(const Picture& picture, QRect& part, QSize target)
+// The size of the picture's pixels that cover `part` (in full-picture pixels) at `target`
+// device pixels.
+QSize neededFor(const Picture& picture, const QRect& part, QSize target)
 {
     const QSize full = picture.size();
-    const QSize needed(int(std::ceil(double(full.width()) * target.width() / part.width())),
-                       int(std::ceil(double(full.height()) * target.height() / part.height())));
-    QImage pixels = picture.viewImage(needed);
+    return {int(std::ceil(double(full.width()) * target.width() / part.width())),
+            int(std::ceil(double(full.height()) * target.height() / part.height()))};
+}
+
+// The picture's pixels that cover `part` at `needed`: what is held already (a DCT-scaled
+// decode, a stored preview), so a paint never waits for a decode; only a picture with
+// nothing to show yet is decoded now. `sharp` false: a smaller view stands in meanwhile.
+// `part` comes back in the pixels' own coordinates.
+QImage pixelsCovering(const Picture& picture, QRect& part, QSize needed, bool& sharp)
+{
+    const QSize full = picture.size();
+    QImage pixels = picture.readyViewImage(needed, sharp);
+    if (pixels.isNull()) {
+        pixels = picture.viewImage(needed);
+        sharp = true;
+    }
     if (pixels.size() != full) {
         const double sx = double(pixels.width()) / full.width();
         const double sy = double(pixels.height()) / full.height();
@@ -282,13 +297,46 @@ void PictureBox::ensureView()
     const ViewKey key = currentKey();
     if (!view_.isNull() && key == viewKey_)
         return;
-    view_ = buildView();
+    QSize sharpen;
+    view_ = buildView(sharpen);
     viewKey_ = key;
     ++viewBuilds_;
+    if (sharpen.isValid())
+        sharpenInBackground(sharpen);
 }
 
-QPixmap PictureBox::buildView() const
+void PictureBox::sharpenInBackground(QSize needed)
 {
+    if (sharpening_)
+        return;
+    sharpening_ = true;
+    const QPointer<PictureBox> self(this);
+    const Picture picture = picture_;
+    QThreadPool::globalInstance()->start([self, picture, needed] {
+        try {
+            picture.viewImage(needed);
+        } catch (const std::bad_alloc&) {
+        }
+        // The box may be gone by now: it is looked at on its own thread only.
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, key = picture.contentKey()] {
+                if (!self)
+                    return;
+                self->sharpening_ = false;
+                if (self->picture_.contentKey() == key) {
+                    // Rebuilt at the next paint over the view shown meanwhile: no flicker.
+                    self->view_ = QPixmap();
+                    self->update();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QPixmap PictureBox::buildView(QSize& sharpen) const
+{
+    sharpen = QSize();
     const qreal ratio = devicePixelRatioF();
     QImage canvas(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     canvas.setDevicePixelRatio(ratio);
@@ -303,7 +351,11 @@ QPixmap PictureBox::buildView() const
             const QRectF target = mapping.pictureToBox(QRectF(part));
             const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
             QRect pixelPart = part;
-            const QImage pixels = pixelsCovering(picture_, pixelPart, targetDevice);
+            const QSize needed = neededFor(picture_, part, targetDevice);
+            bool sharp = true;
+            const QImage pixels = pixelsCovering(picture_, pixelPart, needed, sharp);
+            if (!sharp)
+                sharpen = needed;
             QImage scaled = pixelPart.isEmpty() ? QImage()
                                                 : scaledView(pixels, pixelPart, targetDevice, scratch_);
             scaled.setDevicePixelRatio(ratio);

@@ -137,7 +137,10 @@ private:
     ViewKey currentKey() const;
     QSize deviceSize() const;
     void ensureView();
-    QPixmap buildView() const;
+    // `sharpen` comes back valid when a smaller view stood in for the pixels of that size.
+    QPixmap buildView(QSize& sharpen) const;
+    // Decodes the pixels of `needed` size off the window's thread, then repaints.
+    void sharpenInBackground(QSize needed);
     void changed();
     void startDrag();
     PictureBox* sourceOfDrop(const QDropEvent* event) const;
@@ -158,6 +161,7 @@ private:
     ViewKey viewKey_;
     mutable QImage scratch_; // 32-bit pixels of a picture held in another layout, reused between builds
     int viewBuilds_ = 0;
+    bool sharpening_ = false;
 
     bool dragEnabled_ = false;
     std::optional<QPoint> dragStart_;

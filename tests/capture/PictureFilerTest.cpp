@@ -3,6 +3,7 @@
 #include "sharedslots/VisitEditLoad.h"
 #include "platform/db/DbEngine.h"
 #include "platform/picture/PictureFile.h"
+#include "platform/picture/PicturePreview.h"
 #include "support/ClinicFixture.h"
 #include "support/CommitDroppingProxy.h"
 #include "support/DetailedPicture.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QThreadPool>
 
 #include <csignal>
 
@@ -199,6 +201,26 @@ private Q_SLOTS:
             QCOMPARE(filed.size(), full);
             QVERIFY2(test::keepsFullDetail(filed.image()), qPrintable(name));
         }
+    }
+
+    void aFiledPictureGetsItsPreviewFromThePixelsInMemory_data() { test::addBackendRows(); }
+    void aFiledPictureGetsItsPreviewFromThePixelsInMemory()
+    {
+        CLINIC(clinic);
+        test::MemorySlots captureSlots(clinic.workstation().capture);
+        const QSize full(2000, 1500);
+        captureSlots.fill(1, QColor(30, 140, 200), full);
+        captureSlots.fill(2, QColor(220, 200, 40), QSize(640, 480)); // small: decoded as fast as a preview
+        QVERIFY(fileSlots(clinic, captureSlots, {"4242", "환자", kYmd, {}, {}}).everySlotFiled());
+        QThreadPool::globalInstance()->waitForDone();
+
+        const QString large = QDir(clinic.pictureFolder()).filePath("4242." + kYmd + "1");
+        const QImage preview = readPreview(large, stampOfFile(large), full);
+        QCOMPARE(preview.size(), QSize(kPreviewLongSide, kPreviewLongSide * 3 / 4));
+        QVERIFY(near(preview.pixelColor(preview.width() / 2, preview.height() / 2), QColor(30, 140, 200)));
+        QVERIFY(!QFile::exists(previewPathOf(QDir(clinic.pictureFolder()).filePath("4242." + kYmd + "2"))));
+        // Previews live in their hidden folder: the picture folder holds the two pictures only.
+        QCOMPARE(QDir(clinic.pictureFolder()).entryList(QDir::Files).size(), 2);
     }
 
     void secondFilingAfterAPartialFailureFilesOnlyWhatIsLeft_data() { test::addBackendRows(); }

@@ -1,3 +1,6 @@
+#include "platform/picture/PictureBatchLoad.h"
+#include "support/DetailedPicture.h"
+#include "support/TempFolder.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Transitions.h"
 
@@ -5,6 +8,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace ortivue;
 
@@ -259,6 +263,28 @@ private slots:
         QCOMPARE(shownAt(box, QPoint(90, 36)), QColor(Qt::red));
         box.finishTransition();
         QCOMPARE(shownAt(box, QPoint(90, 36)), QColor(Qt::blue));
+    }
+
+    void aLargeBoxShowsThePreviewAtOnceAndTheWholePictureWhenItIsDecoded()
+    {
+        test::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("detail.jpg"));
+        const QSize full(1600, 1200);
+        QVERIFY(test::writeDetailedJpeg(path, full));
+        QCOMPARE(loadForHolder(path, QSize(200, 150)).error, 0); // makes the preview
+        QThreadPool::globalInstance()->waitForDone();
+        const LoadedPicture listed = loadForHolder(path, QSize(200, 150));
+        QCOMPARE(listed.error, 0);
+        QVERIFY(!listed.picture.fullPixelsHeld());
+
+        // One box pixel per picture pixel: only the decoded picture shows the fine stripes.
+        PictureBox box;
+        box.setPicture(listed.picture);
+        box.resize(full / box.devicePixelRatioF());
+        const QImage meanwhile = box.grab().toImage();
+        QVERIFY(!test::keepsFullDetail(meanwhile));
+        QVERIFY(meanwhile.pixelColor(meanwhile.width() / 2, meanwhile.height() / 2) != QColor(Qt::black));
+        QTRY_VERIFY(test::keepsFullDetail(box.grab().toImage()));
     }
 };
 

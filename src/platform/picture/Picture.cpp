@@ -2,6 +2,7 @@
 
 #include "platform/picture/JpegCodec.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -17,42 +18,110 @@ qint64 nextCompressedKey()
     static std::atomic<qint64> last{0};
     return -(++last);
 }
+
+// A JPEG file's bytes read when first needed, checked against the size its header gave.
+QByteArray readJpegFile(const QString& path, QSize size, qint64 memoryLimit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 2 * memoryLimit)
+        return {};
+    QByteArray bytes = file.readAll();
+    QSize found;
+    bool grey = false;
+    if (bytes.size() != file.size() || readJpegHeader(bytes, memoryLimit, found, grey) != 0 || found != size)
+        return {};
+    return bytes;
+}
+
 } // namespace
 
 struct Picture::Shared {
-    QByteArray jpeg; // the file's bytes; empty for pictures held as pixels
+    // The file's bytes; empty for pictures held as pixels. A list's picture fills them in
+    // once, under the mutex.
+    mutable QByteArray jpeg;
+    // A list's picture shown from its stored preview: the file whose bytes `jpeg` gets when
+    // they are first needed (a large view, drawing, saving, printing).
+    QString source;
+    qint64 sourceLimit = 0;
     qint64 compressedKey = 0;
     QSize size;
     bool grey = false;
     int bitsPerPixel = 0;
 
-    mutable QMutex mutex; // guards the two decodes below
+    // Guards the two images below, only while they are read or set: decodes run outside
+    // it, so a paint never waits for another thread's decode of the same picture.
+    mutable QMutex mutex;
     mutable QImage full;
-    mutable QImage view; // the largest DCT-scaled decode asked for so far
-    mutable int viewEighths = 0;
+    mutable QImage view; // the largest view-sized decode (or stored preview) so far
 
     Shared() = default;
     Shared(const Shared& other)
     {
         QMutexLocker lock(&other.mutex);
         jpeg = other.jpeg;
+        source = other.source;
+        sourceLimit = other.sourceLimit;
         compressedKey = other.compressedKey;
         size = other.size;
         grey = other.grey;
         bitsPerPixel = other.bitsPerPixel;
         full = other.full;
         view = other.view;
-        viewEighths = other.viewEighths;
     }
     Shared& operator=(const Shared&) = delete;
 
-    // With the mutex held.
+    // Held as compressed bytes, read or still to be read, rather than as pixels.
+    // `source` never changes while shared, so a list's picture is told without the mutex.
+    bool compressed() const { return !source.isEmpty() || !jpeg.isEmpty(); }
+
+    // The compressed bytes, read from the source file the first time, outside the mutex.
+    QByteArray bytes() const
+    {
+        QString path;
+        {
+            QMutexLocker lock(&mutex);
+            if (!jpeg.isEmpty() || source.isEmpty())
+                return jpeg;
+            path = source;
+        }
+        QByteArray read = readJpegFile(path, size, sourceLimit);
+        QMutexLocker lock(&mutex);
+        if (jpeg.isEmpty())
+            jpeg = std::move(read);
+        return jpeg;
+    }
+
+    // With the mutex not held, by the one owner of this state.
     void decodeFull() const
     {
-        if (full.isNull() && !jpeg.isEmpty())
-            decodeJpeg(jpeg, full);
+        if (full.isNull() && compressed())
+            decodeJpeg(bytes(), full);
+    }
+
+    // The full pixels, decoded without holding the mutex; two threads asking at once may
+    // both decode, and the first one's pixels are kept.
+    QImage sharedFull() const
+    {
+        {
+            QMutexLocker lock(&mutex);
+            if (!full.isNull() || !compressed())
+                return full;
+        }
+        QImage decoded;
+        decodeJpeg(bytes(), decoded);
+        QMutexLocker lock(&mutex);
+        if (full.isNull())
+            full = std::move(decoded);
+        return full;
     }
 };
+
+namespace {
+bool viewCovers(const QImage& view, QSize target)
+{
+    return !view.isNull() && view.width() >= target.width() && view.height() >= target.height();
+}
+} // namespace
 
 Picture::Picture(QImage image)
 {
@@ -75,23 +144,37 @@ Picture Picture::fromJpeg(QByteArray bytes, QSize size, bool grey, QImage checke
     shared.size = size;
     shared.grey = grey;
     shared.bitsPerPixel = grey ? 8 : 24;
-    if (!checkedView.isNull()) {
-        shared.viewEighths = checkedView.size() == size ? 8 : jpegEighthsFor(size, checkedView.size());
-        shared.view = std::move(checkedView);
-    }
+    shared.view = std::move(checkedView);
+    return picture;
+}
+
+Picture Picture::fromJpegFile(const QString& path, QSize size, bool grey, QImage preview, qint64 memoryLimit)
+{
+    Picture picture;
+    if (path.isEmpty() || size.isEmpty() || preview.isNull())
+        return picture;
+    picture.shared_ = std::make_shared<Shared>();
+    Shared& shared = *picture.shared_;
+    shared.source = path;
+    shared.sourceLimit = memoryLimit;
+    shared.compressedKey = nextCompressedKey();
+    shared.size = size;
+    shared.grey = grey;
+    shared.bitsPerPixel = grey ? 8 : 24;
+    shared.view = std::move(preview);
     return picture;
 }
 
 bool Picture::holdsPicture() const
 {
-    return shared_ && (!shared_->jpeg.isEmpty() || !shared_->full.isNull());
+    return shared_ && (shared_->compressed() || !shared_->full.isNull());
 }
 
 QSize Picture::size() const
 {
     if (!shared_)
         return {};
-    if (shared_->jpeg.isEmpty())
+    if (!shared_->compressed())
         return shared_->full.size(); // pixels may have been replaced through mutableImage()
     return shared_->size;
 }
@@ -120,7 +203,7 @@ bool Picture::samePictureAs(const Picture& other) const
     if (shared_ == other.shared_)
         return true;
     // Two pictures made from one image hold the one buffer too.
-    return shared_->jpeg.isEmpty() && other.shared_->jpeg.isEmpty()
+    return !shared_->compressed() && !other.shared_->compressed()
            && shared_->full.cacheKey() == other.shared_->full.cacheKey();
 }
 
@@ -128,7 +211,7 @@ qint64 Picture::contentKey() const
 {
     if (!holdsPicture())
         return 0;
-    return shared_->jpeg.isEmpty() ? shared_->full.cacheKey() : shared_->compressedKey;
+    return shared_->compressed() ? shared_->compressedKey : shared_->full.cacheKey();
 }
 
 const QImage& Picture::image() const
@@ -136,8 +219,8 @@ const QImage& Picture::image() const
     static const QImage none;
     if (!shared_)
         return none;
-    QMutexLocker lock(&shared_->mutex);
-    shared_->decodeFull();
+    shared_->sharedFull();
+    // Set once and never replaced while the state is shared.
     return shared_->full;
 }
 
@@ -145,11 +228,13 @@ QImage Picture::fullPixels() const
 {
     if (!shared_)
         return {};
-    QMutexLocker lock(&shared_->mutex);
-    if (!shared_->full.isNull() || shared_->jpeg.isEmpty())
-        return shared_->full;
+    {
+        QMutexLocker lock(&shared_->mutex);
+        if (!shared_->full.isNull() || !shared_->compressed())
+            return shared_->full;
+    }
     QImage decoded;
-    decodeJpeg(shared_->jpeg, decoded);
+    decodeJpeg(shared_->bytes(), decoded);
     return decoded;
 }
 
@@ -168,8 +253,8 @@ QImage& Picture::mutableImage()
     shared.decodeFull();
     // From now on the pixels are the picture.
     shared.jpeg.clear();
+    shared.source.clear();
     shared.view = QImage();
-    shared.viewEighths = 0;
     return shared.full;
 }
 
@@ -177,23 +262,40 @@ QImage Picture::viewImage(QSize target) const
 {
     if (!shared_)
         return {};
-    QMutexLocker lock(&shared_->mutex);
     Shared& shared = *shared_;
-    if (shared.jpeg.isEmpty())
-        return shared.full;
-    const int eighths = jpegEighthsFor(shared.size, target);
-    if (eighths == 8) {
-        // As large as the picture itself: the full pixels, kept while they are shown.
-        shared.decodeFull();
+    int eighths = 8;
+    {
+        QMutexLocker lock(&shared.mutex);
+        if (!shared.compressed())
+            return shared.full;
+        eighths = jpegEighthsFor(shared.size, target);
+        if (eighths < 8 && viewCovers(shared.view, target))
+            return shared.view;
+    }
+    const QByteArray bytes = shared.bytes();
+    // As large as the picture itself: the full pixels, kept while they are shown.
+    if (eighths == 8)
+        return shared.sharedFull();
+    QImage decoded;
+    const bool ok = decodeJpeg(bytes, decoded, eighths, true) == 0;
+    QMutexLocker lock(&shared.mutex);
+    if (ok && !viewCovers(shared.view, target))
+        shared.view = std::move(decoded);
+    return shared.view;
+}
+
+QImage Picture::readyViewImage(QSize target, bool& sharp) const
+{
+    sharp = false;
+    if (!shared_)
+        return {};
+    QMutexLocker lock(&shared_->mutex);
+    const Shared& shared = *shared_;
+    if (!shared.compressed() || !shared.full.isNull()) {
+        sharp = true;
         return shared.full;
     }
-    if (shared.viewEighths < eighths) {
-        QImage decoded;
-        if (decodeJpeg(shared.jpeg, decoded, eighths, true) == 0) {
-            shared.view = std::move(decoded);
-            shared.viewEighths = eighths;
-        }
-    }
+    sharp = jpegEighthsFor(shared.size, target) < 8 && viewCovers(shared.view, target);
     return shared.view;
 }
 
@@ -207,12 +309,12 @@ bool Picture::fullPixelsHeld() const
 
 bool Picture::isCompressed() const
 {
-    return shared_ && !shared_->jpeg.isEmpty();
+    return shared_ && shared_->compressed();
 }
 
 QByteArray Picture::fileBytes() const
 {
-    return shared_ ? shared_->jpeg : QByteArray();
+    return shared_ ? shared_->bytes() : QByteArray();
 }
 
 } // namespace ortivue

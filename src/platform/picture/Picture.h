@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <memory>
 
@@ -15,7 +16,8 @@ namespace ortivue {
 // itself: another workstation may change it) and decodes on demand. Holders ask for
 // view-sized pixels, which come from a DCT-scaled decode a fraction of the full cost;
 // the full pixels are decoded only when something needs them (drawing, effects, saving,
-// printing, 1:1 zoom). Every call is safe from several threads on copies of one picture.
+// printing, 1:1 zoom). A list may hand in a stored preview as the first view: it is
+// shown while holders are no larger, and never written, sent or printed. Every call is safe from several threads on copies of one picture.
 class Picture {
 public:
     Picture() = default;
@@ -23,6 +25,9 @@ public:
     // A JPEG file's bytes whose header said `size`; `checkedView` is a DCT-scaled decode
     // already made from them (it proved the stream whole), or null.
     static Picture fromJpeg(QByteArray bytes, QSize size, bool grey, QImage checkedView);
+    // A JPEG file of `size` shown from its stored `preview`: the file's bytes are read when
+    // something first needs more than the preview, and must then still have that size.
+    static Picture fromJpegFile(const QString& path, QSize size, bool grey, QImage preview, qint64 memoryLimit);
 
     bool holdsPicture() const;
     QSize size() const;
@@ -49,6 +54,10 @@ public:
     // DCT-scaled decode that is kept for the next call; pictures held as pixels give
     // their pixels.
     QImage viewImage(QSize target) const;
+    // What is held now for showing the picture at `target`, without decoding and without
+    // waiting for another thread's decode: `sharp` says whether it is what viewImage()
+    // would give; otherwise it is a smaller view or preview (or null) to show meanwhile.
+    QImage readyViewImage(QSize target, bool& sharp) const;
     // Whether the full pixels are in memory now (tests and memory checks).
     bool fullPixelsHeld() const;
     bool isCompressed() const;

@@ -14,14 +14,25 @@ namespace ortivue {
 namespace {
 
 LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::ViewSizeFor& viewSizeFor,
-                      qint64 memoryLimit)
+                      qint64 memoryLimit, ListLoadNote& note)
 {
     LoadedPicture result;
     const auto viewSizeForPicture = [&](QSize pictureSize) {
         return viewSizeFor ? viewSizeFor(index, pictureSize) : QSize(1, 1);
     };
-    result.error = loadPictureForViewWithReason(path, result.picture, viewSizeForPicture, result.problem, memoryLimit);
+    result.error = loadPictureForList(path, result.picture, viewSizeForPicture, result.problem, memoryLimit, note);
     return result;
+}
+
+// Makes the stored preview of a picture that was just decoded for a list without one.
+PreviewWrite makePreview(const QString& path, const ListLoadNote& note, const Picture& picture,
+                         const QByteArray& sha256 = {})
+{
+    try {
+        return writePreview(path, note.stamp, picture, sha256);
+    } catch (const std::bad_alloc&) {
+        return PreviewWrite::Skipped;
+    }
 }
 
 // Makes a picture's view ahead of its first paint. Memory running out leaves the view to be
@@ -34,7 +45,30 @@ void prepareView(const Picture& picture, QSize size)
     }
 }
 
+// The caller waits for its pictures, not for their previews.
+void makePreviewLater(const QString& path, const ListLoadNote& note, const LoadedPicture& loaded)
+{
+    if (loaded.error == 0 && note.previewWanted)
+        QThreadPool::globalInstance()->start([path, note, picture = loaded.picture] { makePreview(path, note, picture); });
+}
+
 } // namespace
+
+void makePreviewOfWrittenPicture(const QString& path, const Picture& picture, const QByteArray& sha256)
+{
+    ListLoadNote note;
+    note.stamp = stampOfFile(path);
+    if (picture.holdsPicture() && wantsPreview(picture.size()) && note.stamp.isValid())
+        QThreadPool::globalInstance()->start([path, note, picture, sha256] { makePreview(path, note, picture, sha256); });
+}
+
+LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit)
+{
+    ListLoadNote note;
+    const LoadedPicture loaded = loadOne(path, 0, [viewSize](int, QSize) { return viewSize; }, memoryLimit, note);
+    makePreviewLater(path, note, loaded);
+    return loaded;
+}
 
 PictureBatchLoad::PictureBatchLoad(QObject* parent)
     : QObject(parent)
@@ -69,11 +103,14 @@ void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSi
     for (int index = 0; index < paths.size(); ++index) {
         const QString path = paths[index];
         pool_.start([this, generation, index, path, viewSizeFor, memoryLimit, cores] {
-            const LoadedPicture result = loadOne(path, index, viewSizeFor, memoryLimit);
+            ListLoadNote note;
+            const LoadedPicture result = loadOne(path, index, viewSizeFor, memoryLimit, note);
             if (index == 0)
                 pool_.setMaxThreadCount(cores); // the pool outlives its tasks
             QMetaObject::invokeMethod(
                 this, [this, generation, index, result] { deliver(generation, index, result); }, Qt::QueuedConnection);
+            if (result.error == 0 && note.previewWanted)
+                makePreviewInBackground(path, note, result.picture);
         });
     }
     if (pending_ == 0)
@@ -93,6 +130,24 @@ void PictureBatchLoad::prepareViewsInBackground(const QList<Picture>& pictures, 
     for (const Picture& picture : pictures)
         if (picture.isCompressed())
             backgroundPool_.start([picture, size] { prepareView(picture, size); });
+}
+
+void PictureBatchLoad::makePreviewInBackground(const QString& path, const ListLoadNote& note, const Picture& picture)
+{
+    backgroundPool_.start([this, path, note, picture] {
+        if (makePreview(path, note, picture) == PreviewWrite::FolderUnwritable)
+            QMetaObject::invokeMethod(
+                this, [this, folder = previewFolderOf(path)] { tellPreviewsUnavailable(folder); }, Qt::QueuedConnection);
+    });
+}
+
+void PictureBatchLoad::tellPreviewsUnavailable(const QString& folder)
+{
+    if (unwritablePreviewFolders_.contains(folder))
+        return;
+    unwritablePreviewFolders_.insert(folder);
+    qWarning("Previews cannot be stored in %s; lists decode these pictures each time.", qUtf8Printable(folder));
+    emit previewsUnavailable(folder);
 }
 
 void PictureBatchLoad::waitForBackground()
@@ -126,7 +181,9 @@ QList<LoadedPicture> PictureBatchLoad::loadAll(const QStringList& paths, qint64 
     pool.setMaxThreadCount(QThread::idealThreadCount());
     for (int index = 0; index < paths.size(); ++index)
         pool.start([&results, &paths, index, &viewSizeFor, memoryLimit] {
-            results[index] = loadOne(paths[index], index, viewSizeFor, memoryLimit);
+            ListLoadNote note;
+            results[index] = loadOne(paths[index], index, viewSizeFor, memoryLimit, note);
+            makePreviewLater(paths[index], note, results[index]);
         });
     pool.waitForDone();
     return results;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "platform/picture/PictureFile.h"
 #include "platform/picture/PictureSizeCheck.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 
@@ -18,9 +20,20 @@ struct LoadedPicture {
     QString problem; // a DICOM file's own reason, naming the file, when it failed
 };
 
+// One picture for a list's holder of `viewSize` device pixels (a board slot, a bookmark,
+// a list's preview box): its stored preview where that shows the holder sharply, else a
+// DCT-scaled decode, whose preview is then made in the background. Safe on any thread.
+LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit = kDefaultPictureMemoryLimit);
+
+// Makes the stored preview of `picture`, just written to `path` (its content hash `sha256`
+// where known), from the pixels it holds, off the caller's thread.
+void makePreviewOfWrittenPicture(const QString& path, const Picture& picture, const QByteArray& sha256 = {});
+
 // Loads a batch of picture files (a visit, the viewer's pictures) on all cores; libjpeg
-// decoders are per thread. Each picture is decoded at the size its holder shows it, and
-// handed over on the thread that started the batch as soon as its own decode ends.
+// decoders are per thread. Each picture comes with its stored preview where that shows its
+// holder sharply, and is otherwise decoded at the size its holder shows it (and its
+// preview made in the background). Each is handed over on the thread that started the
+// batch as soon as it is ready.
 class PictureBatchLoad : public QObject {
     Q_OBJECT
 public:
@@ -52,20 +65,25 @@ public:
     // later (a slot's picture in the large view): the click then only scales. Dropped by
     // cancel() as far as not started; finishNow() does not wait for it.
     void prepareViewsInBackground(const QList<Picture>& pictures, QSize size);
-    // Waits for the background decodes too (tests and benchmarks).
+    // Waits for the background decodes and preview writes too (tests and benchmarks).
     void waitForBackground();
 
 signals:
     void loaded(int index, const ortivue::LoadedPicture& result);
     void finished();
+    // Once per folder: its previews cannot be stored, so its pictures are decoded each time.
+    void previewsUnavailable(const QString& folder);
 
 private:
     void deliver(int generation, int index, const LoadedPicture& result);
+    void makePreviewInBackground(const QString& path, const ListLoadNote& note, const Picture& picture);
+    void tellPreviewsUnavailable(const QString& folder);
 
     QThreadPool pool_;
     QThreadPool backgroundPool_;
     int generation_ = 0;
     int pending_ = 0;
+    QSet<QString> unwritablePreviewFolders_;
 };
 
 } // namespace ortivue

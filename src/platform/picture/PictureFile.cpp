@@ -5,6 +5,7 @@
 #include "platform/picture/BmpDecoder.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/PicturePreview.h"
 #include "platform/picture/PictureSizeCheck.h"
 
 #include <QBuffer>
@@ -131,6 +132,33 @@ int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 mem
     return out.holdsPicture() ? PictureError::None : PictureError::InvalidWidthHeight;
 }
 
+// A list's JPEG whose holder its stored preview shows sharply: only the file's header and
+// the preview are read now; the picture reads the file's bytes when something needs more.
+// False: no such preview, and the file is read and decoded as any other.
+bool loadJpegFromPreview(QFile& file, const QString& path, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
+                         Picture& out, ListLoadNote& note)
+{
+    // Headers (with their thumbnails and camera notes) fit well within this.
+    constexpr qint64 kHeaderBytes = 256 * 1024;
+    note.stamp = stampOfOpenFile(file.handle());
+    const QByteArray head = file.read(kHeaderBytes);
+    QSize size;
+    bool grey = false;
+    if (readJpegHeader(head, memoryLimit, size, grey, file.size()) != PictureError::None || !wantsPreview(size))
+        return false;
+    const QSize target = viewSizeFor(size);
+    if (!previewCovers(QSize(kPreviewLongSide, kPreviewLongSide), target))
+        return false;
+    QImage preview = readPreview(path, note.stamp, size);
+    if (!previewCovers(preview.size(), target)) {
+        note.previewWanted = preview.isNull();
+        return false;
+    }
+    out = Picture::fromJpegFile(path, size, grey, std::move(preview), memoryLimit);
+    note.fromPreview = true;
+    return true;
+}
+
 // JPEG, BMP and PNG bytes through the strict decoders, each checked against the limit
 // before it allocates the picture.
 int decodePictureBytes(FileKind kind, QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
@@ -192,7 +220,7 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
 namespace {
 
 int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
-                         QString& problem, qint64 memoryLimit)
+                         QString& problem, qint64 memoryLimit, ListLoadNote* note = nullptr)
 {
     out.clear();
     if (path.isEmpty())
@@ -215,6 +243,11 @@ int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPic
         return PictureError::InvalidFileFormat;
 
     file.seek(0);
+    if (note && kind == FileKind::Jpeg) {
+        if (loadJpegFromPreview(file, path, viewSizeFor, memoryLimit, out, *note))
+            return PictureError::None;
+        file.seek(0);
+    }
     QByteArray bytes;
     const int result = readWholeFile(file, memoryLimit, bytes);
     if (result != PictureError::None)
@@ -241,6 +274,19 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
     // memory running out is this picture's error.
     try {
         return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return PictureError::NotEnoughMemory;
+    }
+}
+
+int loadPictureForList(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor, QString& problem,
+                       qint64 memoryLimit, ListLoadNote& note)
+{
+    problem.clear();
+    note = {};
+    try {
+        return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit, &note);
     } catch (const std::bad_alloc&) {
         out.clear();
         return PictureError::NotEnoughMemory;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "platform/picture/PicturePreview.h"
 #include "platform/picture/PictureSizeCheck.h"
 
 #include <QString>
@@ -40,6 +41,22 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
 using ViewSizeForPicture = std::function<QSize(QSize pictureSize)>;
 int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
                                  QString& problem, qint64 memoryLimit = kDefaultPictureMemoryLimit);
+
+// What loading a picture for a list found out about its stored preview.
+struct ListLoadNote {
+    bool fromPreview = false;   // the picture's first view is its stored preview
+    bool previewWanted = false; // it has none that belongs to this file: make one
+    PictureFileStamp stamp;     // the status of the file the picture's bytes came from
+};
+
+// The same, for holders of lists (visits, boards, bookmark pages): a large JPEG picture
+// whose holder is no larger than its stored preview gets the preview as its view instead
+// of a decode; only the file's header and the preview are read, and the picture reads the
+// file when something needs more, so everything written, sent or printed from it is the
+// full picture. A picture file damaged behind a valid preview (its size and time of
+// writing put back) is found when its full pixels are first decoded.
+int loadPictureForList(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor, QString& problem,
+                       qint64 memoryLimit, ListLoadNote& note);
 
 // A JPEG, BMP or PNG picture already read into memory (a picture embedded in, or named
 // by, a document), through the same strict decoders and memory limit as a file: a

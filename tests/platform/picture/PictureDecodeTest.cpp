@@ -126,7 +126,9 @@ private slots:
             }
             QCOMPARE(result.error, 0);
             QVERIFY(!result.picture.fullPixelsHeld());
-            QCOMPARE(result.picture.viewImage(QSize(300, 200)).size(), QSize(400, 300));
+            // A DCT-scaled decode, or the stored preview that a load before it in the batch made.
+            const QSize view = result.picture.viewImage(QSize(300, 200)).size();
+            QVERIFY2(view == QSize(400, 300) || view == QSize(512, 384), qPrintable(QStringLiteral("%1x%2").arg(view.width()).arg(view.height())));
         }
         std::sort(indices.begin(), indices.end());
         QCOMPARE(indices, QList<int>({0, 1, 2, 3, 4, 5, 6}));

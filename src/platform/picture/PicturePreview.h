@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+#include <QImage>
+#include <QString>
+
+namespace ortivue {
+
+// Stored previews: a small JPEG of a large JPEG picture, kept in the hidden ".previews"
+// folder beside it under the picture's own name, so that lists show a visit or a board
+// from a few tens of kilobytes per picture instead of decoding megabytes.
+//
+// A preview carries, in a comment segment of its own, the size and time of writing of the
+// file it was made from, the file's SHA-256 and the picture's dimensions. It is shown only
+// while the picture file still has that size and time of writing: a picture replaced by
+// any workstation or program is never shown as its old preview. A damaged, truncated or
+// foreign preview file is ignored (and made again by whoever loads the picture next).
+
+// What a file's status says about its content: a replaced or rewritten file changes both
+// or at least its time of writing (nanoseconds).
+struct PictureFileStamp {
+    qint64 size = -1;
+    qint64 writtenNs = 0;
+
+    bool isValid() const { return size >= 0; }
+    bool operator==(const PictureFileStamp&) const = default;
+};
+
+PictureFileStamp stampOfFile(const QString& path);
+PictureFileStamp stampOfOpenFile(int descriptor);
+
+// The longest side of a preview. Holders up to this size show the preview sharply.
+inline constexpr int kPreviewLongSide = 512;
+
+QString previewFolderOf(const QString& picturePath);
+QString previewPathOf(const QString& picturePath);
+// Pictures small enough to decode about as fast as a preview get none.
+bool wantsPreview(QSize pictureSize);
+// Whether a preview of `previewSize` shows a holder of `target` pixels sharply.
+bool previewCovers(QSize previewSize, QSize target);
+
+// The stored preview of the picture at `picturePath`, whose file now has `stamp` and whose
+// header says `pictureSize`, as 32-bit pixels ready for painting; null when there is none
+// that belongs to this very file.
+QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize);
+
+enum class PreviewWrite {
+    Written,
+    Skipped,          // the picture changed meanwhile, or needs no preview
+    FolderUnwritable, // the preview folder cannot be made or written
+};
+
+// Makes the preview of `picture`, the content of the file at `picturePath` when that file
+// had `stamp`, from the pixels the picture already holds (its view or full pixels). The
+// preview is written under a temporary name and renamed, so workstations making the same
+// preview at once each leave a whole one. Nothing is written when the file no longer has
+// `stamp`. `sha256` (lower-case hex) is the file's hash where the caller knows it already
+// (filing records it); otherwise the file is read to hash it.
+PreviewWrite writePreview(const QString& picturePath, const PictureFileStamp& stamp, const Picture& picture,
+                          const QByteArray& sha256 = {});
+
+} // namespace ortivue
