@@ -72,6 +72,9 @@ ImportFolderWatch::ImportFolderWatch(QString folder, Taker take, QObject* parent
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ImportFolderWatch::lookNow);
     poll_.setInterval(pollMs);
     connect(&poll_, &QTimer::timeout, this, &ImportFolderWatch::lookNow);
+    // A coarse timer may fire a little early, and an early second look finds the file not
+    // yet still long enough, which would cost a whole further wait.
+    settle_.setTimerType(Qt::PreciseTimer);
     settle_.setSingleShot(true);
     settle_.setInterval(settleMs_);
     connect(&settle_, &QTimer::timeout, this, &ImportFolderWatch::lookNow);
@@ -117,7 +120,7 @@ void ImportFolderWatch::look()
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Time | QDir::Reversed);
     const qint64 now = clock_.elapsed();
     QHash<QString, Look> seen;
-    bool pending = false;
+    qint64 nextDue = -1; // when the first unsettled file may be still long enough
     bool roundOpen = taking();
     int waiting = 0;
     for (const QFileInfo& entry : entries) {
@@ -148,7 +151,8 @@ void ImportFolderWatch::look()
             complete = now - before->atMs >= settleMs_;
         }
         if (!complete || !roundOpen) {
-            pending = pending || !complete;
+            if (!complete && (nextDue < 0 || current.atMs + settleMs_ < nextDue))
+                nextDue = current.atMs + settleMs_;
             seen.insert(name, current);
             ++waiting;
             continue;
@@ -180,8 +184,13 @@ void ImportFolderWatch::look()
     looks_ = seen;
     waiting_ = waiting;
     emit waitingCounted(waiting);
-    if (pending)
-        settle_.start();
+    // Every further change notice looks again, but the next look for settling stays due
+    // when the earliest file may be complete, not a whole wait after the last notice.
+    if (nextDue >= 0) {
+        const int wait = int(qMax<qint64>(1, nextDue - now));
+        if (!settle_.isActive() || settle_.remainingTime() > wait)
+            settle_.start(wait);
+    }
 }
 
 void ImportFolderWatch::reject(const QString& path, const QString& why)
