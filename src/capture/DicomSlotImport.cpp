@@ -12,6 +12,17 @@ namespace {
 const QString kTitle = QStringLiteral("DICOM 열기");
 } // namespace
 
+bool dicomPatientAgreed(Workstation& workstation, const DicomPatient& patient)
+{
+    const QString current = workstation.capture.Cur_ChtNo.trimmed();
+    if (current.isEmpty() || patient.id == current)
+        return true;
+    const QString text = QStringLiteral("DICOM 파일의 환자가 현재 환자와 다릅니다.\n\n"
+                                        "파일: %1 %2\n현재: %3 %4\n\n그래도 넣을까요?")
+                             .arg(patient.id, patient.name, current, workstation.capture.Cur_Name.trimmed());
+    return workstation.asker().askYesNo(text, kTitle, AskIcon::Warning, AskAnswer::No);
+}
+
 int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, const QString& path)
 {
     Asker& asker = workstation.asker();
@@ -27,14 +38,8 @@ int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, co
         asker.tell(error, kTitle, AskIcon::Critical);
         return 0;
     }
-    const QString current = workstation.capture.Cur_ChtNo.trimmed();
-    if (!current.isEmpty() && patient.id != current) {
-        const QString text = QStringLiteral("DICOM 파일의 환자가 현재 환자와 다릅니다.\n\n"
-                                            "파일: %1 %2\n현재: %3 %4\n\n그래도 넣을까요?")
-                                 .arg(patient.id, patient.name, current, workstation.capture.Cur_Name.trimmed());
-        if (!asker.askYesNo(text, kTitle, AskIcon::Warning, AskAnswer::No))
-            return 0;
-    }
+    if (!dicomPatientAgreed(workstation, patient))
+        return 0;
     Picture picture(image);
     picture.setBitsPerPixel(image.depth() == 8 ? 8 : 24);
     return captureSlots.storeScan(picture, false);

@@ -3,6 +3,7 @@
 #include "camera/LiveVideoView.h"
 #include "camera/Module_W_IC.h"
 #include "capture/CaptureCaption.h"
+#include "capture/ImportFolderWatch.h"
 #include "capture/RubberShapeOverlay.h"
 #include "sharedslots/UnfiledPictures.h"
 #include "platform/picture/PictureBatchLoad.h"
@@ -72,7 +73,12 @@ frmCaptureOnly::frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& 
     buildToolbar();
     buildMenus();
     updateLinkedButtons();
-    slots_.patientChanged = [this] { setCaption(); };
+    slots_.patientChanged = [this] {
+        setCaption();
+        updateImportBanner();
+        if (importWatch_)
+            importWatch_->lookNow(); // a patient now: the waiting files go in
+    };
     slots_.bookmarkDeselected = [this](int picture) {
         if (links_.bookmarkDeselected)
             links_.bookmarkDeselected(picture);
@@ -222,6 +228,7 @@ void frmCaptureOnly::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     firstActivation();
+    startImportFolder();
 }
 
 void frmCaptureOnly::changeEvent(QEvent* event)
@@ -247,6 +254,10 @@ void frmCaptureOnly::closeEvent(QCloseEvent* event)
     if (links_.showBoard)
         links_.showBoard();
     workstation_.globals.CaptureWin_On = kFalse;
+    // Files that arrive from now on wait in the folder for the next opening.
+    if (importWatch_)
+        importWatch_->deleteLater();
+    importWatch_ = nullptr;
     event->accept();
 }
 

@@ -28,6 +28,7 @@ namespace ortivue {
 
 class CaptureDeviceRegistry;
 class LiveVideoView;
+class ImportFolderWatch;
 class Module_W_IC;
 class PictureBatchLoad;
 class PictureBox;
@@ -116,6 +117,10 @@ public:
     // "DICOM 열기": a DICOM file chosen by the user into the first free slot.
     void Menu_DicomOpen_Click();
     int openDicomFile(const QString& path);
+    // The watched import folder of this workstation while the window is open; none unset.
+    ImportFolderWatch* importWatch() const { return importWatch_; }
+    // Says how many files of the import folder wait while no patient is current.
+    QLabel* importBanner() const { return importBanner_; }
     // "DICOM 전송": the current patient's filed pictures of the current date to the archive.
     void Menu_DicomSend_Click();
     // The history of the first selected slot's filed picture.
@@ -182,6 +187,8 @@ private:
     void setCaption();
     void firstActivation();
     void focusAfterButton();
+    void startImportFolder();
+    void updateImportBanner();
     void screenCleared();
     void handOverToViewer();
 
@@ -227,6 +234,8 @@ private:
     QRadioButton* option1_ = nullptr;
     QRadioButton* option2_ = nullptr;
     QLabel* busyPanel_ = nullptr;
+    QLabel* importBanner_ = nullptr;
+    ImportFolderWatch* importWatch_ = nullptr;
     QMenu* menuMode_ = nullptr;
     QMenu* eventMenu_ = nullptr;
     std::array<QAction*, 3> modeActions_{};

@@ -1,0 +1,236 @@
+#include "capture/ImportFolderWatch.h"
+
+#include "workstation/Workstation.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace ortivue {
+
+namespace {
+
+QString absoluteClean(const QString& folder)
+{
+    return folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+bool pathTaken(const QByteArray& path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 || errno != ENOENT;
+}
+
+// Renames without ever replacing what is there; a link is moved as the link itself.
+// Returns 0, or the errno of the failure.
+int renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: check first, which is good enough for
+    // folders only this workstation moves into.
+    if (pathTaken(target))
+        return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+QString numberedName(const QString& name, int number)
+{
+    if (number == 1)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    return dot > 0 ? name.left(dot) + suffix + name.mid(dot) : name + suffix;
+}
+
+} // namespace
+
+QString importFolderPath(const Workstation& workstation)
+{
+    const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
+    return settings.value(QStringLiteral("ImportFolder/Path")).toString().trimmed();
+}
+
+ImportFolderWatch::ImportFolderWatch(QString folder, Taker take, QObject* parent, int settleMs, int pollMs)
+    : QObject(parent)
+    , folder_(absoluteClean(folder))
+    , take_(std::move(take))
+    , settleMs_(settleMs)
+{
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ImportFolderWatch::lookNow);
+    poll_.setInterval(pollMs);
+    connect(&poll_, &QTimer::timeout, this, &ImportFolderWatch::lookNow);
+    // A coarse timer may fire a little early, and an early second look finds the file not
+    // yet still long enough, which would cost a whole further wait.
+    settle_.setTimerType(Qt::PreciseTimer);
+    settle_.setSingleShot(true);
+    settle_.setInterval(settleMs_);
+    connect(&settle_, &QTimer::timeout, this, &ImportFolderWatch::lookNow);
+    clock_.start();
+    poll_.start();
+    lookNow();
+}
+
+void ImportFolderWatch::setTaking(bool taking)
+{
+    if (taking_ == taking)
+        return;
+    taking_ = taking;
+    if (taking_)
+        lookNow();
+}
+
+void ImportFolderWatch::lookNow()
+{
+    // A question asked while taking a file runs its own event loop; the look that is
+    // running finishes the round, and the settle timer brings the next.
+    if (looking_) {
+        settle_.start();
+        return;
+    }
+    looking_ = true;
+    look();
+    looking_ = false;
+}
+
+void ImportFolderWatch::look()
+{
+    if (folder_.isEmpty() || !QFileInfo(folder_).isDir()) {
+        waiting_ = 0;
+        emit waitingCounted(0);
+        return;
+    }
+    if (!watcher_.directories().contains(folder_))
+        watcher_.addPath(folder_);
+
+    const QDir dir(folder_);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Time | QDir::Reversed);
+    const qint64 now = clock_.elapsed();
+    QHash<QString, Look> seen;
+    qint64 nextDue = -1; // when the first unsettled file may be still long enough
+    bool roundOpen = taking();
+    int waiting = 0;
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.startsWith(QLatin1Char('.')) || stuck_.contains(name))
+            continue;
+        const QString path = dir.filePath(name);
+        if (name.contains(QLatin1Char('/')) || QFileInfo(path).absolutePath() != folder_) {
+            reject(path, QStringLiteral("가져오기 폴더 밖을 가리키는 이름이라 받지 않았습니다."));
+            continue;
+        }
+        if (entry.isSymLink()) {
+            reject(path, QStringLiteral("심볼릭 링크라 따라가지 않고 받지 않았습니다."));
+            continue;
+        }
+        if (entry.isDir())
+            continue;
+        if (!entry.isFile()) {
+            reject(path, QStringLiteral("일반 파일이 아니라(파이프나 장치) 받지 않았습니다."));
+            continue;
+        }
+
+        Look current{entry.size(), entry.lastModified(), now};
+        const auto before = looks_.constFind(name);
+        bool complete = false;
+        if (before != looks_.constEnd() && before->size == current.size && before->written == current.written) {
+            current.atMs = before->atMs;
+            complete = now - before->atMs >= settleMs_;
+        }
+        if (!complete || !roundOpen) {
+            if (!complete && (nextDue < 0 || current.atMs + settleMs_ < nextDue))
+                nextDue = current.atMs + settleMs_;
+            seen.insert(name, current);
+            ++waiting;
+            continue;
+        }
+
+        const ImportDecision decision = take_(path);
+        switch (decision.kind) {
+        case ImportDecision::Kind::Take: {
+            const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+            const QString moved =
+                moveInto(path, QFileInfo(folder_).absolutePath() + QStringLiteral("/imported/") + day);
+            if (moved.isEmpty())
+                break;
+            emit fileMoved(moved, true);
+            if (decision.place)
+                decision.place();
+            break;
+        }
+        case ImportDecision::Kind::Reject:
+            reject(path, decision.why);
+            break;
+        case ImportDecision::Kind::Wait:
+            roundOpen = false;
+            seen.insert(name, current);
+            ++waiting;
+            break;
+        }
+    }
+    looks_ = seen;
+    waiting_ = waiting;
+    emit waitingCounted(waiting);
+    // Every further change notice looks again, but the next look for settling stays due
+    // when the earliest file may be complete, not a whole wait after the last notice.
+    if (nextDue >= 0) {
+        const int wait = int(qMax<qint64>(1, nextDue - now));
+        if (!settle_.isActive() || settle_.remainingTime() > wait)
+            settle_.start(wait);
+    }
+}
+
+void ImportFolderWatch::reject(const QString& path, const QString& why)
+{
+    const QString moved = moveInto(path, QFileInfo(folder_).absolutePath() + QStringLiteral("/rejected"));
+    if (moved.isEmpty())
+        return;
+    QSaveFile note(moved + QStringLiteral(".사유.txt"));
+    if (note.open(QIODevice::WriteOnly)) {
+        const QString text =
+            QStringLiteral("파일: %1\n시각: %2\n사유: %3\n")
+                .arg(QFileInfo(path).fileName(),
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), why);
+        note.write(text.toUtf8());
+        note.commit();
+    }
+    emit fileMoved(moved, false);
+}
+
+QString ImportFolderWatch::moveInto(const QString& path, const QString& folder)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::ExeGroup);
+    }
+    int failure = 0;
+    for (int number = 1; number <= 1000; ++number) {
+        const QString target = folder + QLatin1Char('/') + numberedName(name, number);
+        failure = renameNoReplace(path, target);
+        if (failure == 0)
+            return target;
+        if (failure != EEXIST)
+            break;
+    }
+    stuck_.insert(name);
+    emit problem(QStringLiteral("가져오기 폴더의 파일 \"%1\"을(를) 옮기지 못했습니다: %2")
+                     .arg(name, QString::fromLocal8Bit(std::strerror(failure))));
+    return {};
+}
+
+} // namespace ortivue
