@@ -422,8 +422,9 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
             if (!entry.ready)
                 continue;
             if (entry.kept) {
-                ok = writeRows(*connection, entry.rows, true, error)
-                     && recordHistory(*connection, entry, entry.keptPath, error);
+                // The history first: it compares the row's memo and titles with the earlier ones.
+                ok = recordHistory(*connection, entry, entry.keptPath, error)
+                     && writeRows(*connection, entry.rows, true, error);
                 continue;
             }
             ok = claimNumber(*connection, entry, error);
@@ -529,8 +530,35 @@ bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, boo
 bool PictureFiler::recordHistory(DbConnection& connection, const PreparedSlot& entry, const QString& path,
                                  DbError& error)
 {
-    const AuditEntry line{entry.kept ? AuditAction::Refile : AuditAction::File, entry.rows.chartNo,
-                          Str_Cut(entry.rows.key(), kRegisterKeyWidth), {}, {}, entry.rows.pictureName};
+    const QString key = Str_Cut(entry.rows.key(), kRegisterKeyWidth);
+    AuditEntry line{entry.kept ? AuditAction::Refile : AuditAction::File, entry.rows.chartNo, key, {}, {},
+                    entry.rows.pictureName};
+    // A called-back picture whose memo or titles changed records those changes; a re-file is
+    // recorded when its bytes changed, or when nothing else did.
+    QList<AuditEntry> changes;
+    if (entry.kept) {
+        QSqlQuery query;
+        if (!connection.exec(query, QStringLiteral("select picmm, tt1, tt2 from capture where \"key\" = ?"), {key},
+                             error))
+            return false;
+        if (query.next()) {
+            const auto differs = [&query](int column, const QString& stored) {
+                return query.value(column).toString().trimmed() != stored.trimmed();
+            };
+            const QString hash = entry.after.sha256;
+            if (differs(0, entry.rows.memo))
+                changes.append({AuditAction::MemoChange, entry.rows.chartNo, key, hash, hash, entry.rows.pictureName});
+            if (differs(1, Str_Cut(entry.rows.largeTitle, kTitleWidth))
+                || differs(2, Str_Cut(entry.rows.smallTitle, kTitleWidth)))
+                changes.append({AuditAction::TitleChange, entry.rows.chartNo, key, hash, hash,
+                                entry.rows.smallTitle.trimmed()});
+        }
+    }
+    if (!changes.isEmpty() && entry.before.sha256 == entry.after.sha256)
+        line = changes.takeFirst();
+    for (const AuditEntry& change : std::as_const(changes))
+        if (!HistoryRecords::recordAudit(connection, history_.identity(), change, error))
+            return false;
     return history_.recordChange(connection, path, entry.before, entry.after, line, error);
 }
 

@@ -37,6 +37,7 @@ inline const QString Print = QStringLiteral("print");
 inline const QString Export = QStringLiteral("export");
 inline const QString DicomSend = QStringLiteral("dicom-send");
 inline const QString MemoChange = QStringLiteral("memo");
+inline const QString TitleChange = QStringLiteral("title");
 } // namespace AuditAction
 
 // The history rows of the register, written on a connection whose transaction also carries
