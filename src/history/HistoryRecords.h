@@ -38,6 +38,8 @@ inline const QString Export = QStringLiteral("export");
 inline const QString DicomSend = QStringLiteral("dicom-send");
 inline const QString MemoChange = QStringLiteral("memo");
 inline const QString TitleChange = QStringLiteral("title");
+// A file found changed since it was filed, when it was opened.
+inline const QString Mismatch = QStringLiteral("mismatch");
 } // namespace AuditAction
 
 // The history rows of the register, written on a connection whose transaction also carries

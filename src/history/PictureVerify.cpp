@@ -53,8 +53,8 @@ QHash<QString, OnDisk> listFiles(const QString& folder)
 }
 
 bool readRegister(DbConnection& connection, QHash<QString, QString>& rowFiles, QHash<QString, Recorded>& contents,
-                  QHash<QString, qint64>& versionSizes, QHash<QString, QString>& versionsHere, const QString& folder,
-                  DbError& error)
+                  QHash<QString, qint64>& versionSizes, QHash<QString, QString>& versionsHere,
+                  QSet<QString>& seenChanged, const QString& folder, DbError& error)
 {
     QSqlQuery query;
     // Picture rows only: a title link row (its key "chart.name" has no '^') names a picture
@@ -82,6 +82,12 @@ bool readRegister(DbConnection& connection, QHash<QString, QString>& rowFiles, Q
         if (query.value(0).toString() == folder)
             versionsHere.insert(query.value(1).toString(), query.value(3).toString());
     }
+    // Files a workstation found changed when it opened them.
+    if (!connection.exec(query, QStringLiteral("select distinct picture_key from picture_audit where action = ?"),
+                         {AuditAction::Mismatch}, error))
+        return false;
+    while (query.next())
+        seenChanged.insert(query.value(0).toString());
     return true;
 }
 
@@ -105,7 +111,8 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
     QHash<QString, Recorded> contents;
     QHash<QString, qint64> versionSizes;
     QHash<QString, QString> versionsHere; // versions recorded for this folder: hash -> file
-    if (!readRegister(*connection, rowFiles, contents, versionSizes, versionsHere, folder, error)) {
+    QSet<QString> seenChanged;
+    if (!readRegister(*connection, rowFiles, contents, versionSizes, versionsHere, seenChanged, folder, error)) {
         report.error = QStringLiteral("the register cannot be read: %1").arg(error.text);
         return report;
     }
@@ -136,7 +143,7 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
                             .arg(name)
                             .arg(content->size)
                             .arg(disk->size);
-        else if (request.full || disk->written != content->written)
+        else if (request.full || disk->written != content->written || seenChanged.contains(name))
             jobs.append({HashJob::Kind::Picture, name, folder + u'/' + name, content->sha256, {},
                          disk->written != content->written});
     }
@@ -208,6 +215,11 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
             connection->rollback();
         }
     }
+    // A file seen changed when it was opened, and changed still, is named as such too.
+    for (const QString& name : std::as_const(seenChanged))
+        if (findings.contains(QStringLiteral("hash mismatch: %1").arg(name))
+            || findings.filter(QStringLiteral("size mismatch: %1 (").arg(name)).size() > 0)
+            findings << QStringLiteral("changed when opened: %1").arg(name);
     findings.sort();
     report.ran = true;
     return report;
