@@ -114,6 +114,7 @@ struct PictureFiler::PreparedSlot {
     QByteArray temporaryFile; // a new picture's file until it gets its name
     QByteArray claimedPath;   // the name it got in the transaction under way
     QString keptPath;         // a kept picture's file
+    FileContent recorded;     // a kept picture's file as the register knows it
     FileContent before;       // a kept picture's earlier file, kept as a version
     FileContent after;        // the file as written
     Picture picture;
@@ -182,6 +183,12 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
     // First every picture becomes a whole file, outside any transaction: the encoding is the
     // slow part, and other workstations need not wait for it.
     QList<PreparedSlot> prepared;
+    // What the register holds for the called-back pictures' files spares hashing them again.
+    QStringList keptFiles;
+    for (int slot = 1; samePatient && slot <= kCaptureSlots; ++slot)
+        if (!state_.Pic_Nm[slot].trimmed().isEmpty())
+            keptFiles << chartNo + u'.' + state_.Pic_Nm[slot].trimmed();
+    const QHash<QString, FileContent> recorded = HistoryRecords::recordedContents(*connection, keptFiles, error);
     for (int slot = 1; slot <= kCaptureSlots; ++slot) {
         const Picture picture = slots_.slotPicture(slot);
         if (!picture.holdsPicture())
@@ -213,6 +220,7 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
         if (entry.kept) {
             rows.pictureName = keptName;
             rows.number = state_.Pic_No[slot];
+            entry.recorded = recorded.value(chartNo + u'.' + keptName);
         }
         prepareFile(entry, picture);
         prepared.append(entry);
@@ -261,8 +269,8 @@ void PictureFiler::prepareFile(PreparedSlot& entry, const Picture& picture)
         entry.keptPath = path;
         // Called back and unchanged: the file already holds these very bytes.
         if (const QByteArray loaded = picture.fileBytes(); !loaded.isEmpty()) {
-            const FileContent present = contentOfFile(path);
-            if (present.exists() && present.sha256 == sha256Of(loaded)) {
+            const FileContent present = contentWhenFileHolds(path, loaded, entry.recorded);
+            if (present.exists()) {
                 entry.before = entry.after = present;
                 entry.ready = true;
                 return;

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -67,6 +68,34 @@ FileContent contentOfFile(const QString& path)
     content.size = status.st_size;
     content.written = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
                                                      Qt::UTC);
+    return content;
+}
+
+FileContent contentWhenFileHolds(const QString& path, const QByteArray& bytes, const FileContent& recorded)
+{
+    FileContent content;
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return content;
+    struct stat status {};
+    bool same = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == bytes.size();
+    static thread_local QByteArray block(1 << 20, Qt::Uninitialized);
+    qint64 at = 0;
+    while (same && at < bytes.size()) {
+        const ssize_t got = ::read(handle, block.data(), size_t(qMin<qint64>(block.size(), bytes.size() - at)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        same = got > 0 && std::memcmp(block.constData(), bytes.constData() + at, size_t(got)) == 0;
+        at += got;
+    }
+    ::close(handle);
+    if (!same)
+        return content;
+    content.size = status.st_size;
+    content.written = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
+                                                     Qt::UTC);
+    const bool asRecorded = recorded.exists() && recorded.size == content.size && recorded.written == content.written;
+    content.sha256 = asRecorded ? recorded.sha256 : sha256Of(bytes);
     return content;
 }
 
