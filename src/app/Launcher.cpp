@@ -1,5 +1,6 @@
 #include "app/Launcher.h"
 
+#include "history/ActionAudit.h"
 #include "history/HistoryCommands.h"
 
 #include "app/WindowDirectory.h"
@@ -340,8 +341,8 @@ int runWorkstation(int argc, char** argv)
     if (!options.exportVisit.isEmpty()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return exportDicomCommand(workstation, options.exportVisit[0], options.exportVisit[1], options.exportTo, out,
-                                  err);
+        return exportDicomCommand(workstation, options.exportVisit[0], options.exportVisit[1], options.exportTo,
+                                  ActionAudit::dicomSent(workstation), out, err);
     }
     if (!options.pictures.isEmpty())
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);

@@ -246,6 +246,7 @@ frmOrtivue& WindowDirectory::board()
         Sheet sheet = boardPrintSheet(cells);
         frmSpreadPreview preview(workstation_, board_.get());
         preview.SourceSpread = &sheet;
+        preview.setPdfName({}, QDate::currentDate(), QStringLiteral("board"));
         preview.exec();
     };
     links.captureDeselected = [this](int slot) { deselectInCapture(slot); };

@@ -115,6 +115,7 @@ struct PictureFiler::PreparedSlot {
     QByteArray temporaryFile; // a new picture's file until it gets its name
     QByteArray claimedPath;   // the name it got in the transaction under way
     QString keptPath;         // a kept picture's file
+    FileContent recorded;     // a kept picture's file as the register knows it
     FileContent before;       // a kept picture's earlier file, kept as a version
     FileContent after;        // the file as written
     Picture picture;
@@ -183,6 +184,12 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
     // First every picture becomes a whole file, outside any transaction: the encoding is the
     // slow part, and other workstations need not wait for it.
     QList<PreparedSlot> prepared;
+    // What the register holds for the called-back pictures' files spares hashing them again.
+    QStringList keptFiles;
+    for (int slot = 1; samePatient && slot <= kCaptureSlots; ++slot)
+        if (!state_.Pic_Nm[slot].trimmed().isEmpty())
+            keptFiles << chartNo + u'.' + state_.Pic_Nm[slot].trimmed();
+    const QHash<QString, FileContent> recorded = HistoryRecords::recordedContents(*connection, keptFiles, error);
     for (int slot = 1; slot <= kCaptureSlots; ++slot) {
         const Picture picture = slots_.slotPicture(slot);
         if (!picture.holdsPicture())
@@ -214,6 +221,7 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
         if (entry.kept) {
             rows.pictureName = keptName;
             rows.number = state_.Pic_No[slot];
+            entry.recorded = recorded.value(chartNo + u'.' + keptName);
         }
         prepareFile(entry, picture);
         prepared.append(entry);
@@ -267,8 +275,8 @@ void PictureFiler::prepareFile(PreparedSlot& entry, const Picture& picture)
         entry.keptPath = path;
         // Called back and unchanged: the file already holds these very bytes.
         if (const QByteArray loaded = picture.fileBytes(); !loaded.isEmpty()) {
-            const FileContent present = contentOfFile(path);
-            if (present.exists() && present.sha256 == sha256Of(loaded)) {
+            const FileContent present = contentWhenFileHolds(path, loaded, entry.recorded);
+            if (present.exists()) {
                 entry.before = entry.after = present;
                 entry.ready = true;
                 return;
@@ -428,8 +436,9 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
             if (!entry.ready)
                 continue;
             if (entry.kept) {
-                ok = writeRows(*connection, entry.rows, true, error)
-                     && recordHistory(*connection, entry, entry.keptPath, error);
+                // The history first: it compares the row's memo and titles with the earlier ones.
+                ok = recordHistory(*connection, entry, entry.keptPath, error)
+                     && writeRows(*connection, entry.rows, true, error);
                 continue;
             }
             ok = claimNumber(*connection, entry, error);
@@ -535,8 +544,35 @@ bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, boo
 bool PictureFiler::recordHistory(DbConnection& connection, const PreparedSlot& entry, const QString& path,
                                  DbError& error)
 {
-    const AuditEntry line{entry.kept ? AuditAction::Refile : AuditAction::File, entry.rows.chartNo,
-                          Str_Cut(entry.rows.key(), kRegisterKeyWidth), {}, {}, entry.rows.pictureName};
+    const QString key = Str_Cut(entry.rows.key(), kRegisterKeyWidth);
+    AuditEntry line{entry.kept ? AuditAction::Refile : AuditAction::File, entry.rows.chartNo, key, {}, {},
+                    entry.rows.pictureName};
+    // A called-back picture whose memo or titles changed records those changes; a re-file is
+    // recorded when its bytes changed, or when nothing else did.
+    QList<AuditEntry> changes;
+    if (entry.kept) {
+        QSqlQuery query;
+        if (!connection.exec(query, QStringLiteral("select picmm, tt1, tt2 from capture where \"key\" = ?"), {key},
+                             error))
+            return false;
+        if (query.next()) {
+            const auto differs = [&query](int column, const QString& stored) {
+                return query.value(column).toString().trimmed() != stored.trimmed();
+            };
+            const QString hash = entry.after.sha256;
+            if (differs(0, entry.rows.memo))
+                changes.append({AuditAction::MemoChange, entry.rows.chartNo, key, hash, hash, entry.rows.pictureName});
+            if (differs(1, Str_Cut(entry.rows.largeTitle, kTitleWidth))
+                || differs(2, Str_Cut(entry.rows.smallTitle, kTitleWidth)))
+                changes.append({AuditAction::TitleChange, entry.rows.chartNo, key, hash, hash,
+                                entry.rows.smallTitle.trimmed()});
+        }
+    }
+    if (!changes.isEmpty() && entry.before.sha256 == entry.after.sha256)
+        line = changes.takeFirst();
+    for (const AuditEntry& change : std::as_const(changes))
+        if (!HistoryRecords::recordAudit(connection, history_.identity(), change, error))
+            return false;
     return history_.recordChange(connection, path, entry.before, entry.after, line, error);
 }
 

@@ -1,5 +1,6 @@
 #include "capture/frmBookMark.h"
 
+#include "history/OpenedPictureCheck.h"
 #include "capture/BookmarkCopies.h"
 #include "platform/ask/Asker.h"
 #include "capture/BookmarkSearch.h"
@@ -161,6 +162,7 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
         }
     }
     const QList<Picture> loaded = cache_.pictures(shown);
+    OpenedPictureCheck::check(workstation_, shown);
     for (int i = 0; i < places.size(); ++i)
         BookMarkPic(places[i])->setPicture(loaded.value(i));
     updateButtons();
@@ -190,6 +192,7 @@ void frmBookMark::emptyPage()
 void frmBookMark::loadPage()
 {
     const QList<Picture> loaded = cache_.pictures(list_.pageFiles());
+    OpenedPictureCheck::check(workstation_, list_.pageFiles());
     for (int k = 0; k < kPictures; ++k)
         BookMarkPic(k)->setPicture(loaded.value(k));
     updateButtons();

@@ -1,5 +1,6 @@
 // The capture window's DICOM entries: opening a file into a slot and sending a visit.
 #include "capture/DicomSlotImport.h"
+#include "history/ActionAudit.h"
 #include "capture/frmCaptureOnly.h"
 #include "records/DicomSend.h"
 #include "workstation/Workstation.h"
@@ -23,7 +24,8 @@ int frmCaptureOnly::openDicomFile(const QString& path)
 
 void frmCaptureOnly::Menu_DicomSend_Click()
 {
-    sendVisitToArchive(workstation_, this, workstation_.capture.Cur_ChtNo, workstation_.capture.Cur_Ymd);
+    sendVisitToArchive(workstation_, this, workstation_.capture.Cur_ChtNo, workstation_.capture.Cur_Ymd,
+                       ActionAudit::dicomSent(workstation_));
 }
 
 } // namespace ortivue

@@ -18,6 +18,11 @@ struct FileContent {
 
 // The content of `path`, read once; an empty content when the file is missing or unreadable.
 FileContent contentOfFile(const QString& path);
+// The content of `path` when it holds exactly `bytes`, else an empty content. The file is
+// compared byte for byte and only `bytes` are hashed, which costs half of hashing both. When
+// `recorded` (what the register holds for the file) has the file's size and time of writing,
+// its hash is taken as the quick --verify takes it, and nothing is hashed.
+FileContent contentWhenFileHolds(const QString& path, const QByteArray& bytes, const FileContent& recorded = {});
 // The hash of bytes held in memory.
 QString sha256Of(const QByteArray& bytes);
 // Times are stored as UTC text with milliseconds, so they sort as text on every backend.

@@ -1,8 +1,10 @@
 #include "history/HistoryRecords.h"
 
+#include "history/FolderListing.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbNotices.h"
 
+#include <QSqlQuery>
 #include <QSysInfo>
 
 #include <pwd.h>
@@ -41,6 +43,30 @@ bool recordContent(DbConnection& connection, const QString& file, const FileCont
     return connection.exec(
         QStringLiteral("insert into picture_content (file, sha256, size, written_utc) values (?, ?, ?, ?)"),
         {cut(file, 120), content.sha256, content.size, utcText(content.written)}, error);
+}
+
+QHash<QString, FileContent> recordedContents(DbConnection& connection, const QStringList& files, DbError& error)
+{
+    QHash<QString, FileContent> recorded;
+    if (files.isEmpty())
+        return recorded;
+    QStringList marks;
+    QVariantList values;
+    for (const QString& file : files) {
+        marks << QStringLiteral("?");
+        values << cut(file, 120);
+    }
+    QSqlQuery query;
+    if (!connection.exec(query,
+                         QStringLiteral("select file, sha256, size, written_utc from picture_content where file in (%1)")
+                             .arg(marks.join(u',')),
+                         values, error))
+        return recorded;
+    while (query.next())
+        recorded.insert(query.value(0).toString(),
+                        {query.value(1).toString(), query.value(2).toLongLong(),
+                         QDateTime::fromMSecsSinceEpoch(msOfUtcText(query.value(3).toString()), Qt::UTC)});
+    return recorded;
 }
 
 bool forgetContent(DbConnection& connection, const QString& file, DbError& error)

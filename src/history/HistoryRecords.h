@@ -2,7 +2,9 @@
 
 #include "history/FileContent.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace ortivue {
 
@@ -38,6 +40,9 @@ inline const QString Export = QStringLiteral("export");
 inline const QString DicomSend = QStringLiteral("dicom-send");
 inline const QString MemoChange = QStringLiteral("memo");
 inline const QString EmptyRecycle = QStringLiteral("empty-recycle");
+inline const QString TitleChange = QStringLiteral("title");
+// A file found changed since it was filed, when it was opened.
+inline const QString Mismatch = QStringLiteral("mismatch");
 } // namespace AuditAction
 
 // The history rows of the register, written on a connection whose transaction also carries
@@ -47,6 +52,8 @@ namespace HistoryRecords {
 // The content identity of a file of the picture folder, by its name in that folder.
 bool recordContent(DbConnection& connection, const QString& file, const FileContent& content, DbError& error);
 bool forgetContent(DbConnection& connection, const QString& file, DbError& error);
+// The recorded content identities of the files named (names in the picture folder), by name.
+QHash<QString, FileContent> recordedContents(DbConnection& connection, const QStringList& files, DbError& error);
 // A version kept in the versions folder of `folder` (an absolute folder).
 bool recordVersion(DbConnection& connection, const QString& folder, const FileContent& content, const QString& file,
                    DbError& error);

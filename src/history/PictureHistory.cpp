@@ -262,11 +262,24 @@ bool PictureHistory::recycleFile(const QString& path, QString& problem)
 
 bool PictureHistory::recordAction(const AuditEntry& entry, QString& problem)
 {
+    return recordActions({entry}, problem);
+}
+
+bool PictureHistory::recordActions(const QList<AuditEntry>& entries, QString& problem)
+{
+    // Without a register there is nothing to record into, as for a change of a file.
+    if (entries.isEmpty() || registerLocation_.isEmpty())
+        return true;
     DbError error;
     auto connection = engine_.open(registerLocation_, DbAccess::ReadWrite, DbTables::Register, error);
-    if (connection && connection->begin(error) && HistoryRecords::recordAudit(*connection, who_, entry, error)
-        && connection->commit(error))
+    const bool begun = connection && connection->begin(error);
+    bool ok = begun;
+    for (const AuditEntry& entry : entries)
+        ok = ok && HistoryRecords::recordAudit(*connection, who_, entry, error);
+    if (ok && connection->commit(error))
         return true;
+    if (begun)
+        connection->rollback();
     problem = QStringLiteral("이력을 기록하지 못하였습니다 (%1).").arg(error.text);
     return false;
 }

@@ -53,6 +53,8 @@ public:
 
     // An action that changes no picture (print, export, sending), in a transaction of its own.
     bool recordAction(const AuditEntry& entry, QString& problem);
+    // Several such lines at once (one per picture of a sending), all or none.
+    bool recordActions(const QList<AuditEntry>& entries, QString& problem);
 
     // Keeping a picture's version inside a transaction that someone else runs (filing).
     bool keepVersion(const QString& path, FileContent& kept, QString& problem) const;

@@ -1,6 +1,7 @@
 #include "history/PictureVerify.h"
 
 #include "history/FileContent.h"
+#include "history/FolderListing.h"
 #include "history/HistoryRecords.h"
 #include "history/PictureVersions.h"
 #include "platform/db/DbConnection.h"
@@ -15,20 +16,16 @@
 #include <QtConcurrent>
 
 #include <atomic>
+#include <vector>
 
 namespace ortivue {
 
 namespace {
 
-struct OnDisk {
-    qint64 size = 0;
-    QString written;
-};
-
 struct Recorded {
     QString sha256;
     qint64 size = 0;
-    QString written;
+    qint64 writtenMs = -1;
 };
 
 // A file to hash, and what its hash is checked against.
@@ -42,19 +39,15 @@ struct HashJob {
     bool timeDiffers = false;
 };
 
-QHash<QString, OnDisk> listFiles(const QString& folder)
-{
-    QHash<QString, OnDisk> files;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-    files.reserve(entries.size());
-    for (const QFileInfo& entry : entries)
-        files.insert(entry.fileName(), OnDisk{entry.size(), utcText(entry.lastModified())});
-    return files;
-}
+// A file of the picture folder hashed while the register is read.
+struct EarlyHash {
+    QString name;
+    FileContent found;
+};
 
 bool readRegister(DbConnection& connection, QHash<QString, QString>& rowFiles, QHash<QString, Recorded>& contents,
-                  QHash<QString, qint64>& versionSizes, QHash<QString, QString>& versionsHere, const QString& folder,
-                  DbError& error)
+                  QHash<QString, qint64>& versionSizes, QHash<QString, QString>& versionsHere,
+                  QSet<QString>& seenChanged, const QString& folder, DbError& error)
 {
     QSqlQuery query;
     // Picture rows only: a title link row (its key "chart.name" has no '^') names a picture
@@ -73,8 +66,8 @@ bool readRegister(DbConnection& connection, QHash<QString, QString>& rowFiles, Q
     if (!connection.exec(query, QStringLiteral("select file, sha256, size, written_utc from picture_content"), {}, error))
         return false;
     while (query.next())
-        contents.insert(query.value(0).toString(),
-                        Recorded{query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toString()});
+        contents.insert(query.value(0).toString(), Recorded{query.value(1).toString(), query.value(2).toLongLong(),
+                                                            msOfUtcText(query.value(3).toString())});
     if (!connection.exec(query, QStringLiteral("select folder, sha256, size, file from picture_version"), {}, error))
         return false;
     while (query.next()) {
@@ -82,6 +75,12 @@ bool readRegister(DbConnection& connection, QHash<QString, QString>& rowFiles, Q
         if (query.value(0).toString() == folder)
             versionsHere.insert(query.value(1).toString(), query.value(3).toString());
     }
+    // Files a workstation found changed when it opened them.
+    if (!connection.exec(query, QStringLiteral("select distinct picture_key from picture_audit where action = ?"),
+                         {AuditAction::Mismatch}, error))
+        return false;
+    while (query.next())
+        seenChanged.insert(query.value(0).toString());
     return true;
 }
 
@@ -101,17 +100,52 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
         report.error = QStringLiteral("the register cannot be opened: %1").arg(error.text);
         return report;
     }
+    // The folder is listed, and in the full check every file of it hashed, on the other cores
+    // while this one reads the register: each of the three takes about as long as the others.
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    const auto progress = [&request, &done, &total] {
+        const qint64 now = ++done;
+        if (request.progress && (now % 64 == 0 || now == total))
+            request.progress(now, total);
+    };
+    QHash<QString, ListedFile> files;
+    std::vector<EarlyHash> early;
+    QFuture<void> listing = QtConcurrent::run([&] {
+        files = listFolder(folder, !request.full);
+        if (!request.full)
+            return;
+        early.reserve(size_t(files.size()));
+        for (auto file = files.cbegin(); file != files.cend(); ++file)
+            early.push_back({file.key(), {}});
+        total += qint64(early.size());
+        QtConcurrent::blockingMap(early, [&folder, &progress](EarlyHash& file) {
+            file.found = contentOfFile(folder + u'/' + file.name);
+            progress();
+        });
+    });
     QHash<QString, QString> rowFiles; // file name -> the key of the row naming it
     QHash<QString, Recorded> contents;
     QHash<QString, qint64> versionSizes;
     QHash<QString, QString> versionsHere; // versions recorded for this folder: hash -> file
-    if (!readRegister(*connection, rowFiles, contents, versionSizes, versionsHere, folder, error)) {
+    QSet<QString> seenChanged;
+    const bool readable =
+        readRegister(*connection, rowFiles, contents, versionSizes, versionsHere, seenChanged, folder, error);
+    listing.waitForFinished();
+    if (!readable) {
         report.error = QStringLiteral("the register cannot be read: %1").arg(error.text);
         return report;
     }
-    const QHash<QString, OnDisk> files = listFiles(folder);
+    // What the hashing found stands for the listing's look at each file.
+    QHash<QString, FileContent> hashed;
+    hashed.reserve(qsizetype(early.size()));
+    for (EarlyHash& file : early) {
+        ListedFile& listed = files[file.name];
+        listed.size = file.found.exists() ? file.found.size : -1;
+        hashed.insert(file.name, std::move(file.found));
+    }
     const QString versions = PictureVersions::versionsFolder(folder);
-    const QHash<QString, OnDisk> versionFiles = listFiles(versions);
+    const QHash<QString, ListedFile> versionFiles = listFolder(versions, true);
 
     QStringList& findings = report.findings;
     QList<HashJob> jobs;
@@ -131,14 +165,16 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
                 findings << QStringLiteral("missing file: %1").arg(name);
             continue;
         }
+        if (disk->size < 0 && request.full)
+            continue; // unreadable: told below
         if (disk->size != content->size)
             findings << QStringLiteral("size mismatch: %1 (register %2 bytes, file %3 bytes)")
                             .arg(name)
                             .arg(content->size)
                             .arg(disk->size);
-        else if (request.full || disk->written != content->written)
+        else if (request.full || disk->writtenMs != content->writtenMs || seenChanged.contains(name))
             jobs.append({HashJob::Kind::Picture, name, folder + u'/' + name, content->sha256, {},
-                         disk->written != content->written});
+                         disk->writtenMs != content->writtenMs});
     }
     for (auto disk = files.cbegin(); disk != files.cend(); ++disk) {
         if (rowFiles.contains(disk.key()) || contents.contains(disk.key()))
@@ -150,8 +186,6 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
             findings << QStringLiteral("orphan file: %1").arg(disk.key());
     }
     for (auto version = versionFiles.cbegin(); version != versionFiles.cend(); ++version) {
-        if (version.key().startsWith(u'.'))
-            continue;
         const auto recorded = versionSizes.constFind(version.key());
         if (recorded != versionSizes.cend() && *recorded != version->size)
             findings << QStringLiteral("damaged version: %1 (%2 bytes, kept %3 bytes)")
@@ -165,15 +199,28 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
         if (!versionFiles.contains(version.key()))
             findings << QStringLiteral("missing version: %1 (of %2)").arg(version.key(), version.value());
 
-    // Hashing is the slow part: every core takes its share.
-    std::atomic<qint64> done{0};
-    const qint64 total = jobs.size();
-    QtConcurrent::blockingMap(jobs, [&](HashJob& job) {
-        job.found = contentOfFile(job.path);
-        const qint64 now = ++done;
-        if (request.progress && (now % 64 == 0 || now == total))
-            request.progress(now, total);
+    // Hashing is the slow part: every core takes its share. Files hashed early are not again.
+    QList<HashJob*> toHash;
+    for (HashJob& job : jobs) {
+        const auto known = job.kind == HashJob::Kind::Version ? hashed.cend() : hashed.constFind(job.name);
+        if (known != hashed.cend()) {
+            job.found = *known;
+            // The listing did not look at the time: the hash's look at the file did.
+            job.timeDiffers = job.kind == HashJob::Kind::Picture
+                              && job.found.written.toMSecsSinceEpoch() != contents.value(job.name).writtenMs;
+        } else {
+            toHash << &job;
+        }
+    }
+    total += toHash.size();
+    QtConcurrent::blockingMap(toHash, [&progress](HashJob* job) {
+        job->found = contentOfFile(job->path);
+        progress();
     });
+    // Full: a file the early hashing could not read.
+    for (auto file = hashed.cbegin(); file != hashed.cend(); ++file)
+        if (!file->exists() && contents.contains(file.key()))
+            findings << QStringLiteral("unreadable: %1").arg(file.key());
 
     QList<HashJob> toRecord;
     for (const HashJob& job : std::as_const(jobs)) {
@@ -208,6 +255,11 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
             connection->rollback();
         }
     }
+    // A file seen changed when it was opened, and changed still, is named as such too.
+    for (const QString& name : std::as_const(seenChanged))
+        if (findings.contains(QStringLiteral("hash mismatch: %1").arg(name))
+            || findings.filter(QStringLiteral("size mismatch: %1 (").arg(name)).size() > 0)
+            findings << QStringLiteral("changed when opened: %1").arg(name);
     findings.sort();
     report.ran = true;
     return report;

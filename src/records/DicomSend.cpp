@@ -22,7 +22,7 @@ const QString kTitle = QStringLiteral("DICOM 전송");
 } // namespace
 
 int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString& chartNo, const QString& ymd,
-                       const QStringList& onlyFiles)
+                       const DicomSentRecorder& recordSent, const QStringList& onlyFiles)
 {
     Asker& asker = workstation.asker();
     if (chartNo.trimmed().isEmpty() || ymd.trimmed().isEmpty()) {
@@ -77,6 +77,9 @@ int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString&
             });
         progress.reset();
         sent += report.sentCount();
+        if (const QString unrecorded = recordSent ? recordSent(chartNo, report, archive.text(), true) : QString();
+            !unrecorded.isEmpty())
+            asker.tell(unrecorded, kTitle, AskIcon::Warning);
         if (report.complete()) {
             asker.tell(QStringLiteral("%1장의 그림을 %2(으)로 보냈습니다.").arg(sent).arg(archive.text()), kTitle,
                        AskIcon::Information);

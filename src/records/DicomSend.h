@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/VisitDicomExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +15,8 @@ class Workstation;
 // settings. More than a few pictures show a progress dialog that can stop the sending; every
 // failure is told per picture, and the user may send again only what failed. Returns the
 // number of pictures that reached the archive. With `onlyFiles`, only the visit's pictures
-// of those file names are sent.
+// of those file names are sent. `recordSent` hears of every picture the archive took.
 int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString& chartNo, const QString& ymd,
-                       const QStringList& onlyFiles = {});
+                       const DicomSentRecorder& recordSent, const QStringList& onlyFiles = {});
 
 } // namespace ortivue

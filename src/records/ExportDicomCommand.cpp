@@ -15,7 +15,7 @@
 namespace ortivue {
 
 int exportDicomCommand(Workstation& workstation, const QString& chartNo, const QString& ymd, const QString& to,
-                       QTextStream& out, QTextStream& err)
+                       const DicomSentRecorder& recordSent, QTextStream& out, QTextStream& err)
 {
     if (chartNo.trimmed().isEmpty() || !isSafeFileComponent(chartNo.trimmed())) {
         err << "ortivue: 챠트번호가 올바르지 않습니다: " << chartNo << '\n';
@@ -37,7 +37,8 @@ int exportDicomCommand(Workstation& workstation, const QString& chartNo, const Q
 
     std::unique_ptr<DicomDestination> destination;
     DicomArchive archive = dicomArchiveFromSetup(workstation);
-    if (to.contains(u'@') && parseDicomArchive(to, archive))
+    const bool toArchive = to.contains(u'@') && parseDicomArchive(to, archive);
+    if (toArchive)
         destination = std::make_unique<DicomStoreSender>(archive);
     else
         destination = std::make_unique<DicomFolderWriter>(to);
@@ -58,7 +59,10 @@ int exportDicomCommand(Workstation& workstation, const QString& chartNo, const Q
         err << "ortivue: " << line << '\n';
     out << report.sentCount() << '/' << report.pictures.size() << " 그림을 " << destination->name()
         << "(으)로 보냈습니다.\n";
-    return report.complete() ? 0 : 1;
+    const QString unrecorded = recordSent ? recordSent(chartNo, report, destination->name(), toArchive) : QString();
+    if (!unrecorded.isEmpty())
+        err << "ortivue: " << unrecorded << '\n';
+    return report.complete() && unrecorded.isEmpty() ? 0 : 1;
 }
 
 } // namespace ortivue

@@ -37,6 +37,12 @@ struct DicomExportReport {
     QStringList failureLines() const;
 };
 
+// Told after each sending which of a visit's pictures reached `destination` (an archive when
+// `toArchive`, else a folder), so that each can be recorded. Returns a Korean problem when
+// that could not be done, else an empty text.
+using DicomSentRecorder = std::function<QString(const QString& chartNo, const DicomExportReport& report,
+                                                const QString& destination, bool toArchive)>;
+
 // Exports filed pictures of a visit as DICOM objects, one study per visit: the JPEG bytes as
 // filed, the patient from the patient table, UIDs kept in the register.
 class VisitDicomExport {

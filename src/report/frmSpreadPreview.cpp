@@ -1,5 +1,7 @@
 #include "report/frmSpreadPreview.h"
 
+#include "history/ActionAudit.h"
+#include "history/PictureHistory.h"
 #include "platform/ask/Asker.h"
 #include "platform/files/OutputFile.h"
 #include "platform/picture/FontMapping.h"
@@ -268,7 +270,8 @@ void frmSpreadPreview::clickButton(int col)
             printer_->setDocName(QFileInfo(defaultPdfPath()).completeBaseName());
         PrintDlg dialog(SourceSpread, *printer_, workstation_.globals.PreviewZoomIndex, fpSpreadPreview1,
                         workstation_.asker(), this);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted)
+            recordHanding(AuditAction::Print);
         activate();
         updatePagingButtons();
         break;
@@ -330,9 +333,18 @@ void frmSpreadPreview::saveAsPdf()
     whole.print.range = SheetPrintSettings::All;
     if (const QString error = writeSheetPdf(whole, path, chartNumber_); !error.isEmpty())
         asker.tell(error, QStringLiteral("PDF로 저장"), AskIcon::Warning);
-    else
+    else {
         asker.tell(QStringLiteral("PDF 파일로 저장했습니다: %1").arg(path), QStringLiteral("PDF로 저장"),
                    AskIcon::Information);
+        recordHanding(AuditAction::Export);
+    }
+}
+
+void frmSpreadPreview::recordHanding(const QString& action)
+{
+    const QString what = pdfKind_.isEmpty() ? QStringLiteral("print") : pdfKind_;
+    if (const QString problem = ActionAudit::printed(workstation_, action, chartNumber_, what); !problem.isEmpty())
+        workstation_.asker().tell(problem, windowTitle(), AskIcon::Warning);
 }
 
 void frmSpreadPreview::done(int result)

@@ -67,6 +67,8 @@ private:
     void activate();
     void setButtonPicture(int col, const QString& pictureName);
     void updatePagingButtons();
+    // Every print and every PDF leaves an audit line naming the patient and the pages.
+    void recordHanding(const QString& action);
 
     Workstation& workstation_;
     QWidget* fpSpread1 = nullptr; // the toolbar row

@@ -1,5 +1,6 @@
 #include "sharedslots/OrderedSlotLoad.h"
 
+#include "history/OpenedPictureCheck.h"
 #include "sharedslots/CaptureSlotAccess.h"
 #include "sharedslots/CaptureSlotNumbers.h"
 #include "sharedslots/UnfiledPictures.h"
@@ -40,6 +41,7 @@ QList<int> loadFilesIntoSlots(Workstation& workstation, CaptureSlotAccess& captu
         next += batch.size();
         const QList<LoadedPicture> loaded =
             PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
+        OpenedPictureCheck::check(workstation, batch);
         for (const LoadedPicture& result : loaded) {
             if (result.error != 0)
                 continue;

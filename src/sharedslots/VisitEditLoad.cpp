@@ -1,5 +1,6 @@
 #include "sharedslots/VisitEditLoad.h"
 
+#include "history/OpenedPictureCheck.h"
 #include "platform/db/DbErrorMessage.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/Workstation.h"
@@ -48,6 +49,7 @@ void loadVisitForEditing(Workstation& workstation, CaptureSlotAccess& captureSlo
             files.insert(slot, path);
     }
     captureSlots.loadSlotPictures(files);
+    OpenedPictureCheck::check(workstation, files.values());
 }
 
 } // namespace ortivue

@@ -1,5 +1,6 @@
 #include "viewer/BoardSlots.h"
 
+#include "history/OpenedPictureCheck.h"
 #include "history/PictureHistory.h"
 #include "sharedslots/SharedSelection.h"
 #include "platform/ask/Asker.h"
@@ -193,6 +194,7 @@ QList<int> BoardSlots::place(const QList<Placement>& placements)
     for (const Placement& placement : placements)
         paths.append(titleFile(placement.name));
     const QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
+    OpenedPictureCheck::check(workstation_, paths);
     QList<int> filled;
     for (int i = 0; i < placements.size(); ++i) {
         if (loaded[i].error != 0)
@@ -209,6 +211,7 @@ QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
     for (const QString& name : names)
         paths.append(titleFile(name));
     const QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
+    OpenedPictureCheck::check(workstation_, paths);
     QList<int> filled;
     int slot = kFirst;
     for (int i = 0; i < names.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "viewer/ShowPicturesCommand.h"
 
+#include "history/OpenedPictureCheck.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureBatchLoad.h"
@@ -63,6 +64,7 @@ int handPicturesToViewer(frmPicShow& viewer, Workstation& workstation, const QSt
         return (twipsRect(box.toRect()).size() * ratio).expandedTo(QSize(1, 1));
     };
     const QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
+    OpenedPictureCheck::check(workstation, batch);
 
     QStringList failures;
     for (int index = 0; index < count; ++index) {

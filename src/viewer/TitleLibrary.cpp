@@ -1,5 +1,7 @@
 #include "viewer/TitleLibrary.h"
 
+#include "history/PictureHistory.h"
+
 #include "workstation/RegisterColumns.h"
 #include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
@@ -281,6 +283,7 @@ bool TitleLibrary::fileUnderSmallTitle(const QString& smallTitle, const QStringL
     record.setRec_Tn(1, kSmallTitleRow);
     if (!record.Insert())
         return false;
+    QList<AuditEntry> filed;
     for (const QString& entry : entries) {
         const QString name = entry.trimmed();
         record.Clear();
@@ -292,7 +295,11 @@ bool TitleLibrary::fileUnderSmallTitle(const QString& smallTitle, const QStringL
         record.setRec_Tn(3, kFiledPicture);
         if (!record.Insert())
             return false;
+        filed.append({AuditAction::TitleChange, name.section(u'.', 0, 0), name, {}, {}, title});
     }
+    QString problem;
+    if (!PictureHistory(engine_, location_, {}, HistoryIdentity::ofThisProcess()).recordActions(filed, problem))
+        asker_.tell(problem, QStringLiteral("타이틀 저장"), AskIcon::Warning);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/frmChtNoSer.h"
 
+#include "history/ActionAudit.h"
 #include "history/PictureHistory.h"
 #include "sharedslots/UnfiledPictures.h"
 #include "sharedslots/VisitEditLoad.h"
@@ -172,7 +173,7 @@ void frmChtNoSer::sendToArchive()
     QStringList picked;
     for (const QListWidgetItem* item : pictureList_->selectedItems())
         picked << item->text();
-    sendVisitToArchive(workstation_, this, chartNo(), ymd, picked);
+    sendVisitToArchive(workstation_, this, chartNo(), ymd, ActionAudit::dicomSent(workstation_), picked);
 }
 
 bool frmChtNoSer::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "workstation/ProgramRecords.h"
 
+#include <QSet>
 #include <QString>
 #include <array>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     CaptureState capture;
     CaptureOptions captureOptions;
     GlobalModule globals;
+    // Picture files the user was told had changed since they were filed: told once a session.
+    QSet<QString> picturesToldChanged;
     std::array<std::unique_ptr<Class_Setup>, kMaxStores + 1> SetupStores; // 1..10
 
     // Creates and loads the setup stores: setup.mdb, and setup2 to setupN when the

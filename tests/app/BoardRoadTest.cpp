@@ -5,6 +5,9 @@
 #include "platform/picture/PictureFile.h"
 #include "platform/sheet/Sheet.h"
 #include "records/VisitRegister.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbEngine.h"
+#include "report/PrintDlg.h"
 #include "report/frmSpreadPreview.h"
 #include "support/TempFolder.h"
 #include "viewer/frmDentalTitle.h"
@@ -19,6 +22,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPrinter>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -121,6 +126,7 @@ private Q_SLOTS:
 
         // The board printed, through the print preview, to a PDF file.
         const QString pdf = clinic.folder.file(QStringLiteral("board.pdf"));
+        const QString printedPdf = clinic.folder.file(QStringLiteral("board-printed.pdf"));
         int printedPictures = -1;
         // The busy panel lets events run before the preview opens: look until it is there.
         std::function<void(int)> inPreview = [&](int triesLeft) {
@@ -135,6 +141,14 @@ private Q_SLOTS:
                 printedPictures += cell.picture.holdsPicture();
             clinic.asker.queueInput(pdf);
             preview->saveAsPdf();
+            // And printed, the print dialog's "Print" going to a PDF file too.
+            preview->printer().setOutputFormat(QPrinter::PdfFormat);
+            preview->printer().setOutputFileName(printedPdf);
+            QTimer::singleShot(0, [] {
+                if (auto* dialog = qobject_cast<PrintDlg*>(QApplication::activeModalWidget()))
+                    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
+            });
+            preview->clickButton(frmSpreadPreview::PrintCol);
             preview->close();
         };
         QTimer::singleShot(0, [&] { inPreview(500); });
@@ -142,6 +156,21 @@ private Q_SLOTS:
         board.OrtivueCom(frmOrtivue::Print)->click();
         QCOMPARE(printedPictures, 8);
         QVERIFY(QFileInfo(pdf).size() > 1000);
+        QVERIFY(QFileInfo(printedPdf).size() > 1000);
+        // Each left one line in the audit trail.
+        {
+            DbError error;
+            auto connection =
+                ws.db().open(ws.currentSetup().Path_ChartGrp(), DbAccess::ReadOnly, DbTables::Register, error);
+            QVERIFY(connection);
+            QSqlQuery query;
+            QVERIFY(connection->exec(query, QStringLiteral("select action, detail from picture_audit order by action"),
+                                     {}, error));
+            QStringList lines;
+            while (query.next())
+                lines << query.value(0).toString() + u' ' + query.value(1).toString();
+            QCOMPARE(lines, (QStringList{QStringLiteral("export board"), QStringLiteral("print board")}));
+        }
         QVERIFY(!board.SSPanel2()->isVisible());
 
         // To the capture window, where two selections push the oldest board ones out.

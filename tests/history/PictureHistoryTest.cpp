@@ -12,10 +12,17 @@
 #include "support/MemorySlotHolders.h"
 #include "support/MemorySlots.h"
 #include "viewer/BoardSlots.h"
+#include "viewer/TitleLibrary.h"
+#include "workstation/Class_Setup.h"
+#include "history/ActionAudit.h"
+#include "records/ExportDicomCommand.h"
+#include "support/OrthancServer.h"
+#include "support/RefusingStoreScp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTextStream>
 
 #include <functional>
 
@@ -75,6 +82,14 @@ struct FiledClinic {
             .toString();
     }
 };
+
+// The command line's export of the visit, recording what it sent.
+int exportVisit(Workstation& ws, const QString& to)
+{
+    QString messages;
+    QTextStream out(&messages);
+    return exportDicomCommand(ws, kChartNo, kYmd, to, ActionAudit::dicomSent(ws), out, out);
+}
 
 // One path that replaces or removes a filed picture; answers whether it deleted the file.
 using Change = std::function<bool(FiledClinic&)>;
@@ -144,6 +159,22 @@ bool boardSave(FiledClinic& filed)
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+
+// What a user does to a filed picture without deleting it.
+using Handing = std::function<void(FiledClinic&)>;
+
+void recallAnd(FiledClinic& filed, const QString& memo, const QString& smallTitle, bool draw)
+{
+    loadVisitForEditing(filed.ws(), filed.captureSlots, kChartNo, QStringLiteral("환자"), kYmd);
+    CaptureState& state = filed.ws().capture;
+    state.setOpinion(1, memo.isNull() ? state.Pic_Mm[1] : memo, smallTitle.isNull() ? state.Pic_Title[1] : smallTitle);
+    if (draw) {
+        Picture edited = filed.captureSlots.slotPicture(1);
+        edited.mutableImage().fill(Qt::blue);
+        filed.captureSlots.setSlotPicture(1, edited);
+    }
+    filed.file();
+}
 
 #define FILED_CLINIC(name)                                                                                             \
     QFETCH(Backend, backend);                                                                                          \
@@ -313,6 +344,62 @@ private Q_SLOTS:
         QCOMPARE(filed.auditValue(QStringLiteral("code"), QStringLiteral("overwrite")), kChartNo);
     }
 
+    void eachHandingLeavesItsAuditLines_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<Handing>("handing");
+        QTest::addColumn<QStringList>("lines");
+        const struct {
+            const char* name;
+            Handing handing;
+            QStringList lines;
+        } handings[] = {
+            {"recalled and filed unchanged", [](FiledClinic& f) { recallAnd(f, {}, {}, false); }, {"re-file"}},
+            {"memo changed", [](FiledClinic& f) { recallAnd(f, QStringLiteral("소견"), {}, false); }, {"memo"}},
+            {"small title changed", [](FiledClinic& f) { recallAnd(f, {}, QStringLiteral("상악"), false); },
+             {"title"}},
+            {"memo and title changed",
+             [](FiledClinic& f) { recallAnd(f, QStringLiteral("소견"), QStringLiteral("상악"), false); },
+             {"memo", "title"}},
+            {"drawn on and memo changed", [](FiledClinic& f) { recallAnd(f, QStringLiteral("소견"), {}, true); },
+             {"memo", "re-file"}},
+            {"filed under a title in the title window",
+             [](FiledClinic& f) {
+                 TitleLibrary titles(f.ws().db(), f.ws().asker(), f.clinic.registerLocation());
+                 titles.fileUnderSmallTitle(QStringLiteral("하악"), {kChartNo + u'.' + f.name});
+             },
+             {"title"}},
+            {"exported to a folder",
+             [](FiledClinic& f) { exportVisit(f.ws(), QDir(f.clinic.dataDir()).filePath(QStringLiteral("out"))); },
+             {"export"}},
+            {"sent to an archive that refuses it",
+             [](FiledClinic& f) {
+                 recallAnd(f, QStringLiteral("REFUSE"), {}, false);
+                 test::RefusingStoreScp refusing;
+                 exportVisit(f.ws(), refusing.address());
+             },
+             {"memo"}},
+        };
+        for (const Backend backend : test::allBackends())
+            for (const auto& handing : handings)
+                QTest::newRow(test::rowTag(backend, handing.name)) << backend << handing.handing << handing.lines;
+    }
+    void eachHandingLeavesItsAuditLines()
+    {
+        QFETCH(Handing, handing);
+        QFETCH(QStringList, lines);
+        FILED_CLINIC(filed);
+        QVERIFY(filed.fileDetailedPicture());
+        handing(filed);
+        QVERIFY2(filed.clinic.asker().questions().isEmpty(),
+                 qPrintable(filed.clinic.asker().questions().value(0).text));
+        QStringList actions;
+        for (const QVariant& action : filed.clinic.registerTable().column(
+                 QStringLiteral("select action from picture_audit where action <> 'file' order by action")))
+            actions << action.toString();
+        QCOMPARE(actions, lines);
+    }
+
     // A scripted day under a role that may add audit lines but not change them.
     void aScriptedDayUnderTheWorkstationRole()
     {
@@ -335,6 +422,8 @@ private Q_SLOTS:
 
         {
             Workstation& ws = filed.ws();
+            // The workstation's own setting names the role, as a clinic's would.
+            ws.currentSetup().setSetup(32, asRole);
             FilingPlaces places = FilingPlaces::of(ws);
             places.registerLocation = asRole;
             auto fileSlots = [&] {
@@ -348,6 +437,12 @@ private Q_SLOTS:
             edited.mutableImage().fill(Qt::blue);
             filed.captureSlots.setSlotPicture(1, edited);
             QVERIFY(fileSlots()); // one filed again; the other was filed unchanged before and is left
+            // The called-back picture's memo, then its small title: one line each, no re-file.
+            // (The memo also makes the refusing archive below refuse the picture.)
+            ws.capture.setOpinion(1, QStringLiteral("교정 전 REFUSE"), ws.capture.Pic_Title[1]);
+            QVERIFY(fileSlots());
+            ws.capture.setOpinion(1, ws.capture.Pic_Mm[1], QStringLiteral("상악"));
+            QVERIFY(fileSlots());
 
             PictureHistory history(ws.db(), asRole, filed.clinic.pictureFolder(), HistoryIdentity::ofThisProcess());
             QString problem;
@@ -360,6 +455,18 @@ private Q_SLOTS:
                 AuditEntry{}, problem, error));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QVERIFY(history.recordAction({AuditAction::Print, kChartNo, {}, {}, {}, QStringLiteral("report")}, problem));
+
+            // The title window files the picture under another small title.
+            TitleLibrary titles(ws.db(), ws.asker(), asRole);
+            QVERIFY(titles.fileUnderSmallTitle(QStringLiteral("하악"), {kChartNo + u'.' + kYmd + u'1'}));
+            // The visit to a folder, to an archive, and to an archive that takes nothing.
+            QCOMPARE(exportVisit(ws, QDir(filed.clinic.dataDir()).filePath(QStringLiteral("dicom"))), 0);
+            test::OrthancServer archive;
+            QVERIFY2(archive.ok(), qPrintable(archive.error()));
+            QCOMPARE(exportVisit(ws, archive.address()), 0);
+            test::RefusingStoreScp refusing;
+            QCOMPARE(exportVisit(ws, refusing.address()), 1);
+            QCOMPARE(refusing.storedCount(), 0);
         }
 
         const QVariantList actions =
@@ -368,7 +475,12 @@ private Q_SLOTS:
         for (const QVariant& action : actions)
             counted << action.toString();
         counted.sort();
-        QCOMPARE(counted, (QStringList{"delete", "file", "file", "overwrite", "print", "re-file"}));
+        QCOMPARE(counted, (QStringList{"delete", "dicom-send", "export", "file", "file", "memo", "overwrite", "print",
+                                       "re-file", "title", "title"}));
+        QCOMPARE(owner.value(QStringLiteral("select picture_key from picture_audit where action = 'dicom-send'")),
+                 QVariant(kYmd + u'^' + kChartNo + QStringLiteral("^1")));
+        QCOMPARE(owner.value(QStringLiteral("select hash_after from picture_audit where action = 'export'")),
+                 QVariant(contentOfFile(filed.path()).sha256));
 
         {
             OtherProgram workstation(asRole);
@@ -377,7 +489,7 @@ private Q_SLOTS:
             QVERIFY(!workstation.exec(QStringLiteral("delete from picture_audit")));
             QVERIFY(workstation.exec(QStringLiteral("insert into picture_audit (at_utc, action) values ('x', 'print')")));
         }
-        QCOMPARE(owner.value(QStringLiteral("select count(*) from picture_audit")).toInt(), 7);
+        QCOMPARE(owner.value(QStringLiteral("select count(*) from picture_audit")).toInt(), 12);
         // The role goes with the test: its grants first, in the database that holds them.
         owner.exec(QStringLiteral("drop owned by %1").arg(role));
         owner.exec(QStringLiteral("drop role %1").arg(role));

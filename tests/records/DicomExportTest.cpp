@@ -124,7 +124,7 @@ int runCommand(ClinicFixture& clinic, const QString& chart, const QString& ymd, 
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
-    const int code = exportDicomCommand(clinic.workstation(), chart, ymd, to, outStream, errStream);
+    const int code = exportDicomCommand(clinic.workstation(), chart, ymd, to, {}, outStream, errStream);
     outStream.flush();
     errStream.flush();
     messages = out + err;
