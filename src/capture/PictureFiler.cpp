@@ -1,4 +1,5 @@
 #include "capture/PictureFiler.h"
+#include "capture/PictureFilerSlot.h"
 
 #include "workstation/RegisterColumns.h"
 #include "platform/db/DbErrorMessage.h"
@@ -35,21 +36,9 @@ namespace ortivue {
 
 namespace {
 
-constexpr int kYmdWidth = 8;
-constexpr int kPicNmWidth = 10;
-constexpr int kTitleWidth = 10;
 // A unique-key clash means another program took the number between our look and our
 // write; the number is chosen again, but not for ever.
 constexpr int kNumberingAttempts = 10;
-
-const QString insertRow = QStringLiteral(
-    "insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, tt3) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-
-QString blankWhenEmpty(const QString& text)
-{
-    return storedText(text);
-}
 
 enum class Claim { Claimed, Taken, Failed };
 
@@ -90,37 +79,6 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
-// The register rows of one slot: the picture row and, when the slot has a small title of its
-// own, the title link.
-struct PictureFiler::SlotRows {
-    QString chartNo;
-    QString ymd;
-    int number = 0;
-    QString pictureName;
-    QString memo;
-    QString largeTitle;
-    QString smallTitle;
-    QString patientName;
-    QString linkTitle; // empty: no title link
-
-    QString key() const { return ymd + u'^' + chartNo + u'^' + QString::number(number); }
-    QString linkKey() const { return chartNo + u'.' + pictureName; }
-};
-
-// A slot on its way into the register: its rows, its written file, and how it went.
-struct PictureFiler::PreparedSlot {
-    SlotRows rows;
-    bool kept = false;       // keeps its name and number; its file was replaced in place
-    bool ready = false;      // its file is written and its rows are still to be recorded
-    QByteArray temporaryFile; // a new picture's file until it gets its name
-    QByteArray claimedPath;   // the name it got in the transaction under way
-    QString keptPath;         // a kept picture's file
-    FileContent recorded;     // a kept picture's file as the register knows it
-    FileContent before;       // a kept picture's earlier file, kept as a version
-    FileContent after;        // the file as written
-    Picture picture;
-    SlotFiling filing;
-};
 
 bool FilingOutcome::everySlotFiled() const
 {
@@ -500,80 +458,6 @@ void PictureFiler::recordRows(std::unique_ptr<DbConnection>& connection, QList<P
             return;
         }
     }
-}
-
-bool PictureFiler::writeRows(DbConnection& connection, const SlotRows& rows, bool replace, DbError& error)
-{
-    const QString key = Str_Cut(rows.key(), kRegisterKeyWidth);
-    if (replace && !connection.exec(QStringLiteral("delete from capture where \"key\" = ?"), {key}, error))
-        return false;
-    const QVariantList picture{key,
-                               Str_Cut(rows.chartNo, kRegisterCodeWidth),
-                               Str_Cut(rows.ymd, kYmdWidth),
-                               rows.number,
-                               Str_Cut(rows.pictureName, kPicNmWidth),
-                               blankWhenEmpty(rows.memo),
-                               0,
-                               0,
-                               9,
-                               Str_Cut(rows.largeTitle, kTitleWidth),
-                               Str_Cut(rows.smallTitle, kTitleWidth),
-                               Str_Cut(rows.patientName, kTitleWidth)};
-    if (!connection.exec(insertRow, picture, error))
-        return false;
-    if (rows.linkTitle.isEmpty())
-        return true;
-    const QString linkKey = Str_Cut(rows.linkKey(), kRegisterKeyWidth);
-    const QString blank = QStringLiteral(" ");
-    const QVariantList link{linkKey,
-                            Str_Cut(rows.linkTitle, kRegisterCodeWidth),
-                            Str_Cut(rows.ymd, kYmdWidth),
-                            0,
-                            Str_Cut(rows.pictureName, kPicNmWidth),
-                            blank,
-                            0,
-                            0,
-                            9,
-                            blank,
-                            blank,
-                            blank};
-    return connection.exec(QStringLiteral("delete from capture where \"key\" = ?"), {linkKey}, error)
-           && connection.exec(insertRow, link, error);
-}
-
-bool PictureFiler::recordHistory(DbConnection& connection, const PreparedSlot& entry, const QString& path,
-                                 DbError& error)
-{
-    const QString key = Str_Cut(entry.rows.key(), kRegisterKeyWidth);
-    AuditEntry line{entry.kept ? AuditAction::Refile : AuditAction::File, entry.rows.chartNo, key, {}, {},
-                    entry.rows.pictureName};
-    // A called-back picture whose memo or titles changed records those changes; a re-file is
-    // recorded when its bytes changed, or when nothing else did.
-    QList<AuditEntry> changes;
-    if (entry.kept) {
-        QSqlQuery query;
-        if (!connection.exec(query, QStringLiteral("select picmm, tt1, tt2 from capture where \"key\" = ?"), {key},
-                             error))
-            return false;
-        if (query.next()) {
-            const auto differs = [&query](int column, const QString& stored) {
-                return query.value(column).toString().trimmed() != stored.trimmed();
-            };
-            const QString hash = entry.after.sha256;
-            if (differs(0, entry.rows.memo))
-                changes.append({AuditAction::MemoChange, entry.rows.chartNo, key, hash, hash, entry.rows.pictureName});
-            if (differs(1, Str_Cut(entry.rows.largeTitle, kTitleWidth))
-                || differs(2, Str_Cut(entry.rows.smallTitle, kTitleWidth)))
-                changes.append({AuditAction::TitleChange, entry.rows.chartNo, key, hash, hash,
-                                entry.rows.smallTitle.trimmed()});
-        }
-    }
-    if (!changes.isEmpty() && entry.before.sha256 == entry.after.sha256)
-        line = changes.takeFirst();
-    for (const AuditEntry& change : std::as_const(changes))
-        if (!HistoryRecords::recordAudit(connection, history_.identity(), change, error))
-            return false;
-    return history_.recordChange(connection, path, entry.before, entry.after, line, error);
 }
 
 bool PictureFiler::askRetry(const DbError& error)

@@ -93,7 +93,7 @@ bool recordAudit(DbConnection& connection, const HistoryIdentity& who, const Aud
     // Every change of a picture writes its audit line, so the other workstations are told here,
     // in the same transaction; actions that change no picture tell nobody.
     const bool changesPictures = entry.action != AuditAction::Print && entry.action != AuditAction::Export
-                                 && entry.action != AuditAction::DicomSend;
+                                 && entry.action != AuditAction::DicomSend && entry.action != AuditAction::Mismatch;
     if (changesPictures && !DbNotices::announcePictureChange(connection, entry.chartNo, error))
         return false;
     return connection.exec(

@@ -47,6 +47,8 @@ QString auditActionCaption(const QString& action)
         {AuditAction::Export, QStringLiteral("내보내기")},
         {AuditAction::DicomSend, QStringLiteral("DICOM 전송")},
         {AuditAction::MemoChange, QStringLiteral("메모 변경")},
+        {AuditAction::TitleChange, QStringLiteral("타이틀 변경")},
+        {AuditAction::Mismatch, QStringLiteral("바뀐 파일 발견")},
         {AuditAction::EmptyRecycle, QStringLiteral("휴지통 비우기")},
     };
     const auto word = words.constFind(action);
