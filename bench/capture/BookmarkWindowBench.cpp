@@ -1,21 +1,30 @@
-// The bookmark window: a page of ten 4000 x 3000 files loaded and painted, beside ten bare
-// libjpeg-turbo decodes scaled by DCT on the same cores; and paging back to a page already
-// read, which only shows what was decoded.
+// The bookmark window on photo-like files (4000 x 3000, noise and texture, 4:2:0, quality
+// 90, about 3 MB each): a page of ten handed over and painted, from the hand-over until every
+// bookmark has painted its picture, wall clock. Each page goes to a new window that has read
+// no picture; the files stay in the page cache (warm disk cache: the machine is shared, so
+// its caches are not dropped). Two cases: previews already stored (warm previews) and none
+// yet (cold previews). Right before each load, untimed by the framework, the yardsticks run
+// on the same files and cores: the ten previews read and decoded alone, and the ten
+// DCT-scaled decodes. And paging back to a page already read, which only shows what was
+// decoded.
 #include "support/BareJpegDecode.h"
 #include "support/BenchMain.h"
 #include "support/ExposedWindow.h"
-#include "support/GeneratedPictures.h"
+#include "support/PaintWatch.h"
+#include "support/PhotoLikeFiles.h"
 
 #include "capture/BookmarkCopies.h"
 #include "capture/frmBookMark.h"
 #include "platform/ask/ScriptedAsker.h"
-#include "platform/picture/PictureFile.h"
+#include "platform/picture/PicturePreview.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
@@ -27,17 +36,16 @@ namespace {
 
 constexpr int kPage = 10;
 
-// Twenty camera-sized files, two pages, written once.
+// Twenty photo-like files, two pages, written once.
 struct Files {
     QTemporaryDir folder;
     QStringList paths;
+    bool written = false;
     Files()
     {
-        for (int k = 0; k < 2 * kPage; ++k) {
-            const QString path = QDir(folder.path()).filePath(QStringLiteral("bookmark%1.jpg").arg(k));
-            savePictureJpeg(bench::cameraFrame(4000, 3000, k), path, 20);
-            paths << path;
-        }
+        for (int k = 0; k < 2 * kPage; ++k)
+            paths << QDir(folder.path()).filePath(QStringLiteral("bookmark%1.jpg").arg(k));
+        written = bench::writePhotoLikeFiles(paths);
     }
 };
 
@@ -58,31 +66,67 @@ struct Window {
         window = std::make_unique<frmBookMark>(workstation, copies, frmBookMark::Links{});
         bench::showExposed(*window);
     }
-    int lastPaints() const { return window->BookMarkPic(kPage - 1)->viewBuilds(); }
 };
 
-// The folder dialog's hand-over: the list starts afresh, so every file is decoded again.
+enum PreviewCache { ColdPreviews, WarmPreviews };
+
+// The folder dialog's hand-over: the list starts afresh. range(0): ColdPreviews or
+// WarmPreviews.
 void BM_BookmarkPageOfTenLoadedAndPainted(benchmark::State& state)
 {
-    Window bench;
+    const bool warm = state.range(0) == WarmPreviews;
     const QStringList page = files().paths.mid(0, kPage);
+    double pageMs = 0, firstMs = 0, previewMs = 0, scaledMs = 0;
+    int made = 0;
     bool painted = true;
     for (auto _ : state) {
         state.PauseTiming();
-        const int before = bench.lastPaints();
+        if (warm)
+            bench::makePreviews(page);
+        else
+            bench::removePreviews(page);
+        auto station = std::make_unique<Window>(); // a window that has read no picture
+        const QSize holder = station->window->BookMarkPic(0)->size() * station->window->devicePixelRatioF();
+        if (warm)
+            previewMs += bench::wallMs([&] { bench::decodePreviews(page); });
+        scaledMs += bench::wallMs([&] { bench::decodeScaledTo(page, holder); });
+        QList<QWidget*> holders;
+        for (int k = 0; k < kPage; ++k)
+            holders << station->window->BookMarkPic(k);
         state.ResumeTiming();
 
-        bench.window->replaceWithFiles(page);
-        bench.window->repaint();
+        pageMs += bench::wallMs([&] {
+            bench::PaintWatch watch(holders,
+                                    [&](int index) { return station->window->BookMarkPic(index)->holdsPicture(); });
+            station->window->replaceWithFiles(page);
+            painted = watch.waitForAll() && painted;
+            firstMs += watch.paintedMs(0);
+        });
 
         state.PauseTiming();
-        painted = painted && bench.lastPaints() > before && bench.window->BookMarkPic(kPage - 1)->holdsPicture();
+        QThreadPool::globalInstance()->waitForDone(); // previews made after a cold load
+        for (const QString& path : page)
+            made += QFile::exists(previewPathOf(path));
+        station.reset();
         state.ResumeTiming();
     }
     if (!painted)
         state.SkipWithError("a picture was not loaded and painted");
+    const double runs = double(state.iterations());
+    state.counters["page ms"] = pageMs / runs;
+    state.counters["first ms"] = firstMs / runs;
+    state.counters["scaled decodes ms"] = scaledMs / runs;
+    state.counters["x scaled decodes"] = pageMs / scaledMs;
+    if (warm) {
+        state.counters["preview decodes ms"] = previewMs / runs;
+        state.counters["x preview decodes"] = pageMs / previewMs;
+    }
+    state.counters["previews after"] = made / runs;
 }
 BENCHMARK(BM_BookmarkPageOfTenLoadedAndPainted)
+    ->ArgName("warm_previews")
+    ->Arg(ColdPreviews)
+    ->Arg(WarmPreviews)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)
@@ -135,5 +179,5 @@ BENCHMARK(BM_BookmarkPagingBackAndForth)
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks<QApplication>(argc, argv, [] { return files().paths.size() == 2 * kPage; });
+    return bench::runBenchmarks<QApplication>(argc, argv, [] { return files().written; });
 }

@@ -9,15 +9,19 @@
 #include "support/BenchMain.h"
 #include "support/CaptureStation.h"
 #include "support/GeneratedPictures.h"
+#include "support/PaintWatch.h"
+#include "support/PhotoLikeFiles.h"
 #include "support/TestCameraSetup.h"
 #include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 using namespace ortivue;
 
@@ -86,33 +90,53 @@ void BM_CopyBaseline4000x3000(benchmark::State& state)
         benchmark::DoNotOptimize(source.image().copy());
 }
 
-// A 4000 x 3000 JPEG file as a slot holds it after a visit was called back: compressed,
-// decoded to the slot's size only.
-QString photoFile(const QTemporaryDir& folder)
+// Twenty photo-like 4000 x 3000 files (noise and texture, 4:2:0, quality 90, about 3 MB)
+// with their stored previews made, as a visit called back after filing finds them.
+QStringList photoFiles(const QTemporaryDir& folder)
 {
-    QImage image(4000, 3000, QImage::Format_RGB888);
-    QPainter painter(&image);
-    QLinearGradient shade(0, 0, 4000, 3000);
-    shade.setColorAt(0, QColor(200, 120, 90));
-    shade.setColorAt(1, QColor(60, 90, 160));
-    painter.fillRect(image.rect(), shade);
-    for (int k = 0; k < 400; ++k)
-        painter.fillRect((k * 397) % 3900, (k * 211) % 2900, 60, 40, QColor((k * 37) % 256, 140, 90));
-    painter.end();
-    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
-    savePictureJpeg(Picture(image), path, 13); // libjpeg quality 90
-    return path;
+    QStringList paths;
+    for (int k = 0; k < 20; ++k)
+        paths << folder.filePath(QStringLiteral("photo%1.jpg").arg(k));
+    if (!bench::writePhotoLikeFiles(paths))
+        return {};
+    bench::makePreviews(paths);
+    return paths;
 }
 
-// A press on the slot until the large view has painted; the release goes untimed.
-void clickUntilLargeViewPainted(benchmark::State& state, bench::CaptureStation& station, int slotNumber)
+// Whether `box` holds pixels that show its picture sharply now, as it paints it: not a
+// preview or a smaller view standing in while the sharp one is decoded.
+bool showsSharply(const PictureBox& box)
+{
+    const Picture& picture = box.picture();
+    const ViewMapping mapping = box.viewMapping();
+    const QRect part = mapping.source.toAlignedRect().intersected(QRect(QPoint(), picture.size()));
+    if (!picture.holdsPicture() || part.isEmpty())
+        return false;
+    const QRectF target = mapping.pictureToBox(QRectF(part));
+    const qreal ratio = box.devicePixelRatioF();
+    const QSize needed(int(std::ceil(picture.width() * std::round(target.width() * ratio) / part.width())),
+                       int(std::ceil(picture.height() * std::round(target.height() * ratio) / part.height())));
+    bool sharp = false;
+    picture.readyViewImage(needed, sharp);
+    return sharp;
+}
+
+// From the press on the slot until the large view has painted the slot's picture sharply,
+// wall clock: whatever the window does meanwhile (a decode still running in the background,
+// a preview shown first) is part of what the user waits for. The release goes untimed.
+bool clickUntilLargeViewSharp(benchmark::State& state, bench::CaptureStation& station, int slotNumber)
 {
     PictureBox* slot = station.window->Capture_Lead(slotNumber);
+    PictureBox* large = station.window->Capture_Lead(0);
+    bench::PaintWatch watch(
+        {large}, [&](int) { return large->picture().samePictureAs(slot->picture()) && showsSharply(*large); });
     mouse(slot, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
-    station.window->Capture_Lead(0)->repaint();
+    // A large view still not sharp after seconds is a fault, not a slow click.
+    const bool painted = watch.waitForAll(5000);
     state.PauseTiming();
     mouse(slot, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
     state.ResumeTiming();
+    return painted;
 }
 
 // A click on a slot holding a 4000 x 3000 picture until the large view has painted it.
@@ -120,49 +144,66 @@ void clickUntilLargeViewPainted(benchmark::State& state, bench::CaptureStation& 
 void BM_SlotClickToLargeView(benchmark::State& state)
 {
     bench::CaptureStation station(kCameraFormat);
-    const QString file = photoFile(station.folder);
+    const QStringList files = photoFiles(station.folder);
+    if (files.isEmpty()) {
+        state.SkipWithError("the photo-like files could not be written");
+        return;
+    }
     PictureBox* large = station.window->Capture_Lead(0);
     const QSize slotSize = station.window->Capture_Lead(2)->size();
     station.workstation.capture.Pic_In[2] = kTrue;
+    bool painted = true;
     for (auto _ : state) {
         state.PauseTiming();
         Picture fresh;
-        loadPictureForView(file, fresh, slotSize);
+        loadPictureForView(files.first(), fresh, slotSize);
         station.window->setSlotPicture(2, fresh);
         station.window->Capture_Lead(2)->repaint();
         state.ResumeTiming();
-        clickUntilLargeViewPainted(state, station, 2);
+        painted = clickUntilLargeViewSharp(state, station, 2) && painted;
     }
+    if (!painted)
+        state.SkipWithError("the large view did not paint the picture sharply");
     state.counters["views built"] = large->viewBuilds();
 }
 
-// The same click after a visit of twenty such files was called back and the window had
-// a moment to make them ready for the large view: each click is on a picture not shown
-// large before, and the visit is called back again after twenty clicks.
+// The same click right after a visit of twenty files was called back: from the moment the
+// slots have their pictures the user may click, while the window still makes them ready
+// for the large view in the background, so the click's wait for that work is timed too.
+// Each click is on a picture not shown large before; the visit is called back again after
+// twenty clicks, once the background work of the last one has ended (untimed).
 void BM_SlotClickAfterVisitLoaded(benchmark::State& state)
 {
     bench::CaptureStation station(kCameraFormat);
-    const QString file = photoFile(station.folder);
+    const QStringList files = photoFiles(station.folder);
+    if (files.isEmpty()) {
+        state.SkipWithError("the photo-like files could not be written");
+        return;
+    }
     QMap<int, QString> visit;
     for (int slot = 1; slot <= 20; ++slot)
-        visit.insert(slot, file);
+        visit.insert(slot, files[slot - 1]);
     PictureBox* large = station.window->Capture_Lead(0);
     auto* loads = station.window->findChild<PictureBatchLoad*>();
     int click = 0;
+    bool painted = true;
     for (auto _ : state) {
         const int slotNumber = 1 + click++ % 20;
         if (slotNumber == 1) {
             state.PauseTiming();
+            loads->waitForBackground();
+            QThreadPool::globalInstance()->waitForDone();
             station.window->Form_Clear();
             station.window->loadSlotPictures(visit);
             loads->finishNow();
-            loads->waitForBackground();
             for (int slot = 1; slot <= 20; ++slot)
                 station.workstation.capture.Pic_In[slot] = kTrue;
             state.ResumeTiming();
         }
-        clickUntilLargeViewPainted(state, station, slotNumber);
+        painted = clickUntilLargeViewSharp(state, station, slotNumber) && painted;
     }
+    if (!painted)
+        state.SkipWithError("the large view did not paint the picture sharply");
     state.counters["views built"] = large->viewBuilds();
 }
 
@@ -212,8 +253,8 @@ BENCHMARK(BM_SnapFrameBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureIntoThumbnail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstOfEight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBaseline4000x3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlotClickToLargeView)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_SlotClickAfterVisitLoaded)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(40);
+BENCHMARK(BM_SlotClickToLargeView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlotClickAfterVisitLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_SegmentBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreehandMove)->Unit(benchmark::kMillisecond);
 

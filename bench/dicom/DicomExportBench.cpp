@@ -1,5 +1,6 @@
 // Exporting a visit of twenty 3 MB JPEG pictures, side by side with what it should cost:
-// to a folder against copying the twenty files, and to a local Orthanc archive by C-STORE
+// to a folder against copying the twenty files as fast as `cp` does (copy_file_range: the
+// kernel copies, no bytes pass through the process), and to a local Orthanc archive by C-STORE
 // against DCMTK's own storescu sending the same objects. Every iteration writes into a
 // fresh folder; the archive already holds the objects after the first round, for both.
 
@@ -14,9 +15,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -85,29 +91,112 @@ test::OrthancServer& archive()
     return server;
 }
 
+// Copies `from` to `to` as `cp` does on Linux, inside the kernel; false when it failed.
+bool copyInKernel(const QString& from, const QString& to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool copied = out >= 0;
+    for (ssize_t moved = 1; copied && moved > 0;) {
+        moved = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        copied = moved >= 0;
+    }
+    ::close(in);
+    if (out >= 0)
+        copied = ::close(out) == 0 && copied;
+    return copied;
+}
+
+// The yardstick: the twenty files copied into `folder` as fast as `cp` copies them.
+bool copyTwentyFiles(const QString& folder)
+{
+    bool copied = true;
+    for (const QString& file : std::as_const(visit().files))
+        copied = copyInKernel(file, QDir(folder).filePath(QFileInfo(file).fileName())) && copied;
+    return copied;
+}
+
 void BM_CopyTwentyFiles(benchmark::State& state)
 {
     qint64 bytes = 0;
     for (const QString& file : std::as_const(visit().files))
         bytes += QFileInfo(file).size();
     state.counters["MB_per_picture"] = double(bytes) / kPictures / 1e6;
+    std::unique_ptr<QTemporaryDir> folder;
     for (auto _ : state) {
-        QTemporaryDir out;
+        state.PauseTiming();
+        folder = std::make_unique<QTemporaryDir>(); // the last one removed untimed
+        const QTemporaryDir& out = *folder;
+        state.ResumeTiming();
+        if (!copyTwentyFiles(out.path()))
+            state.SkipWithError("copy_file_range failed");
+    }
+}
+
+// `cp` itself, one process for the twenty files: shows that the yardstick is as fast.
+void BM_CpCopiesTwentyFiles(benchmark::State& state)
+{
+    std::unique_ptr<QTemporaryDir> folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder = std::make_unique<QTemporaryDir>(); // the last one removed untimed
+        const QTemporaryDir& out = *folder;
+        state.ResumeTiming();
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), visit().files + QStringList{out.path()});
+        if (!cp.waitForFinished(60000) || cp.exitCode() != 0)
+            state.SkipWithError("cp failed");
+    }
+}
+
+// What QFile::copy costs (it reads and writes through the process): not a floor.
+void BM_QFileCopiesTwentyFiles(benchmark::State& state)
+{
+    std::unique_ptr<QTemporaryDir> folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder = std::make_unique<QTemporaryDir>(); // the last one removed untimed
+        const QTemporaryDir& out = *folder;
+        state.ResumeTiming();
         for (const QString& file : std::as_const(visit().files))
             QFile::copy(file, QDir(out.path()).filePath(QFileInfo(file).fileName()));
     }
 }
 
+// Each round also copies the files untimed right before, so the ratio comes from one run.
+// Removing the written folders is left out of every timing here.
 void BM_ExportVisitToFolder(benchmark::State& state)
 {
     VisitDicomExport exporter(visit().engine, visit().places);
+    double exportMs = 0, copyMs = 0;
+    std::unique_ptr<QTemporaryDir> folder;
     for (auto _ : state) {
-        QTemporaryDir out;
+        state.PauseTiming();
+        {
+            QTemporaryDir copies;
+            QElapsedTimer copyClock;
+            copyClock.start();
+            if (!copyTwentyFiles(copies.path()))
+                state.SkipWithError("copy_file_range failed");
+            copyMs += double(copyClock.nsecsElapsed()) / 1e6;
+        }
+        folder = std::make_unique<QTemporaryDir>(); // the last one removed untimed
+        const QTemporaryDir& out = *folder;
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
         DicomFolderWriter writer(out.path());
         const DicomExportReport report = exporter.exportPictures(kChart, kYmd, visit().pictures, writer);
+        exportMs += double(clock.nsecsElapsed()) / 1e6;
         if (!report.complete())
             state.SkipWithError("export failed");
     }
+    state.counters["export ms"] = exportMs / double(state.iterations());
+    state.counters["copy ms"] = copyMs / double(state.iterations());
+    state.counters["x copy"] = exportMs / copyMs;
 }
 
 void BM_StorescuSendsTheObjects(benchmark::State& state)
@@ -159,8 +248,10 @@ void BM_SendVisitToArchive(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CopyTwentyFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
-BENCHMARK(BM_ExportVisitToFolder)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_CopyTwentyFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_CpCopiesTwentyFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_QFileCopiesTwentyFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ExportVisitToFolder)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_StorescuSendsTheObjects)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_SendVisitToArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 

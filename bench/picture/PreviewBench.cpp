@@ -15,6 +15,7 @@
 #include "support/CaptureStation.h"
 #include "support/ExposedWindow.h"
 #include "support/PaintWatch.h"
+#include "support/PhotoLikeFiles.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
@@ -24,11 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 
 using namespace ortivue;
@@ -37,37 +35,15 @@ namespace {
 
 constexpr int kFiles = 20;
 
-// A photograph-like picture: shading, fine texture and sensor-like noise, different for each
-// `variant`.
-QImage photoLike(int variant)
-{
-    QImage image(4000, 3000, QImage::Format_RGB888);
-    quint32 noise = 12345u + quint32(variant) * 7919u;
-    const double phase = variant * 0.7;
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int grain = int(noise >> 28) - 8;
-            const int texture = int(12 * std::sin(x / 7.0 + phase) * std::cos(y / 9.0));
-            row[3 * x] = uchar(std::clamp(int(128 + 90 * std::sin(x / 300.0 + phase)) + grain + texture, 0, 255));
-            row[3 * x + 1] = uchar(std::clamp(int(110 + 80 * std::cos(y / 250.0 - phase)) + grain, 0, 255));
-            row[3 * x + 2] = uchar(std::clamp(int(100 + 60 * std::sin((x + y) / 500.0)) + grain - texture, 0, 255));
-        }
-    }
-    return image;
-}
-
 // Twenty files of one chart number, as the board finds them in its folder.
 struct PhotoFiles {
     QTemporaryDir folder;
     QStringList paths;
     PhotoFiles()
     {
-        for (int k = 0; k < kFiles; ++k) {
+        for (int k = 0; k < kFiles; ++k)
             paths << QDir(folder.path()).filePath(QStringLiteral("1001.2026010%1").arg(k, 2, 10, QLatin1Char('0')));
-            savePictureJpeg(Picture(photoLike(k)), paths.last(), 13); // libjpeg quality 90, 4:2:0
-        }
+        bench::writePhotoLikeFiles(paths);
     }
     static PhotoFiles& shared()
     {
@@ -75,54 +51,8 @@ struct PhotoFiles {
         return files;
     }
     void removePreviews() const { QDir(previewFolderOf(paths.first())).removeRecursively(); }
-    // Makes every preview as a list would, and waits for them.
-    void makePreviews() const
-    {
-        for (const QString& path : paths)
-            loadForHolder(path, QSize(200, 150));
-        QThreadPool::globalInstance()->waitForDone();
-    }
+    void makePreviews() const { bench::makePreviews(paths); }
 };
-
-template <typename Work> double timed(Work&& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return clock.nsecsElapsed() / 1e6;
-}
-
-// Yardstick: the twenty previews read and decoded, nothing else, on all cores.
-void previewDecodes(const QStringList& paths)
-{
-    QThreadPool pool;
-    pool.setMaxThreadCount(QThread::idealThreadCount());
-    for (const QString& path : paths)
-        pool.start([path] {
-            QFile file(previewPathOf(path));
-            file.open(QIODevice::ReadOnly);
-            QImage image;
-            decodeJpeg(file.readAll(), image, 8, true);
-            benchmark::DoNotOptimize(image.constBits());
-        });
-    pool.waitForDone();
-}
-
-// The floor before previews: each file read and decoded by DCT scaling to `size`, on all cores.
-void scaledDecodes(const QStringList& paths, QSize size)
-{
-    QThreadPool pool;
-    pool.setMaxThreadCount(QThread::idealThreadCount());
-    for (const QString& path : paths)
-        pool.start([path, size] {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            QImage image;
-            decodeJpeg(file.readAll(), image, jpegEighthsFor(QSize(4000, 3000), size), true);
-            benchmark::DoNotOptimize(image.constBits());
-        });
-    pool.waitForDone();
-}
 
 int previewsPresent(const QStringList& paths)
 {
@@ -166,8 +96,8 @@ void visitIntoCaptureWindow(benchmark::State& state, bool withPreviews)
         auto station = std::make_unique<bench::CaptureStation>(); // a window that has read nothing
         slot = station->window->Capture_Lead(1)->size() * station->window->devicePixelRatioF();
         if (withPreviews)
-            previewMs += timed([&] { previewDecodes(files.paths); });
-        scaledMs += timed([&] { scaledDecodes(files.paths, slot); });
+            previewMs += bench::wallMs([&] { bench::decodePreviews(files.paths); });
+        scaledMs += bench::wallMs([&] { bench::decodeScaledTo(files.paths, slot); });
         state.ResumeTiming();
 
         double first = 0;
@@ -220,11 +150,11 @@ void BM_BoardOfTwentyFromPreviews(benchmark::State& state)
         board.setActiveRow(0);
         QCoreApplication::processEvents();
         const QSize slot = board.Capture_Lead(1)->size() * board.devicePixelRatioF();
-        previewMs += timed([&] { previewDecodes(files.paths); });
-        scaledMs += timed([&] { scaledDecodes(files.paths, slot); });
+        previewMs += bench::wallMs([&] { bench::decodePreviews(files.paths); });
+        scaledMs += bench::wallMs([&] { bench::decodeScaledTo(files.paths, slot); });
         state.ResumeTiming();
 
-        boardMs += timed([&] {
+        boardMs += bench::wallMs([&] {
             board.loadChartRun();
             board.repaint();
         });
@@ -248,11 +178,11 @@ void BM_ListLoadOfTwentyFromPreviews(benchmark::State& state)
     double loadMs = 0, previewMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        previewMs += timed([&] { previewDecodes(files.paths); });
+        previewMs += bench::wallMs([&] { bench::decodePreviews(files.paths); });
         state.ResumeTiming();
-        loadMs += timed([&] {
-            const QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(
-                files.paths, kDefaultPictureMemoryLimit, [](int, QSize) { return QSize(153, 115); });
+        loadMs += bench::wallMs([&] {
+            const QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(files.paths, kDefaultPictureMemoryLimit,
+                                                                          [](int, QSize) { return QSize(153, 115); });
             benchmark::DoNotOptimize(loaded.size());
         });
     }
@@ -264,7 +194,7 @@ void BM_PreviewDecodesOfTwentyBaseline(benchmark::State& state)
     PhotoFiles& files = PhotoFiles::shared();
     files.makePreviews();
     for (auto _ : state)
-        previewDecodes(files.paths);
+        bench::decodePreviews(files.paths);
     state.counters["file MB"] = double(QFile(files.paths.first()).size()) / (1024.0 * 1024.0);
     state.counters["preview KB"] = double(QFile(previewPathOf(files.paths.first())).size()) / 1024.0;
 }

@@ -1,23 +1,31 @@
-// The comparison board: a chart number's twenty 4000 x 3000 files loaded by double-click
-// until every slot is painted, beside twenty bare libjpeg-turbo decodes scaled by DCT to
-// the slot size on the same cores; and a drag and a selecting click, from release to the
-// repainted slots.
+// The comparison board on photo-like files (4000 x 3000, noise and texture, 4:2:0, quality
+// 90, about 3 MB each): a chart number's twenty loaded by double-click, from the click until
+// every slot has painted its picture, wall clock. Each load opens a new window that has read
+// no picture; the files themselves stay in the page cache (warm disk cache: the machine is
+// shared, so its caches are not dropped). Two cases: previews already stored (warm previews)
+// and none yet (cold previews: every file decoded by DCT scaling, previews made afterwards).
+// Right before each load, untimed by the framework, the yardsticks run on the same files and
+// cores: the twenty previews read and decoded alone, and the twenty DCT-scaled decodes.
+// Then a drag and a selecting click, from release to the repainted slots.
 #include "support/BareJpegDecode.h"
 #include "support/BenchMain.h"
 #include "support/ExposedWindow.h"
-#include "support/GeneratedPictures.h"
+#include "support/PaintWatch.h"
+#include "support/PhotoLikeFiles.h"
 
 #include "platform/ask/ScriptedAsker.h"
-#include "platform/picture/PictureFile.h"
+#include "platform/picture/PicturePreview.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
@@ -29,20 +37,16 @@ namespace {
 
 constexpr int kFiles = 20;
 
-// Twenty camera-sized files of one chart number, written once; nothing keeps decoded
-// pixels between loads, so every iteration decodes them afresh.
+// Twenty photo-like files of one chart number, written once.
 struct Files {
     QTemporaryDir folder;
     QStringList paths;
+    bool written = false;
     Files()
     {
-        for (int k = 0; k < kFiles; ++k) {
-            const Picture picture = bench::cameraFrame(4000, 3000, k);
-            const QString path =
-                QDir(folder.path()).filePath(QStringLiteral("1001.2026010%1").arg(k, 2, 10, QLatin1Char('0')));
-            savePictureJpeg(picture, path, 20);
-            paths << path;
-        }
+        for (int k = 0; k < kFiles; ++k)
+            paths << QDir(folder.path()).filePath(QStringLiteral("1001.2026010%1").arg(k, 2, 10, QLatin1Char('0')));
+        written = bench::writePhotoLikeFiles(paths);
     }
 };
 
@@ -72,31 +76,69 @@ struct Board {
     }
 };
 
+enum PreviewCache { ColdPreviews, WarmPreviews };
+
+// range(0): ColdPreviews or WarmPreviews.
 void BM_BoardLoadChartOfTwenty(benchmark::State& state)
 {
-    Board bench;
+    const bool warm = state.range(0) == WarmPreviews;
+    const QStringList& paths = files().paths;
+    double boardMs = 0, firstMs = 0, previewMs = 0, scaledMs = 0;
+    int made = 0;
     bool allPainted = true;
     for (auto _ : state) {
         state.PauseTiming();
-        bench.board->emptyBoard();
-        bench.board->openSearchPanel(true);
-        bench.board->setActiveRow(0);
+        if (warm)
+            bench::makePreviews(paths);
+        else
+            bench::removePreviews(paths);
+        auto station = std::make_unique<Board>(); // a window that has read no picture
+        station->board->openSearchPanel(true);
+        station->board->setActiveRow(0);
         QCoreApplication::processEvents();
-        const int before = bench.board->Capture_Lead(kFiles)->viewBuilds();
+        const QSize slot = station->board->Capture_Lead(1)->size() * station->board->devicePixelRatioF();
+        if (warm)
+            previewMs += bench::wallMs([&] { bench::decodePreviews(paths); });
+        scaledMs += bench::wallMs([&] { bench::decodeScaledTo(paths, slot); });
+        QList<QWidget*> boxes;
+        for (int k = 1; k <= kFiles; ++k)
+            boxes << station->board->Capture_Lead(k);
         state.ResumeTiming();
 
-        bench.board->loadChartRun();
-        bench.board->repaint();
+        const double ms = bench::wallMs([&] {
+            bench::PaintWatch watch(boxes,
+                                    [&](int index) { return station->board->Capture_Lead(index + 1)->holdsPicture(); });
+            station->board->loadChartRun();
+            allPainted = watch.waitForAll() && allPainted;
+            firstMs += watch.paintedMs(0);
+        });
+        boardMs += ms;
 
         state.PauseTiming();
-        allPainted = allPainted && bench.board->Capture_Lead(kFiles)->viewBuilds() > before &&
-                     bench.board->rules().filledSlots().size() == kFiles;
+        allPainted = allPainted && station->board->rules().filledSlots().size() == kFiles;
+        QThreadPool::globalInstance()->waitForDone(); // previews made after a cold load
+        for (const QString& path : paths)
+            made += QFile::exists(previewPathOf(path));
+        station.reset();
         state.ResumeTiming();
     }
     if (!allPainted)
         state.SkipWithError("a slot was not filled and painted");
+    const double runs = double(state.iterations());
+    state.counters["board ms"] = boardMs / runs;
+    state.counters["first slot ms"] = firstMs / runs;
+    state.counters["scaled decodes ms"] = scaledMs / runs;
+    state.counters["x scaled decodes"] = boardMs / scaledMs;
+    if (warm) {
+        state.counters["preview decodes ms"] = previewMs / runs;
+        state.counters["x preview decodes"] = boardMs / previewMs;
+    }
+    state.counters["previews after"] = made / runs;
 }
 BENCHMARK(BM_BoardLoadChartOfTwenty)
+    ->ArgName("warm_previews")
+    ->Arg(ColdPreviews)
+    ->Arg(WarmPreviews)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)
@@ -189,5 +231,5 @@ BENCHMARK(BM_BoardClickSelects)
 
 int main(int argc, char** argv)
 {
-    return ortivue::bench::runBenchmarks<QApplication>(argc, argv);
+    return ortivue::bench::runBenchmarks<QApplication>(argc, argv, [] { return files().written; });
 }
