@@ -320,15 +320,15 @@ void PictureBox::sharpenInBackground(QSize needed)
         // The box may be gone by now: it is looked at on its own thread only.
         QMetaObject::invokeMethod(
             qApp,
-            [self, key = picture.contentKey()] {
+            [self] {
                 if (!self)
                     return;
                 self->sharpening_ = false;
-                if (self->picture_.contentKey() == key) {
-                    // Rebuilt at the next paint over the view shown meanwhile: no flicker.
-                    self->view_ = QPixmap();
-                    self->update();
-                }
+                // Rebuilt at the next paint over the view shown meanwhile: no flicker. A box
+                // given another picture meanwhile had its own sharpening skipped, so that
+                // paint asks for it.
+                self->view_ = QPixmap();
+                self->update();
             },
             Qt::QueuedConnection);
     });

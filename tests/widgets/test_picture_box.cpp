@@ -286,6 +286,31 @@ private slots:
         QVERIFY(meanwhile.pixelColor(meanwhile.width() / 2, meanwhile.height() / 2) != QColor(Qt::black));
         QTRY_VERIFY(test::keepsFullDetail(box.grab().toImage()));
     }
+
+    // A box given another picture while the first one is still being decoded for it ends up
+    // sharp on the second one.
+    void aPictureChangedWhileTheFormerIsDecodedStillGetsSharp()
+    {
+        test::TempFolder folder;
+        const QSize full(1600, 1200);
+        QList<LoadedPicture> listed;
+        for (const QString& name : {QStringLiteral("first.jpg"), QStringLiteral("second.jpg")}) {
+            const QString path = folder.file(name);
+            QVERIFY(test::writeDetailedJpeg(path, full));
+            QCOMPARE(loadForHolder(path, QSize(200, 150)).error, 0); // makes the preview
+            QThreadPool::globalInstance()->waitForDone();
+            listed.append(loadForHolder(path, QSize(200, 150)));
+            QVERIFY(!listed.last().picture.fullPixelsHeld());
+        }
+
+        PictureBox box;
+        box.resize(full / box.devicePixelRatioF());
+        box.setPicture(listed[0].picture);
+        box.grab(); // starts decoding the first
+        box.setPicture(listed[1].picture);
+        QVERIFY(!test::keepsFullDetail(box.grab().toImage()));
+        QTRY_VERIFY(test::keepsFullDetail(box.grab().toImage()));
+    }
 };
 
 QTEST_MAIN(PictureBoxTest)
