@@ -62,6 +62,17 @@ QString likePattern(const QString& text)
     return escaped;
 }
 
+// Rows of one patient: those that carry the chart number, and those without one whose file
+// name starts with it (the board's overwrites and file deletes know only the file).
+bool selectForPatient(PictureHistory& history, const QString& chartNo, const QString& sql,
+                      std::unique_ptr<DbConnection>& connection, QSqlQuery& query, QString& problem)
+{
+    connection = openToRead(history, problem);
+    return connection
+           && run(*connection, query, sql, {chartNo.trimmed(), likePattern(chartNo.trimmed()) + QStringLiteral(".%")},
+                  problem);
+}
+
 } // namespace
 
 bool versionsOf(PictureHistory& history, const QString& path, QList<PictureVersionItem>& items, QString& problem)
@@ -147,15 +158,13 @@ bool versionsOf(PictureHistory& history, const QString& path, QList<PictureVersi
 bool recycledOf(PictureHistory& history, const QString& chartNo, QList<RecycledItem>& items, QString& problem)
 {
     items.clear();
-    auto connection = openToRead(history, problem);
-    if (!connection)
-        return false;
+    std::unique_ptr<DbConnection> connection;
     QSqlQuery query;
-    if (!run(*connection, query,
-             QStringLiteral("select recycled_file, file, ymd, deleted_utc, sha256 from picture_recycled "
-                            "where recycled_file <> '' and (code = ? or (code is null and file like ? escape '\\')) "
-                            "order by deleted_utc desc"),
-             {chartNo.trimmed(), likePattern(chartNo.trimmed()) + QStringLiteral(".%")}, problem))
+    if (!selectForPatient(history, chartNo,
+                          QStringLiteral("select recycled_file, file, ymd, deleted_utc, sha256 from picture_recycled "
+                                         "where recycled_file <> '' and (code = ? or (code is null and file like ? "
+                                         "escape '\\')) order by deleted_utc desc"),
+                          connection, query, problem))
         return false;
     while (query.next())
         items << RecycledItem{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
@@ -166,15 +175,13 @@ bool recycledOf(PictureHistory& history, const QString& chartNo, QList<RecycledI
 bool auditOf(PictureHistory& history, const QString& chartNo, QList<AuditItem>& items, QString& problem)
 {
     items.clear();
-    auto connection = openToRead(history, problem);
-    if (!connection)
-        return false;
+    std::unique_ptr<DbConnection> connection;
     QSqlQuery query;
-    if (!run(*connection, query,
-             QStringLiteral("select at_utc, host, os_user, action, picture_key, hash_before, hash_after, detail "
-                            "from picture_audit where code = ? or ((code is null or code = '') and picture_key like ? "
-                            "escape '\\') order by at_utc"),
-             {chartNo.trimmed(), likePattern(chartNo.trimmed()) + QStringLiteral(".%")}, problem))
+    if (!selectForPatient(history, chartNo,
+                          QStringLiteral("select at_utc, host, os_user, action, picture_key, hash_before, hash_after, "
+                                         "detail from picture_audit where code = ? or ((code is null or code = '') and "
+                                         "picture_key like ? escape '\\') order by at_utc"),
+                          connection, query, problem))
         return false;
     while (query.next()) {
         AuditItem item;

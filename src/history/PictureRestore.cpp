@@ -7,6 +7,7 @@
 #include "platform/files/OutputFile.h"
 #include "platform/files/RegularFile.h"
 #include "platform/picture/DecodeError.h"
+#include "platform/picture/PictureFile.h"
 #include "records/PictureFileName.h"
 
 #include <QFileInfo>
@@ -20,18 +21,6 @@ const QString kRowColumns = QStringLiteral("\"key\", code, ymd, picno, picnm, pi
 constexpr int kRowColumnCount = 12;
 // A kept picture is never larger than what the picture decoders accept.
 constexpr qint64 kLargestVersion = qint64(1) << 31;
-
-int writeBytes(const QByteArray& bytes, const QString& path)
-{
-    if (!refuseUnsafeOutput(path).isEmpty())
-        return PictureError::InvalidFilename;
-    OutputFile file(QFileInfo(path).absoluteFilePath());
-    if (!file.stream())
-        return PictureError::NotAbleToOpenFile;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file.stream()) != size_t(bytes.size()))
-        return PictureError::ErrorWritingFile;
-    return file.commit() ? PictureError::None : PictureError::ErrorWritingFile;
-}
 
 QString notRestored(const QString& name, const QString& why)
 {
@@ -68,7 +57,7 @@ bool PictureRestore::restoreVersion(const QString& path, const QString& sha256, 
     }
     const AuditEntry entry{AuditAction::Restore, chartNo, name, {}, {}, QStringLiteral("version ") + sha256};
     int writeError = 0;
-    const auto write = [&bytes](const QString& target) { return writeBytes(bytes, target); };
+    const auto write = [&bytes](const QString& target) { return savePictureBytes(bytes, target); };
     if (history_.replaceFile(path, write, entry, problem, writeError))
         return true;
     if (problem.isEmpty())

@@ -362,6 +362,11 @@ int savePictureKeepingBytes(const Picture& picture, const QString& path, int qua
     const QByteArray bytes = picture.fileBytes();
     if (bytes.isEmpty())
         return savePictureJpeg(picture, path, qualityFactor);
+    return savePictureBytes(bytes, path);
+}
+
+int savePictureBytes(const QByteArray& bytes, const QString& path)
+{
     const int refused = refuseReplacing(path);
     if (refused != PictureError::None)
         return refused;

@@ -77,6 +77,8 @@ int savePictureJpeg(const Picture& picture, const QString& path, int qualityFact
 // from is written as those bytes: encoding an unchanged picture again would lose detail at
 // every filing. Only a picture that was changed is encoded with `qualityFactor`.
 int savePictureKeepingBytes(const Picture& picture, const QString& path, int qualityFactor);
+// Writes a picture file's bytes as they are, the same safe way.
+int savePictureBytes(const QByteArray& bytes, const QString& path);
 
 // The libjpeg quality (1..100) used for a quality factor; out-of-range factors are
 // clamped to 2..255 first. Never increases as the factor grows.
