@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -215,7 +217,16 @@ private Q_SLOTS:
             ::kill(pid, SIGCONT);
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(frozenHoldingTemporary(), 60000);
+        // A temporary lives only for a moment of each filing, so the folder is looked at without
+        // a pause until one is caught; a look every few dozen milliseconds can miss them all.
+        QElapsedTimer looking;
+        looking.start();
+        bool frozen = false;
+        while (!frozen && looking.elapsed() < 60000) {
+            QCoreApplication::processEvents();
+            frozen = frozenHoldingTemporary();
+        }
+        QVERIFY(frozen);
 
         const QDateTime startOfTheOther = QDateTime::currentDateTime().addSecs(1);
         QCOMPARE(FilingLeftovers::sweepTemporaries(folder, startOfTheOther), 0);
