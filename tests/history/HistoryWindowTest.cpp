@@ -35,13 +35,6 @@ QStringList column(QTableWidget* table, int column)
 
 } // namespace
 
-#define TWO_VERSIONS(name)                                                                                             \
-    QFETCH(Backend, backend);                                                                                          \
-    ORTIVUE_REQUIRE_BACKEND(backend);                                                                                  \
-    TwoVersionClinic name(backend);                                                                                    \
-    QVERIFY2(name.clinic.ok(), qPrintable(name.clinic.error()));                                                       \
-    QVERIFY(name.fileTwoVersions())
-
 class HistoryWindowTest : public QObject {
     Q_OBJECT
 

@@ -37,13 +37,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-#define TWO_VERSIONS(name)                                                                                             \
-    QFETCH(Backend, backend);                                                                                          \
-    ORTIVUE_REQUIRE_BACKEND(backend);                                                                                  \
-    TwoVersionClinic name(backend);                                                                                    \
-    QVERIFY2(name.clinic.ok(), qPrintable(name.clinic.error()));                                                       \
-    QVERIFY(name.fileTwoVersions())
-
 class PictureRestoreTest : public QObject {
     Q_OBJECT
 

@@ -74,3 +74,11 @@ struct TwoVersionClinic {
 };
 
 } // namespace ortivue::test
+
+// In a test slot with a backend column: a clinic whose picture has two versions.
+#define TWO_VERSIONS(name)                                                                                             \
+    QFETCH(Backend, backend);                                                                                          \
+    ORTIVUE_REQUIRE_BACKEND(backend);                                                                                  \
+    TwoVersionClinic name(backend);                                                                                    \
+    QVERIFY2(name.clinic.ok(), qPrintable(name.clinic.error()));                                                       \
+    QVERIFY(name.fileTwoVersions())

@@ -57,3 +57,10 @@ public:
 };
 
 } // namespace ortivue::test
+
+// Declares `name`, a fresh clinic on the data row's backend; `backend` stays in scope.
+#define ORTIVUE_FRESH_CLINIC(name)                                                               \
+    QFETCH(ortivue::test::Backend, backend);                                                      \
+    ORTIVUE_REQUIRE_BACKEND(backend);                                                             \
+    ortivue::test::ClinicFixture name(backend);                                                   \
+    QVERIFY2(name.ok(), qPrintable(name.error()))

@@ -93,10 +93,7 @@ private slots:
     void theBoardsListShowsPicturesFiledElsewhere_data() { test::addBackendRows(); }
     void theBoardsListShowsPicturesFiledElsewhere()
     {
-        QFETCH(Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        ClinicFixture clinic(backend);
-        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        ORTIVUE_FRESH_CLINIC(clinic);
         Workstation& ws = clinic.workstation();
         auto board = std::make_unique<frmOrtivue>(ws, frmOrtivue::Links{});
         board->show();
@@ -122,10 +119,7 @@ private slots:
     void aBoardSlotWhoseFileWasReplacedIsMarked_data() { test::addBackendRows(); }
     void aBoardSlotWhoseFileWasReplacedIsMarked()
     {
-        QFETCH(Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        ClinicFixture clinic(backend);
-        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        ORTIVUE_FRESH_CLINIC(clinic);
         Workstation& ws = clinic.workstation();
         QString why;
         QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("R2"), 2, why), qPrintable(why));
@@ -161,10 +155,7 @@ private slots:
     void theVisitPickerListsPicturesFiledElsewhere_data() { test::addBackendRows(); }
     void theVisitPickerListsPicturesFiledElsewhere()
     {
-        QFETCH(Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        ClinicFixture clinic(backend);
-        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        ORTIVUE_FRESH_CLINIC(clinic);
         Workstation& ws = clinic.workstation();
         QString why;
         QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("V1"), 1, why), qPrintable(why));
@@ -197,10 +188,7 @@ private slots:
     void theBookmarkWindowShowsPicturesFiledElsewhere_data() { test::addBackendRows(); }
     void theBookmarkWindowShowsPicturesFiledElsewhere()
     {
-        QFETCH(Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        ClinicFixture clinic(backend);
-        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        ORTIVUE_FRESH_CLINIC(clinic);
         Workstation& ws = clinic.workstation();
         QString why;
         QVERIFY2(fileFromAnotherProcess(clinic, QStringLiteral("B1"), 1, why), qPrintable(why));
@@ -229,10 +217,7 @@ private slots:
     void theTitleWindowListsPicturesFiledElsewhere_data() { test::addBackendRows(); }
     void theTitleWindowListsPicturesFiledElsewhere()
     {
-        QFETCH(Backend, backend);
-        ORTIVUE_REQUIRE_BACKEND(backend);
-        ClinicFixture clinic(backend);
-        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        ORTIVUE_FRESH_CLINIC(clinic);
         Workstation& ws = clinic.workstation();
         const QString titleRow = QStringLiteral(
             "insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, tn3, tt1, tt2, tt3) "
