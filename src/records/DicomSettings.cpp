@@ -34,4 +34,26 @@ DicomArchive dicomArchiveFromSetup(Workstation& workstation)
     return archive;
 }
 
+WaitingListSource waitingListSourceFromSetup(Workstation& workstation)
+{
+    const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
+    WaitingListSource source;
+    source.fromWorklist =
+        settings.value(QStringLiteral("Worklist/Source")).toString().trimmed().compare(u"worklist", Qt::CaseInsensitive) == 0;
+    source.archive = dicomArchiveFromSetup(workstation);
+    if (const QString other = settings.value(QStringLiteral("Worklist/Archive")).toString().trimmed(); !other.isEmpty()) {
+        DicomArchive provider;
+        if (parseDicomArchive(other, provider)) {
+            source.archive.calledAeTitle = provider.calledAeTitle;
+            source.archive.host = provider.host;
+            source.archive.port = provider.port;
+        } else {
+            source.problem = QStringLiteral("작업 목록 서버 설정(%1)은 \"AE@주소:포트\" 꼴이어야 합니다.").arg(other);
+        }
+    }
+    source.filter.modality = settings.value(QStringLiteral("Worklist/Modality")).toString().trimmed().toUpper();
+    source.filter.stationAeTitle = settings.value(QStringLiteral("Worklist/StationAeTitle")).toString().trimmed();
+    return source;
+}
+
 } // namespace ortivue

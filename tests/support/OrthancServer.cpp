@@ -1,6 +1,7 @@
 #include "support/OrthancServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,16 @@ QString orthancUnavailable()
 
 OrthancServer::OrthancServer()
 {
+    start(false);
+}
+
+OrthancServer::OrthancServer(WithWorklist)
+{
+    start(true);
+}
+
+void OrthancServer::start(bool worklist)
+{
     const QString program = orthancProgram();
     if (program.isEmpty()) {
         error_ = orthancUnavailable();
@@ -66,6 +77,19 @@ OrthancServer::OrthancServer()
         {QStringLiteral("Plugins"), QJsonArray()},
         {QStringLiteral("HttpDescribeErrors"), true},
     };
+    if (worklist) {
+        QDir().mkpath(worklistFolder());
+        const QString plugin = QStringLiteral("/usr/share/orthanc/plugins/libModalityWorklists.so");
+        if (!QFileInfo::exists(plugin)) {
+            error_ = QStringLiteral("Orthanc's worklist plugin is missing: %1").arg(plugin);
+            return;
+        }
+        config.insert(QStringLiteral("Plugins"), QJsonArray{plugin});
+        config.insert(QStringLiteral("Worklists"),
+                      QJsonObject{{QStringLiteral("Enable"), true}, {QStringLiteral("Database"), worklistFolder()}});
+        config.insert(QStringLiteral("DicomAlwaysAllowFindWorklist"), true);
+        config.insert(QStringLiteral("DefaultEncoding"), QStringLiteral("Utf8"));
+    }
     QFile configFile(folder_.file(QStringLiteral("orthanc.json")));
     configFile.open(QIODevice::WriteOnly);
     configFile.write(QJsonDocument(config).toJson());

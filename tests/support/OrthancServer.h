@@ -19,6 +19,10 @@ public:
     static constexpr const char* kAeTitle = "ORTHANCTEST";
 
     OrthancServer();
+    // With its modality worklist plugin serving the ".wl" files of `worklistFolder()`, and
+    // query answers in UTF-8.
+    struct WithWorklist {};
+    explicit OrthancServer(WithWorklist);
     ~OrthancServer();
 
     bool ok() const { return error_.isEmpty(); }
@@ -31,7 +35,10 @@ public:
     QJsonDocument get(const QString& path);
     QByteArray getRaw(const QString& path);
 
+    QString worklistFolder() const { return folder_.file(QStringLiteral("worklists")); }
+
 private:
+    void start(bool worklist);
     bool waitUntilAnswering();
 
     TempFolder folder_;
