@@ -1,8 +1,8 @@
 #include "platform/dicom/DicomWorklistQuery.h"
 
-#include "platform/dicom/DicomAnswerWatch.h"
-#include "platform/dicom/WatchedScu.h"
+#include "platform/dicom/DicomFind.h"
 
+#include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcsequen.h>
@@ -57,8 +57,6 @@ void addQueryKeys(DcmDataset& query, const QDate& day, const WorklistFilter& fil
 
 WorklistEntry entryOf(DcmDataset& answer)
 {
-    // Archives answer in their own character set (Korean often in ISO 2022 IR 149).
-    answer.convertToUTF8();
     WorklistEntry entry;
     entry.patientName = personNameForDisplay(value(answer, DCM_PatientName));
     entry.chartNo = value(answer, DCM_PatientID);
@@ -99,53 +97,13 @@ bool queryWorklist(const DicomArchive& archive, const QDate& day, const Worklist
                    QList<WorklistEntry>& entries, QString& error)
 {
     entries.clear();
-    if (const QString problem = archive.problem(); !problem.isEmpty()) {
-        error = problem;
-        return false;
-    }
-    DicomAnswerWatch watch;
-    WatchedScu scu(archive, watch);
-    OFList<OFString> syntaxes;
-    syntaxes.push_back(UID_LittleEndianExplicitTransferSyntax);
-    syntaxes.push_back(UID_LittleEndianImplicitTransferSyntax);
-    scu.addPresentationContext(UID_FINDModalityWorklistInformationModel, syntaxes);
-    if (!scu.connect(error))
-        return false;
-    const T_ASC_PresentationContextID context = scu.findAnyPresentationContextID(UID_FINDModalityWorklistInformationModel, "");
-    if (context == 0) {
-        error = QStringLiteral("아카이브 %1이(가) 작업 목록(Worklist) 조회를 받지 않습니다.").arg(archive.text());
-        scu.end(true);
-        return false;
-    }
     DcmDataset query;
     addQueryKeys(query, day, filter);
-    OFList<QRResponse*> answers;
-    OFCondition asked;
-    const bool silent = scu.timedOut(archive.timeoutSeconds * 1000, asked,
-                                     [&] { return scu.sendFINDRequest(context, &query, &answers); });
     QList<WorklistEntry> found;
-    Uint16 lastStatus = 0;
-    for (QRResponse* answer : answers) {
-        lastStatus = answer->m_status;
-        if (answer->m_dataset && (answer->m_status == 0xFF00 || answer->m_status == 0xFF01))
-            found << entryOf(*answer->m_dataset);
-        delete answer;
-    }
-    if (silent) {
-        error = scu.noAnswer();
+    if (!runDicomFind(archive, UID_FINDModalityWorklistInformationModel, query,
+                      [&found](DcmDataset& answer) { found << entryOf(answer); },
+                      QStringLiteral("작업 목록(Worklist) 조회"), error))
         return false;
-    }
-    if (asked.bad()) {
-        error = QStringLiteral("작업 목록 조회 중 연결이 끊겼습니다: %1").arg(WatchedScu::conditionText(asked));
-        scu.end(false);
-        return false;
-    }
-    scu.end(true);
-    if (lastStatus != 0) {
-        error = QStringLiteral("아카이브가 작업 목록 조회를 거절했습니다 (상태 %1).")
-                    .arg(QStringLiteral("%1").arg(lastStatus, 4, 16, QLatin1Char('0')).toUpper());
-        return false;
-    }
     std::stable_sort(found.begin(), found.end(),
                      [](const WorklistEntry& a, const WorklistEntry& b) { return a.time < b.time; });
     entries = found;
