@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         if (const QString why = test::orthancUnavailable(); !why.isEmpty())
             QSKIP(qPrintable(why));
-        orthanc_ = std::make_unique<test::OrthancServer>(test::OrthancServer::WithWorklist{});
+        orthanc_ = std::make_unique<test::OrthancServer>(test::OrthancServer::WithQueries{});
         QVERIFY2(orthanc_->ok(), qPrintable(orthanc_->error()));
         int n = 0;
         for (const ScheduledStep& step : kSteps)

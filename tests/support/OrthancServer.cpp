@@ -46,12 +46,12 @@ OrthancServer::OrthancServer()
     start(false);
 }
 
-OrthancServer::OrthancServer(WithWorklist)
+OrthancServer::OrthancServer(WithQueries)
 {
     start(true);
 }
 
-void OrthancServer::start(bool worklist)
+void OrthancServer::start(bool queries)
 {
     const QString program = orthancProgram();
     if (program.isEmpty()) {
@@ -77,7 +77,7 @@ void OrthancServer::start(bool worklist)
         {QStringLiteral("Plugins"), QJsonArray()},
         {QStringLiteral("HttpDescribeErrors"), true},
     };
-    if (worklist) {
+    if (queries) {
         QDir().mkpath(worklistFolder());
         const QString plugin = QStringLiteral("/usr/share/orthanc/plugins/libModalityWorklists.so");
         if (!QFileInfo::exists(plugin)) {
@@ -88,6 +88,8 @@ void OrthancServer::start(bool worklist)
         config.insert(QStringLiteral("Worklists"),
                       QJsonObject{{QStringLiteral("Enable"), true}, {QStringLiteral("Database"), worklistFolder()}});
         config.insert(QStringLiteral("DicomAlwaysAllowFindWorklist"), true);
+        config.insert(QStringLiteral("DicomAlwaysAllowFind"), true);
+        config.insert(QStringLiteral("DicomAlwaysAllowGet"), true);
         config.insert(QStringLiteral("DefaultEncoding"), QStringLiteral("Utf8"));
     }
     QFile configFile(folder_.file(QStringLiteral("orthanc.json")));

@@ -19,10 +19,10 @@ public:
     static constexpr const char* kAeTitle = "ORTHANCTEST";
 
     OrthancServer();
-    // With its modality worklist plugin serving the ".wl" files of `worklistFolder()`, and
-    // query answers in UTF-8.
-    struct WithWorklist {};
-    explicit OrthancServer(WithWorklist);
+    // Answering queries and retrievals (C-FIND, C-GET) from any caller, with its modality
+    // worklist plugin serving the ".wl" files of `worklistFolder()`, and answers in UTF-8.
+    struct WithQueries {};
+    explicit OrthancServer(WithQueries);
     ~OrthancServer();
 
     bool ok() const { return error_.isEmpty(); }
@@ -38,7 +38,7 @@ public:
     QString worklistFolder() const { return folder_.file(QStringLiteral("worklists")); }
 
 private:
-    void start(bool worklist);
+    void start(bool queries);
     bool waitUntilAnswering();
 
     TempFolder folder_;
