@@ -1,5 +1,6 @@
 #include "capture/ImportFolderWatch.h"
 
+#include "platform/files/WriteCloseWatch.h"
 #include "workstation/Workstation.h"
 
 #include <QDate>
@@ -70,6 +71,8 @@ ImportFolderWatch::ImportFolderWatch(QString folder, Taker take, QObject* parent
     , settleMs_(settleMs)
 {
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ImportFolderWatch::lookNow);
+    closes_ = new WriteCloseWatch(folder_, this);
+    connect(closes_, &WriteCloseWatch::changed, this, &ImportFolderWatch::lookNow);
     poll_.setInterval(pollMs);
     connect(&poll_, &QTimer::timeout, this, &ImportFolderWatch::lookNow);
     // A coarse timer may fire a little early, and an early second look finds the file not
@@ -119,6 +122,7 @@ void ImportFolderWatch::look()
     const QFileInfoList entries = dir.entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Time | QDir::Reversed);
     const qint64 now = clock_.elapsed();
+    ready_.clear();
     QHash<QString, Look> seen;
     qint64 nextDue = -1; // when the first unsettled file may be still long enough
     bool roundOpen = taking();
@@ -145,41 +149,23 @@ void ImportFolderWatch::look()
 
         Look current{entry.size(), entry.lastModified(), now};
         const auto before = looks_.constFind(name);
-        bool complete = false;
+        bool settled = false;
         if (before != looks_.constEnd() && before->size == current.size && before->written == current.written) {
             current.atMs = before->atMs;
-            complete = now - before->atMs >= settleMs_;
+            settled = now - before->atMs >= settleMs_;
         }
+        // A local writer's close says the file is whole at once; one that still holds the
+        // file open after changing it is waited for however long it pauses.
+        const bool writing = closes_->beingWritten(name);
+        const bool complete = !writing && (closes_->closedAfterWriting(name) || settled);
+        seen.insert(name, current);
+        ++waiting;
         if (!complete || !roundOpen) {
-            if (!complete && (nextDue < 0 || current.atMs + settleMs_ < nextDue))
+            if (!complete && !writing && (nextDue < 0 || current.atMs + settleMs_ < nextDue))
                 nextDue = current.atMs + settleMs_;
-            seen.insert(name, current);
-            ++waiting;
             continue;
         }
-
-        const ImportDecision decision = take_(path);
-        switch (decision.kind) {
-        case ImportDecision::Kind::Take: {
-            const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-            const QString moved =
-                moveInto(path, QFileInfo(folder_).absolutePath() + QStringLiteral("/imported/") + day);
-            if (moved.isEmpty())
-                break;
-            emit fileMoved(moved, true);
-            if (decision.place)
-                decision.place();
-            break;
-        }
-        case ImportDecision::Kind::Reject:
-            reject(path, decision.why);
-            break;
-        case ImportDecision::Kind::Wait:
-            roundOpen = false;
-            seen.insert(name, current);
-            ++waiting;
-            break;
-        }
+        ready_.append({name, current});
     }
     looks_ = seen;
     waiting_ = waiting;
@@ -191,6 +177,70 @@ void ImportFolderWatch::look()
         if (!settle_.isActive() || settle_.remainingTime() > wait)
             settle_.start(wait);
     }
+    scheduleTake();
+}
+
+void ImportFolderWatch::scheduleTake()
+{
+    if (!ready_.isEmpty() && !takeScheduled_) {
+        takeScheduled_ = true;
+        QTimer::singleShot(0, this, &ImportFolderWatch::takeNext);
+    }
+}
+
+// One file per turn of the event loop: each is read and decoded on this thread, and a
+// burst of files must not hold the window for all of them at once.
+void ImportFolderWatch::takeNext()
+{
+    takeScheduled_ = false;
+    if (looking_) {
+        // A question about the file before is open; the settle look starts the round again.
+        settle_.start();
+        return;
+    }
+    if (ready_.isEmpty() || !taking()) {
+        ready_.clear();
+        return;
+    }
+    const Ready next = ready_.takeFirst();
+    const QString path = QDir(folder_).filePath(next.name);
+    const QFileInfo entry(path);
+    // Still the file the look found whole: not replaced, grown or reopened for writing since.
+    if (!entry.exists() || entry.isSymLink() || entry.size() != next.look.size ||
+        entry.lastModified() != next.look.written || closes_->beingWritten(next.name)) {
+        ready_.clear();
+        lookNow();
+        return;
+    }
+    looking_ = true;
+    const ImportDecision decision = take_(path);
+    switch (decision.kind) {
+    case ImportDecision::Kind::Take: {
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        const QString moved = moveInto(path, QFileInfo(folder_).absolutePath() + QStringLiteral("/imported/") + day);
+        if (moved.isEmpty())
+            break;
+        closes_->forget(next.name);
+        emit fileMoved(moved, true);
+        if (decision.place)
+            decision.place();
+        break;
+    }
+    case ImportDecision::Kind::Reject:
+        closes_->forget(next.name);
+        reject(path, decision.why);
+        break;
+    case ImportDecision::Kind::Wait:
+        // No room: the files wait for the next look (a change, the poll, a freed slot).
+        ready_.clear();
+        looking_ = false;
+        return;
+    }
+    looking_ = false;
+    if (!ready_.isEmpty())
+        scheduleTake();
+    else
+        lookNow(); // counts what still waits, and finds what came meanwhile
 }
 
 void ImportFolderWatch::reject(const QString& path, const QString& why)
