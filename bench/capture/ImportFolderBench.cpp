@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <array>
+#include <ctime>
 #include <functional>
 
 using namespace ortivue;
@@ -127,6 +128,13 @@ void BM_CopyAlone(benchmark::State& state)
 }
 BENCHMARK(BM_CopyAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // The longest time the event loop was held while it runs: a 1 ms timer that notes the gaps
 // between its ticks.
 class StallProbe {
@@ -163,12 +171,19 @@ void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
     CaptureSlots captureSlots(workstation, holders, undo);
     int round = 0;
     qint64 longest = 0;
+    qint64 longestTakeCpuNs = 0;
     bool inOrder = true;
     for (auto _ : state) {
         const QString inbox = folder->filePath(QStringLiteral("burst-inbox-%1").arg(++round));
         QDir().mkpath(inbox);
-        ImportFolderWatch watch(inbox,
-                                [&](const QString& path) { return decideSlotImport(workstation, captureSlots, path); });
+        // The window thread's own processor time per file taken: what a hold costs without
+        // the other programs of a loaded machine in between.
+        ImportFolderWatch watch(inbox, [&](const QString& path) {
+            const qint64 before = threadCpuNs();
+            ImportDecision decision = decideSlotImport(workstation, captureSlots, path);
+            longestTakeCpuNs = std::max(longestTakeCpuNs, threadCpuNs() - before);
+            return decision;
+        });
         watch.setTaking(true);
         QStringList movedNames;
         QObject::connect(&watch, &ImportFolderWatch::fileMoved, [&](const QString& moved, bool taken) {
@@ -221,6 +236,7 @@ void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["longest_hold_ms"] = double(longest);
+    state.counters["longest_take_cpu_ms"] = double(longestTakeCpuNs) / 1e6;
     state.counters["in_order"] = inOrder ? 1 : 0;
 }
 BENCHMARK(BM_BurstOfFiftyLandsInOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -47,6 +47,45 @@ int renameNoReplace(const QString& from, const QString& to)
     return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
+// One entry of the folder as lstat saw it: a link is the link itself.
+struct FolderEntry {
+    QString name;
+    mode_t mode = 0;
+    qint64 size = -1;
+    qint64 writtenNs = -1;
+};
+
+bool statEntry(const QString& folder, FolderEntry& entry)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + entry.name).constData(), &status) != 0)
+        return false;
+    entry.mode = status.st_mode;
+    entry.size = status.st_size;
+    entry.writtenNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return true;
+}
+
+// The folder's entries oldest first. Times are compared as plain numbers: a folder of ten
+// thousand waiting files is listed in milliseconds, not in the second that sorting by
+// calendar times takes.
+QList<FolderEntry> listOldestFirst(const QString& folder)
+{
+    QList<FolderEntry> entries;
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::NoSort);
+    entries.reserve(names.size());
+    for (const QString& name : names) {
+        FolderEntry entry{name};
+        if (statEntry(folder, entry))
+            entries << entry;
+    }
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return a.writtenNs != b.writtenNs ? a.writtenNs < b.writtenNs : a.name < b.name;
+    });
+    return entries;
+}
+
 QString numberedName(const QString& name, int number)
 {
     if (number == 1)
@@ -119,35 +158,34 @@ void ImportFolderWatch::look()
         watcher_.addPath(folder_);
 
     const QDir dir(folder_);
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Time | QDir::Reversed);
+    const QList<FolderEntry> entries = listOldestFirst(folder_);
     const qint64 now = clock_.elapsed();
     ready_.clear();
     QHash<QString, Look> seen;
     qint64 nextDue = -1; // when the first unsettled file may be still long enough
     bool roundOpen = taking();
     int waiting = 0;
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
+    for (const FolderEntry& entry : entries) {
+        const QString& name = entry.name;
         if (name.startsWith(QLatin1Char('.')) || stuck_.contains(name))
             continue;
         const QString path = dir.filePath(name);
-        if (name.contains(QLatin1Char('/')) || QFileInfo(path).absolutePath() != folder_) {
+        if (name.contains(QLatin1Char('/')) || name == QLatin1String("..")) {
             reject(path, QStringLiteral("가져오기 폴더 밖을 가리키는 이름이라 받지 않았습니다."));
             continue;
         }
-        if (entry.isSymLink()) {
+        if (S_ISLNK(entry.mode)) {
             reject(path, QStringLiteral("심볼릭 링크라 따라가지 않고 받지 않았습니다."));
             continue;
         }
-        if (entry.isDir())
+        if (S_ISDIR(entry.mode))
             continue;
-        if (!entry.isFile()) {
+        if (!S_ISREG(entry.mode)) {
             reject(path, QStringLiteral("일반 파일이 아니라(파이프나 장치) 받지 않았습니다."));
             continue;
         }
 
-        Look current{entry.size(), entry.lastModified(), now};
+        Look current{entry.size, entry.writtenNs, now};
         const auto before = looks_.constFind(name);
         bool settled = false;
         if (before != looks_.constEnd() && before->size == current.size && before->written == current.written) {
@@ -204,10 +242,10 @@ void ImportFolderWatch::takeNext()
     }
     const Ready next = ready_.takeFirst();
     const QString path = QDir(folder_).filePath(next.name);
-    const QFileInfo entry(path);
+    FolderEntry entry{next.name};
     // Still the file the look found whole: not replaced, grown or reopened for writing since.
-    if (!entry.exists() || entry.isSymLink() || entry.size() != next.look.size ||
-        entry.lastModified() != next.look.written || closes_->beingWritten(next.name)) {
+    if (!statEntry(folder_, entry) || !S_ISREG(entry.mode) || entry.size != next.look.size ||
+        entry.writtenNs != next.look.written || closes_->beingWritten(next.name)) {
         ready_.clear();
         lookNow();
         return;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QList>
@@ -73,7 +72,7 @@ signals:
 private:
     struct Look {
         qint64 size = -1;
-        QDateTime written;
+        qint64 written = -1; // nanoseconds since 1970
         qint64 atMs = 0;
     };
 
