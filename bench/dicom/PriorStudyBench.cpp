@@ -4,6 +4,7 @@
 // their start), wall clock; every retrieval writes into a fresh folder.
 
 #include "platform/dicom/DicomStudyQuery.h"
+#include "platform/dicom/DicomStudyRetrieve.h"
 #include "support/BenchMain.h"
 #include "support/OrthancServer.h"
 

@@ -34,6 +34,18 @@ DicomArchive dicomArchiveFromSetup(Workstation& workstation)
     return archive;
 }
 
+StudyRetrieval studyRetrievalFromSetup(Workstation& workstation)
+{
+    const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
+    StudyRetrieval how;
+    bool ok = false;
+    const int port = settings.value(QStringLiteral("Dicom/OwnPort")).toInt(&ok);
+    how.ownPort = ok && port > 0 && port < 65536 ? port : 0;
+    how.byMove = how.ownPort > 0 &&
+                 settings.value(QStringLiteral("Dicom/Retrieve")).toString().trimmed().compare(u"move", Qt::CaseInsensitive) == 0;
+    return how;
+}
+
 WaitingListSource waitingListSourceFromSetup(Workstation& workstation)
 {
     const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);

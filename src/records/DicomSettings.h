@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dicom/DicomArchive.h"
+#include "platform/dicom/DicomStudyRetrieve.h"
 #include "platform/dicom/DicomWorklistQuery.h"
 #include "records/VisitDicomExport.h"
 
@@ -22,6 +23,11 @@ DicomExportPlaces dicomExportPlaces(Workstation& workstation);
 // The archive the settings name; its problem() tells what is missing. Its answer deadline
 // is the key AnswerSeconds in section [Dicom] of ini/capture.ini (10 s when unset).
 DicomArchive dicomArchiveFromSetup(Workstation& workstation);
+
+// How earlier studies come from the archive. Section [Dicom] of ini/capture.ini: OwnPort is
+// the port of this workstation's storage service for archives without C-GET (they must know
+// the workstation's AE title with this address and port); Retrieve=move uses it always.
+StudyRetrieval studyRetrievalFromSetup(Workstation& workstation);
 
 // Where the filing dialog's waiting list comes from. Section [Worklist] of ini/capture.ini:
 // Source=worklist asks the archive's modality worklist instead of the year's waiting-list

@@ -27,7 +27,7 @@ QString PriorStudyCache::studyFolder(const QString& chartNo, const QString& stud
 }
 
 bool PriorStudyCache::fetch(const DicomArchive& archive, const QString& chartNo, const QString& studyUid,
-                            QStringList& files, QString& error) const
+                            QStringList& files, QString& error, const StudyRetrieval& how) const
 {
     files.clear();
     const QString folder = studyFolder(chartNo, studyUid);
@@ -47,7 +47,7 @@ bool PriorStudyCache::fetch(const DicomArchive& archive, const QString& chartNo,
         error = QStringLiteral("검사 캐시 폴더를 만들 수 없습니다: %1").arg(QFileInfo(folder).absolutePath());
         return false;
     }
-    return retrieveStudy(archive, studyUid, folder, files, error);
+    return retrieveStudy(archive, studyUid, folder, files, error, how);
 }
 
 } // namespace ortivue

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dicom/DicomStudyQuery.h"
+#include "platform/dicom/DicomStudyRetrieve.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ public:
     // The study's objects: from the cache when it was fetched whole before, else fetched
     // now. False with a message in Korean, and nothing kept, when it did not come whole.
     bool fetch(const DicomArchive& archive, const QString& chartNo, const QString& studyUid, QStringList& files,
-               QString& error) const;
+               QString& error, const StudyRetrieval& how = {}) const;
     // The cached study's folder; empty when the chart number or the UID cannot name one.
     QString studyFolder(const QString& chartNo, const QString& studyUid) const;
 

@@ -130,6 +130,7 @@ void frmPriorStudies::fetchSelected()
     status_->setText(QStringLiteral("검사 %1건을 불러오는 중...").arg(chosen.size()));
     const DicomArchive archive = dicomArchiveFromSetup(workstation_);
     const PriorStudyCache cache(PriorStudyCache::rootOf(workstation_));
+    const StudyRetrieval how = studyRetrievalFromSetup(workstation_);
     auto* watcher = new QFutureWatcher<FetchAnswer>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -145,12 +146,12 @@ void frmPriorStudies::fetchSelected()
                                       kTitle, AskIcon::Warning);
         emit fetchEnded();
     });
-    watcher->setFuture(QtConcurrent::run([archive, cache, chosen, chartNo = chartNo_] {
+    watcher->setFuture(QtConcurrent::run([archive, cache, how, chosen, chartNo = chartNo_] {
         FetchAnswer answer;
         for (const ArchiveStudy& study : chosen) {
             QStringList files;
             QString error;
-            if (cache.fetch(archive, chartNo, study.studyUid, files, error))
+            if (cache.fetch(archive, chartNo, study.studyUid, files, error, how))
                 answer.files << files;
             else
                 answer.failures << QStringLiteral("%1 %2: %3").arg(shownDate(study.date), study.description, error);

@@ -1,5 +1,6 @@
 #include "capture/BookmarkCopies.h"
 #include "capture/frmBookMark.h"
+#include "platform/dicom/DicomMoveReceiver.h"
 #include "platform/dicom/DicomStudyQuery.h"
 #include "platform/picture/PictureFile.h"
 #include "records/DicomSettings.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTableWidget>
 #include <QTest>
 
@@ -81,12 +83,43 @@ bool writePicture(const QString& path, const StoredStudy& study, int number)
     return file.saveFile(path.toLocal8Bit().constData(), EXS_LittleEndianExplicit).good();
 }
 
+bool sendWithStorescu(const QString& calledAe, int port, const QStringList& files, const QString& callingAe = {})
+{
+    QProcess storescu;
+    storescu.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{QStringLiteral("-aec"), calledAe};
+    if (!callingAe.isEmpty())
+        arguments << QStringLiteral("-aet") << callingAe;
+    storescu.start(QStringLiteral("storescu"), arguments + QStringList{QStringLiteral("127.0.0.1"), QString::number(port)} + files);
+    return storescu.waitForFinished(60000) && storescu.exitStatus() == QProcess::NormalExit && storescu.exitCode() == 0;
+}
+
 DicomArchive archiveOf(const QString& address, int seconds = 5)
 {
     DicomArchive archive;
     parseDicomArchive(address, archive);
     archive.timeoutSeconds = seconds;
     return archive;
+}
+
+// The studies sent into `archive` by storescu, as a sensor's program would leave them.
+bool storeStudies(test::OrthancServer& archive)
+{
+    test::TempFolder objects;
+    QStringList files;
+    for (const StoredStudy& study : kStudies)
+        for (int n = 1; n <= study.pictures; ++n) {
+            files << objects.file(QStringLiteral("%1-%2.dcm").arg(QString::fromLatin1(study.uid)).arg(n));
+            if (!writePicture(files.last(), study, n))
+                return false;
+        }
+    return sendWithStorescu(QLatin1String(test::OrthancServer::kAeTitle), archive.dicomPort(), files);
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 } // namespace
@@ -114,21 +147,7 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         orthanc_ = std::make_unique<test::OrthancServer>(test::OrthancServer::WithQueries{});
         QVERIFY2(orthanc_->ok(), qPrintable(orthanc_->error()));
-        test::TempFolder objects;
-        QStringList files;
-        for (const StoredStudy& study : kStudies)
-            for (int n = 1; n <= study.pictures; ++n) {
-                files << objects.file(QStringLiteral("%1-%2.dcm").arg(QString::fromLatin1(study.uid)).arg(n));
-                QVERIFY(writePicture(files.last(), study, n));
-            }
-        QProcess storescu;
-        storescu.setProcessChannelMode(QProcess::MergedChannels);
-        storescu.start(QStringLiteral("storescu"),
-                       QStringList{QStringLiteral("-aec"), QLatin1String(test::OrthancServer::kAeTitle),
-                                   QStringLiteral("127.0.0.1"), QString::number(orthanc_->dicomPort())}
-                           + files);
-        QVERIFY(storescu.waitForFinished(60000));
-        QVERIFY2(storescu.exitCode() == 0, storescu.readAll().constData());
+        QVERIFY(storeStudies(*orthanc_));
     }
 
     void queryListsThePatientsStudiesNewestFirst_data()
@@ -295,6 +314,47 @@ private Q_SLOTS:
         picker.chartNoBox()->setText(QStringLiteral("P100"));
         QTest::mouseClick(picker.priorStudiesButton(), Qt::LeftButton);
         QCOMPARE(asked, QStringList{QStringLiteral("P100")});
+    }
+
+    // An archive that sends studies by C-MOVE to the workstation's own storage service: the
+    // study arrives whole in the cache all the same.
+    void retrievalByMoveToOurOwnService()
+    {
+        const int port = freePort();
+        test::OrthancServer archive(test::OrthancServer::WithQueries{QStringLiteral("ORTIVUE"), port});
+        QVERIFY2(archive.ok(), qPrintable(archive.error()));
+        QVERIFY(storeStudies(archive));
+        test::TempFolder cacheRoot;
+        const PriorStudyCache cache(cacheRoot.path());
+        QStringList files;
+        QString error;
+        const StoredStudy& study = kStudies[0];
+        QVERIFY2(cache.fetch(archiveOf(archive.address()), study.chartNo, study.uid, files, error,
+                             StudyRetrieval{true, port}),
+                 qPrintable(error));
+        QCOMPARE(files.size(), 3);
+        for (const QString& file : files) {
+            Picture picture;
+            QCOMPARE(loadPictureFile(file, picture), 0);
+            QCOMPARE(picture.size(), QSize(48, 32));
+        }
+    }
+
+    // The storage service takes objects from the asked archive only.
+    void moveServiceRefusesOtherSenders()
+    {
+        test::TempFolder folder;
+        const int port = freePort();
+        DicomMoveReceiver receiver(QStringLiteral("ORTIVUE"), port, QStringLiteral("ARCHIVE"), folder.path());
+        QString error;
+        QVERIFY2(receiver.start(error), qPrintable(error));
+        const QString object = folder.file(QStringLiteral("../object.dcm"));
+        QVERIFY(writePicture(object, kStudies[2], 1));
+        QVERIFY(!sendWithStorescu(QStringLiteral("ORTIVUE"), port, {object}, QStringLiteral("INTRUDER")));
+        QVERIFY(sendWithStorescu(QStringLiteral("ORTIVUE"), port, {object}, QStringLiteral("ARCHIVE")));
+        receiver.stop();
+        QCOMPARE(receiver.received().size(), 1);
+        QCOMPARE(QFileInfo(receiver.received().first()).fileName(), QStringLiteral("00001.dcm"));
     }
 
     void unreachableArchiveIsNamed()

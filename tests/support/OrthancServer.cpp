@@ -43,15 +43,15 @@ QString orthancUnavailable()
 
 OrthancServer::OrthancServer()
 {
-    start(false);
+    start(nullptr);
 }
 
-OrthancServer::OrthancServer(WithQueries)
+OrthancServer::OrthancServer(WithQueries queries)
 {
-    start(true);
+    start(&queries);
 }
 
-void OrthancServer::start(bool queries)
+void OrthancServer::start(const WithQueries* queries)
 {
     const QString program = orthancProgram();
     if (program.isEmpty()) {
@@ -91,6 +91,10 @@ void OrthancServer::start(bool queries)
         config.insert(QStringLiteral("DicomAlwaysAllowFind"), true);
         config.insert(QStringLiteral("DicomAlwaysAllowGet"), true);
         config.insert(QStringLiteral("DefaultEncoding"), QStringLiteral("Utf8"));
+        if (!queries->moveAeTitle.isEmpty())
+            config.insert(QStringLiteral("DicomModalities"),
+                          QJsonObject{{QStringLiteral("workstation"),
+                                       QJsonArray{queries->moveAeTitle, QStringLiteral("127.0.0.1"), queries->movePort}}});
     }
     QFile configFile(folder_.file(QStringLiteral("orthanc.json")));
     configFile.open(QIODevice::WriteOnly);

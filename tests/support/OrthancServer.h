@@ -21,8 +21,12 @@ public:
     OrthancServer();
     // Answering queries and retrievals (C-FIND, C-GET) from any caller, with its modality
     // worklist plugin serving the ".wl" files of `worklistFolder()`, and answers in UTF-8.
-    struct WithQueries {};
-    explicit OrthancServer(WithQueries);
+    // With `moveAeTitle` set, C-MOVE sends to that AE at 127.0.0.1:`movePort`.
+    struct WithQueries {
+        QString moveAeTitle;
+        int movePort = 0;
+    };
+    explicit OrthancServer(WithQueries queries);
     ~OrthancServer();
 
     bool ok() const { return error_.isEmpty(); }
@@ -38,7 +42,7 @@ public:
     QString worklistFolder() const { return folder_.file(QStringLiteral("worklists")); }
 
 private:
-    void start(bool queries);
+    void start(const WithQueries* queries);
     bool waitUntilAnswering();
 
     TempFolder folder_;

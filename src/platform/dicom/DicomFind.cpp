@@ -3,9 +3,18 @@
 #include "platform/dicom/DicomAnswerWatch.h"
 #include "platform/dicom/WatchedScu.h"
 
+#include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
 namespace ortivue {
+
+QString dicomText(DcmItem& item, const DcmTagKey& tag)
+{
+    OFString text;
+    if (item.findAndGetOFStringArray(tag, text).bad())
+        return {};
+    return QString::fromUtf8(text.c_str()).trimmed();
+}
 
 bool runDicomFind(const DicomArchive& archive, const char* informationModel, DcmDataset& query,
                   const std::function<void(DcmDataset&)>& take, const QString& what, QString& error)

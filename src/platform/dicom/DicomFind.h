@@ -7,6 +7,8 @@
 #include <functional>
 
 class DcmDataset;
+class DcmItem;
+class DcmTagKey;
 
 namespace ortivue {
 
@@ -16,5 +18,8 @@ namespace ortivue {
 // answers or ends with a failure; what `take` was given must then be dropped.
 bool runDicomFind(const DicomArchive& archive, const char* informationModel, DcmDataset& query,
                   const std::function<void(DcmDataset&)>& take, const QString& what, QString& error);
+
+// An element's text in UTF-8, trimmed; empty when the element is missing.
+QString dicomText(DcmItem& item, const DcmTagKey& tag);
 
 } // namespace ortivue

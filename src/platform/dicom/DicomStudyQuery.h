@@ -25,13 +25,6 @@ struct ArchiveStudy {
 bool queryStudies(const DicomArchive& archive, const QString& patientId, QList<ArchiveStudy>& studies,
                   QString& error);
 
-// Fetches one study's objects (C-GET, study level) into `folder`, which must not exist yet:
-// they are received beside it and the folder appears only once every object the archive
-// announced has arrived, so a broken retrieval never leaves half a study. `files` are the
-// received objects, in the order they came. Object names are our own, never the archive's.
-bool retrieveStudy(const DicomArchive& archive, const QString& studyUid, const QString& folder, QStringList& files,
-                   QString& error);
-
 // Whether `uid` is a DICOM UID (digits and points, at most 64), so it can name a folder.
 bool isDicomUid(const QString& uid);
 

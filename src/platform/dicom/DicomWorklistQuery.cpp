@@ -19,14 +19,6 @@ bool hasHangul(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
 }
 
-QString value(DcmItem& item, const DcmTagKey& tag)
-{
-    OFString text;
-    if (item.findAndGetOFStringArray(tag, text).bad())
-        return {};
-    return QString::fromUtf8(text.c_str()).trimmed();
-}
-
 QString displayTime(const QString& dicomTime)
 {
     const QString digits = dicomTime.left(4);
@@ -58,18 +50,18 @@ void addQueryKeys(DcmDataset& query, const QDate& day, const WorklistFilter& fil
 WorklistEntry entryOf(DcmDataset& answer)
 {
     WorklistEntry entry;
-    entry.patientName = personNameForDisplay(value(answer, DCM_PatientName));
-    entry.chartNo = value(answer, DCM_PatientID);
-    entry.accessionNo = value(answer, DCM_AccessionNumber);
-    entry.procedure = value(answer, DCM_RequestedProcedureDescription);
+    entry.patientName = personNameForDisplay(dicomText(answer, DCM_PatientName));
+    entry.chartNo = dicomText(answer, DCM_PatientID);
+    entry.accessionNo = dicomText(answer, DCM_AccessionNumber);
+    entry.procedure = dicomText(answer, DCM_RequestedProcedureDescription);
     DcmItem* step = nullptr;
     if (answer.findAndGetSequenceItem(DCM_ScheduledProcedureStepSequence, step, 0).good() && step) {
-        entry.time = displayTime(value(*step, DCM_ScheduledProcedureStepStartTime));
-        entry.modality = value(*step, DCM_Modality);
-        entry.station = value(*step, DCM_ScheduledStationName);
+        entry.time = displayTime(dicomText(*step, DCM_ScheduledProcedureStepStartTime));
+        entry.modality = dicomText(*step, DCM_Modality);
+        entry.station = dicomText(*step, DCM_ScheduledStationName);
         if (entry.station.isEmpty())
-            entry.station = value(*step, DCM_ScheduledStationAETitle);
-        if (const QString described = value(*step, DCM_ScheduledProcedureStepDescription); !described.isEmpty())
+            entry.station = dicomText(*step, DCM_ScheduledStationAETitle);
+        if (const QString described = dicomText(*step, DCM_ScheduledProcedureStepDescription); !described.isEmpty())
             entry.procedure = described;
     }
     return entry;

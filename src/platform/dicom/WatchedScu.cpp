@@ -94,4 +94,11 @@ OFCondition WatchedScu::handleCGETResponse(const T_ASC_PresentationContextID pre
     return DcmSCU::handleCGETResponse(presID, response, continueCGETSession);
 }
 
+OFCondition WatchedScu::handleMOVEResponse(const T_ASC_PresentationContextID presID, RetrieveResponse* response,
+                                           OFBool& waitForNextResponse)
+{
+    watch_.arm(archive_.timeoutSeconds * 1000);
+    return DcmSCU::handleMOVEResponse(presID, response, waitForNextResponse);
+}
+
 } // namespace ortivue

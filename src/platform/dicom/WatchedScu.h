@@ -52,6 +52,8 @@ protected:
                                    OFBool& waitForNextResponse) override;
     OFCondition handleCGETResponse(const T_ASC_PresentationContextID presID, RetrieveResponse* response,
                                    OFBool& continueCGETSession) override;
+    OFCondition handleMOVEResponse(const T_ASC_PresentationContextID presID, RetrieveResponse* response,
+                                   OFBool& waitForNextResponse) override;
 
 private:
     DicomArchive archive_;
