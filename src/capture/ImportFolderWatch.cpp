@@ -1,6 +1,7 @@
 #include "capture/ImportFolderWatch.h"
 
 #include "platform/files/WriteCloseWatch.h"
+#include "workstation/StationSettings.h"
 #include "workstation/Workstation.h"
 
 #include <QDate>
@@ -99,8 +100,7 @@ QString numberedName(const QString& name, int number)
 
 QString importFolderPath(const Workstation& workstation)
 {
-    const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
-    return settings.value(QStringLiteral("ImportFolder/Path")).toString().trimmed();
+    return StationSettings::read(workstation).importFolder;
 }
 
 ImportFolderWatch::ImportFolderWatch(QString folder, Taker take, QObject* parent, int settleMs, int pollMs)

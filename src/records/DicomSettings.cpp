@@ -1,6 +1,7 @@
 #include "records/DicomSettings.h"
 
 #include "workstation/Class_Setup.h"
+#include "workstation/StationSettings.h"
 #include "workstation/Workstation.h"
 
 #include <QSettings>
@@ -38,9 +39,7 @@ StudyRetrieval studyRetrievalFromSetup(Workstation& workstation)
 {
     const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
     StudyRetrieval how;
-    bool ok = false;
-    const int port = settings.value(QStringLiteral("Dicom/OwnPort")).toInt(&ok);
-    how.ownPort = ok && port > 0 && port < 65536 ? port : 0;
+    how.ownPort = StationSettings::read(workstation).ownDicomPort;
     how.byMove = how.ownPort > 0 &&
                  settings.value(QStringLiteral("Dicom/Retrieve")).toString().trimmed().compare(u"move", Qt::CaseInsensitive) == 0;
     return how;
@@ -50,8 +49,7 @@ WaitingListSource waitingListSourceFromSetup(Workstation& workstation)
 {
     const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
     WaitingListSource source;
-    source.fromWorklist =
-        settings.value(QStringLiteral("Worklist/Source")).toString().trimmed().compare(u"worklist", Qt::CaseInsensitive) == 0;
+    source.fromWorklist = StationSettings::read(workstation).waitingFromWorklist;
     source.archive = dicomArchiveFromSetup(workstation);
     if (const QString other = settings.value(QStringLiteral("Worklist/Archive")).toString().trimmed(); !other.isEmpty()) {
         DicomArchive provider;
