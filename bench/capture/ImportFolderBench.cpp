@@ -1,6 +1,6 @@
 // A file of about 3 MB that another program writes into the watched import folder, from
-// the start of its copy to the picture in a capture slot, against the copy alone. The taking
-// waits until the file stayed still across two looks, so most of the time is that wait.
+// the start of its copy to the picture in a capture slot, against the copy alone; a burst of
+// fifty such files; and a folder crowded with 10,000 waiting files when the window opens.
 #include "capture/CaptureSlots.h"
 #include "capture/ImportFolderWatch.h"
 #include "capture/ImportSlotIntake.h"
@@ -12,16 +12,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <array>
+#include <ctime>
 #include <functional>
 
 using namespace ortivue;
@@ -124,6 +127,160 @@ void BM_CopyAlone(benchmark::State& state)
             state.SkipWithError("cp failed");
 }
 BENCHMARK(BM_CopyAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The longest time the event loop was held while it runs: a 1 ms timer that notes the gaps
+// between its ticks.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+        });
+        clock_.start();
+        timer_.start();
+    }
+    qint64 longestMs() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+// Fifty pictures dropped at once by one copy: eight fill the capture slots, which are then
+// filed away (emptied) for the next eight, until all fifty are in. Times the whole and
+// notes the longest hold of the window's thread and whether they came in the order written.
+void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
+{
+    const QString data = folder->filePath(QStringLiteral("burst-station"));
+    QDir().mkpath(data);
+    ScriptedAsker asker;
+    Workstation workstation(data, asker);
+    CountingHolders holders;
+    UndoStack undo;
+    CaptureSlots captureSlots(workstation, holders, undo);
+    int round = 0;
+    qint64 longest = 0;
+    qint64 longestTakeCpuNs = 0;
+    bool inOrder = true;
+    for (auto _ : state) {
+        const QString inbox = folder->filePath(QStringLiteral("burst-inbox-%1").arg(++round));
+        QDir().mkpath(inbox);
+        // The window thread's own processor time per file taken: what a hold costs without
+        // the other programs of a loaded machine in between.
+        ImportFolderWatch watch(inbox, [&](const QString& path) {
+            const qint64 before = threadCpuNs();
+            ImportDecision decision = decideSlotImport(workstation, captureSlots, path);
+            longestTakeCpuNs = std::max(longestTakeCpuNs, threadCpuNs() - before);
+            return decision;
+        });
+        watch.setTaking(true);
+        QStringList movedNames;
+        QObject::connect(&watch, &ImportFolderWatch::fileMoved, [&](const QString& moved, bool taken) {
+            // Earlier rounds left the same names in imported/: this one's get " (2)" and so on.
+            if (taken)
+                movedNames << QFileInfo(moved).fileName().remove(QRegularExpression(QStringLiteral(" \\(\\d+\\)")));
+        });
+        QEventLoop loop;
+        int placed = 0;
+        holders.placed = [&] {
+            ++placed;
+            // Once the slot's records are set too: a full window is filed away (emptied) for
+            // the next pictures.
+            QTimer::singleShot(0, [&] {
+                if (placed >= 50) {
+                    loop.quit();
+                } else if (captureSlots.firstFreeCaptureSlot() == 0) {
+                    for (int slot = 1; slot <= 8; ++slot)
+                        captureSlots.clearSlot(slot);
+                    watch.lookNow();
+                }
+            });
+        };
+        QProcess copy;
+        // One program writing fifty files one after another, as a sensor's export does.
+        copy.start(QStringLiteral("sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("for n in $(seq -w 1 50); do cp '%1' '%2'/$n.jpg; done").arg(source, inbox)});
+        StallProbe probe;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        deadline.start(30000);
+        if (loop.exec() != 0) {
+            qWarning("placed %d, moved %lld", placed, qlonglong(movedNames.size()));
+            state.SkipWithError("the fifty files did not all reach a slot");
+            break;
+        }
+        copy.waitForFinished();
+        longest = std::max(longest, probe.longestMs());
+        QStringList expected;
+        for (int n = 1; n <= 50; ++n)
+            expected << QStringLiteral("%1.jpg").arg(n, 2, 10, QLatin1Char('0'));
+        if (movedNames != expected)
+            qWarning("taken in the order %s", qPrintable(movedNames.join(u' ')));
+        inOrder = inOrder && movedNames == expected;
+        state.PauseTiming();
+        for (int slot = 1; slot <= 8; ++slot)
+            captureSlots.clearSlot(slot);
+        state.ResumeTiming();
+    }
+    state.counters["longest_hold_ms"] = double(longest);
+    state.counters["longest_take_cpu_ms"] = double(longestTakeCpuNs) / 1e6;
+    state.counters["in_order"] = inOrder ? 1 : 0;
+}
+BENCHMARK(BM_BurstOfFiftyLandsInOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A folder that already holds 10,000 pictures when the window opens and every slot is taken:
+// the first count of what waits, and the longest hold of the window's thread over a few
+// seconds of looks.
+void BM_TenThousandWaitingAtStart(benchmark::State& state)
+{
+    const QString inbox = folder->filePath(QStringLiteral("crowded-inbox"));
+    if (!QFileInfo::exists(inbox)) {
+        QDir().mkpath(inbox);
+        QImage small(16, 16, QImage::Format_RGB888);
+        small.fill(Qt::darkCyan);
+        small.save(inbox + QStringLiteral("/00000.jpg"), "JPG");
+        QProcess fill;
+        fill.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                          QStringLiteral("cd '%1' && for n in $(seq -w 1 9999); do cp 00000.jpg $n.jpg; done")
+                                              .arg(inbox)});
+        fill.waitForFinished(600000);
+    }
+    const QString data = folder->filePath(QStringLiteral("crowded-station"));
+    QDir().mkpath(data);
+    ScriptedAsker asker;
+    Workstation workstation(data, asker);
+    CountingHolders holders;
+    UndoStack undo;
+    CaptureSlots captureSlots(workstation, holders, undo);
+    qint64 longest = 0;
+    int counted = 0;
+    for (auto _ : state) {
+        StallProbe probe;
+        QEventLoop loop;
+        // No patient: every file waits and is only counted.
+        ImportFolderWatch watch(inbox, [&](const QString& path) { return decideSlotImport(workstation, captureSlots, path); });
+        QObject::connect(&watch, &ImportFolderWatch::waitingCounted, [&](int count) { counted = count; });
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        longest = std::max(longest, probe.longestMs());
+    }
+    state.counters["waiting"] = counted;
+    state.counters["longest_hold_ms"] = double(longest);
+}
+BENCHMARK(BM_TenThousandWaitingAtStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

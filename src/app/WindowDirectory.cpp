@@ -23,6 +23,7 @@
 #include "platform/video/VideoControl.h"
 #include "report/frmSpreadPreview.h"
 #include "history/frmPictureHistory.h"
+#include "records/frmPriorStudies.h"
 #include "viewer/BoardPrintSheet.h"
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmDentalTitleIns.h"
@@ -263,6 +264,7 @@ frmOrtivue& WindowDirectory::board()
     links.showPictureHistory = [this](const QString& chartNo, const QString& path) {
         showPictureHistory(chartNo, path, board_.get());
     };
+    links.showPriorStudies = [this](const QString& chartNo) { showPriorStudies(chartNo, board_.get()); };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
 }
@@ -336,6 +338,7 @@ void WindowDirectory::showVisitPicker(bool fromCapture)
         open->setShowPictureHistory([this, open](const QString& chartNo, const QString& path) {
             showPictureHistory(chartNo, path, open);
         });
+        open->setShowPriorStudies([this, open](const QString& chartNo) { showPriorStudies(chartNo, open); });
         visitPicker_ = open;
     }
     open->setOpenedFromCapture(fromCapture);
@@ -366,6 +369,31 @@ void WindowDirectory::showPictureHistory(const QString& chartNo, const QString& 
 frmBookMark* WindowDirectory::bookmarkWindow() const
 {
     return bookmarks_ && bookmarks_->isOpen() ? bookmarks_.data() : nullptr;
+}
+
+// The studies come beside the patient's pictures of today in the bookmark window; a window
+// already open keeps what it shows and takes them at its end.
+void WindowDirectory::showPriorStudies(const QString& chartNo, QWidget* parent)
+{
+    auto* window = new frmPriorStudies(
+        workstation_, chartNo,
+        [this, chartNo](const QStringList& files) {
+            const bool wasOpen = bookmarkWindow() != nullptr;
+            frmBookMark& marks = showBookmarkWindow();
+            if (!wasOpen) {
+                ProgramState& program = workstation_.program;
+                const QString chosenChart = std::exchange(program.Sel_ChtNo, chartNo);
+                const QString chosenYmd =
+                    std::exchange(program.Sel_Ymd, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+                marks.BookMark_Search();
+                program.Sel_ChtNo = chosenChart;
+                program.Sel_Ymd = chosenYmd;
+            }
+            marks.appendFiles(files);
+        },
+        parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 frmBookMark& WindowDirectory::showBookmarkWindow()

@@ -55,6 +55,7 @@ public:
     frmDentalTitleIns& showTitleSaveWindow();
     // The bookmark window, opened (shown without taking the keyboard) when it is not open.
     frmBookMark& showBookmarkWindow();
+    void showPriorStudies(const QString& chartNo, QWidget* parent);
     // The bookmark window while it is open; null otherwise.
     frmBookMark* bookmarkWindow() const;
 

@@ -1,11 +1,13 @@
 #include "app/frmCaptureSetup.h"
 
+#include "platform/ask/Asker.h"
 #include "records/DicomSettings.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
 #include "workstation/DepartmentLists.h"
 #include "workstation/OwnDatabaseOffer.h"
 #include "workstation/SetupSaver.h"
+#include "workstation/StationSettings.h"
 #include "workstation/Workstation.h"
 
 #include <QCheckBox>
@@ -92,6 +94,7 @@ frmCaptureSetup::frmCaptureSetup(Workstation& workstation, QWidget* parent)
     for (const FieldCaption& field : kDicomFields)
         addText(dicom, field.code, QString::fromUtf8(field.caption));
     layout->addLayout(dicom);
+    addStationFields(layout);
 
     layout->addWidget(groupHeader(QStringLiteral("확인 및 취소")));
     auto* buttons = new QHBoxLayout;
@@ -127,10 +130,52 @@ void frmCaptureSetup::fillFromStore()
     for (auto it = lists_.cbegin(); it != lists_.cend(); ++it)
         it.value()->setCurrentIndex(listPositionOf(store.Setup(it.key()), it.value()->count()));
     startUpCheck_->setChecked(store.Setup(498) == QLatin1String("YES"));
+    const StationSettings station = StationSettings::read(workstation_);
+    importFolderBox_->setText(station.importFolder);
+    waitingSourceList_->setCurrentIndex(station.waitingFromWorklist ? 1 : 0);
+    ownPortBox_->setText(station.ownDicomPort > 0 ? QString::number(station.ownDicomPort) : QString());
+}
+
+void frmCaptureSetup::addStationFields(QVBoxLayout* layout)
+{
+    layout->addWidget(groupHeader(QStringLiteral("이 컴퓨터")));
+    auto* station = new QFormLayout;
+    importFolderBox_ = new QLineEdit;
+    importFolderBox_->setObjectName(QStringLiteral("importFolderBox"));
+    station->addRow(QStringLiteral("자동 가져오기 폴더"), importFolderBox_);
+    waitingSourceList_ = new QComboBox;
+    waitingSourceList_->setObjectName(QStringLiteral("waitingSourceList"));
+    waitingSourceList_->addItems({QStringLiteral("전자챠트 대기자"), QStringLiteral("아카이브 작업 목록(Worklist)")});
+    station->addRow(QStringLiteral("대기자 목록"), waitingSourceList_);
+    ownPortBox_ = new QLineEdit;
+    ownPortBox_->setObjectName(QStringLiteral("ownPortBox"));
+    station->addRow(QStringLiteral("DICOM 받을 포트"), ownPortBox_);
+    layout->addLayout(station);
+}
+
+// A port that is no number (or out of range) is said, and nothing of the form is saved.
+bool frmCaptureSetup::readStationFields(StationSettings& settings)
+{
+    settings.importFolder = importFolderBox_->text().trimmed();
+    settings.waitingFromWorklist = waitingSourceList_->currentIndex() == 1;
+    const QString portText = ownPortBox_->text().trimmed();
+    bool ok = true;
+    const int port = portText.isEmpty() ? 0 : portText.toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        workstation_.asker().tell(QStringLiteral("DICOM 받을 포트는 1에서 65535 사이의 숫자여야 합니다."),
+                                  QStringLiteral("사용자 기본 설정"), AskIcon::Warning);
+        ownPortBox_->setFocus();
+        return false;
+    }
+    settings.ownDicomPort = port;
+    return true;
 }
 
 void frmCaptureSetup::okClicked()
 {
+    StationSettings station;
+    if (!readStationFields(station))
+        return;
     QList<SetupField> fields;
     for (int code : std::as_const(textOrder_))
         fields.append({code, textBoxes_.value(code)->text()});
@@ -139,6 +184,11 @@ void frmCaptureSetup::okClicked()
     fields.append({498, startUpCheck_->isChecked() ? QStringLiteral("YES") : QString()});
     if (!saveSetupFields(workstation_, fields))
         return;
+    if (!station.write(workstation_)) {
+        workstation_.asker().tell(QStringLiteral("이 컴퓨터의 설정 파일을 쓸 수 없습니다."),
+                                  QStringLiteral("사용자 기본 설정"), AskIcon::Warning);
+        return;
+    }
     // The register is ours: a location where none exists yet is made on the user's word.
     const QString registerLocation = workstation_.currentSetup().Path_ChartGrp();
     if (!registerLocation.trimmed().isEmpty() &&

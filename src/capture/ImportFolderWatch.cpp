@@ -1,5 +1,7 @@
 #include "capture/ImportFolderWatch.h"
 
+#include "platform/files/WriteCloseWatch.h"
+#include "workstation/StationSettings.h"
 #include "workstation/Workstation.h"
 
 #include <QDate>
@@ -46,6 +48,45 @@ int renameNoReplace(const QString& from, const QString& to)
     return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
+// One entry of the folder as lstat saw it: a link is the link itself.
+struct FolderEntry {
+    QString name;
+    mode_t mode = 0;
+    qint64 size = -1;
+    qint64 writtenNs = -1;
+};
+
+bool statEntry(const QString& folder, FolderEntry& entry)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + entry.name).constData(), &status) != 0)
+        return false;
+    entry.mode = status.st_mode;
+    entry.size = status.st_size;
+    entry.writtenNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return true;
+}
+
+// The folder's entries oldest first. Times are compared as plain numbers: a folder of ten
+// thousand waiting files is listed in milliseconds, not in the second that sorting by
+// calendar times takes.
+QList<FolderEntry> listOldestFirst(const QString& folder)
+{
+    QList<FolderEntry> entries;
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::NoSort);
+    entries.reserve(names.size());
+    for (const QString& name : names) {
+        FolderEntry entry{name};
+        if (statEntry(folder, entry))
+            entries << entry;
+    }
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return a.writtenNs != b.writtenNs ? a.writtenNs < b.writtenNs : a.name < b.name;
+    });
+    return entries;
+}
+
 QString numberedName(const QString& name, int number)
 {
     if (number == 1)
@@ -59,8 +100,7 @@ QString numberedName(const QString& name, int number)
 
 QString importFolderPath(const Workstation& workstation)
 {
-    const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
-    return settings.value(QStringLiteral("ImportFolder/Path")).toString().trimmed();
+    return StationSettings::read(workstation).importFolder;
 }
 
 ImportFolderWatch::ImportFolderWatch(QString folder, Taker take, QObject* parent, int settleMs, int pollMs)
@@ -70,6 +110,8 @@ ImportFolderWatch::ImportFolderWatch(QString folder, Taker take, QObject* parent
     , settleMs_(settleMs)
 {
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ImportFolderWatch::lookNow);
+    closes_ = new WriteCloseWatch(folder_, this);
+    connect(closes_, &WriteCloseWatch::changed, this, &ImportFolderWatch::lookNow);
     poll_.setInterval(pollMs);
     connect(&poll_, &QTimer::timeout, this, &ImportFolderWatch::lookNow);
     // A coarse timer may fire a little early, and an early second look finds the file not
@@ -116,70 +158,52 @@ void ImportFolderWatch::look()
         watcher_.addPath(folder_);
 
     const QDir dir(folder_);
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Time | QDir::Reversed);
+    const QList<FolderEntry> entries = listOldestFirst(folder_);
     const qint64 now = clock_.elapsed();
+    ready_.clear();
     QHash<QString, Look> seen;
     qint64 nextDue = -1; // when the first unsettled file may be still long enough
     bool roundOpen = taking();
     int waiting = 0;
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
+    for (const FolderEntry& entry : entries) {
+        const QString& name = entry.name;
         if (name.startsWith(QLatin1Char('.')) || stuck_.contains(name))
             continue;
         const QString path = dir.filePath(name);
-        if (name.contains(QLatin1Char('/')) || QFileInfo(path).absolutePath() != folder_) {
+        if (name.contains(QLatin1Char('/')) || name == QLatin1String("..")) {
             reject(path, QStringLiteral("가져오기 폴더 밖을 가리키는 이름이라 받지 않았습니다."));
             continue;
         }
-        if (entry.isSymLink()) {
+        if (S_ISLNK(entry.mode)) {
             reject(path, QStringLiteral("심볼릭 링크라 따라가지 않고 받지 않았습니다."));
             continue;
         }
-        if (entry.isDir())
+        if (S_ISDIR(entry.mode))
             continue;
-        if (!entry.isFile()) {
+        if (!S_ISREG(entry.mode)) {
             reject(path, QStringLiteral("일반 파일이 아니라(파이프나 장치) 받지 않았습니다."));
             continue;
         }
 
-        Look current{entry.size(), entry.lastModified(), now};
+        Look current{entry.size, entry.writtenNs, now};
         const auto before = looks_.constFind(name);
-        bool complete = false;
+        bool settled = false;
         if (before != looks_.constEnd() && before->size == current.size && before->written == current.written) {
             current.atMs = before->atMs;
-            complete = now - before->atMs >= settleMs_;
+            settled = now - before->atMs >= settleMs_;
         }
+        // A local writer's close says the file is whole at once; one that still holds the
+        // file open after changing it is waited for however long it pauses.
+        const bool writing = closes_->beingWritten(name);
+        const bool complete = !writing && (closes_->closedAfterWriting(name) || settled);
+        seen.insert(name, current);
+        ++waiting;
         if (!complete || !roundOpen) {
-            if (!complete && (nextDue < 0 || current.atMs + settleMs_ < nextDue))
+            if (!complete && !writing && (nextDue < 0 || current.atMs + settleMs_ < nextDue))
                 nextDue = current.atMs + settleMs_;
-            seen.insert(name, current);
-            ++waiting;
             continue;
         }
-
-        const ImportDecision decision = take_(path);
-        switch (decision.kind) {
-        case ImportDecision::Kind::Take: {
-            const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-            const QString moved =
-                moveInto(path, QFileInfo(folder_).absolutePath() + QStringLiteral("/imported/") + day);
-            if (moved.isEmpty())
-                break;
-            emit fileMoved(moved, true);
-            if (decision.place)
-                decision.place();
-            break;
-        }
-        case ImportDecision::Kind::Reject:
-            reject(path, decision.why);
-            break;
-        case ImportDecision::Kind::Wait:
-            roundOpen = false;
-            seen.insert(name, current);
-            ++waiting;
-            break;
-        }
+        ready_.append({name, current});
     }
     looks_ = seen;
     waiting_ = waiting;
@@ -191,6 +215,70 @@ void ImportFolderWatch::look()
         if (!settle_.isActive() || settle_.remainingTime() > wait)
             settle_.start(wait);
     }
+    scheduleTake();
+}
+
+void ImportFolderWatch::scheduleTake()
+{
+    if (!ready_.isEmpty() && !takeScheduled_) {
+        takeScheduled_ = true;
+        QTimer::singleShot(0, this, &ImportFolderWatch::takeNext);
+    }
+}
+
+// One file per turn of the event loop: each is read and decoded on this thread, and a
+// burst of files must not hold the window for all of them at once.
+void ImportFolderWatch::takeNext()
+{
+    takeScheduled_ = false;
+    if (looking_) {
+        // A question about the file before is open; the settle look starts the round again.
+        settle_.start();
+        return;
+    }
+    if (ready_.isEmpty() || !taking()) {
+        ready_.clear();
+        return;
+    }
+    const Ready next = ready_.takeFirst();
+    const QString path = QDir(folder_).filePath(next.name);
+    FolderEntry entry{next.name};
+    // Still the file the look found whole: not replaced, grown or reopened for writing since.
+    if (!statEntry(folder_, entry) || !S_ISREG(entry.mode) || entry.size != next.look.size ||
+        entry.writtenNs != next.look.written || closes_->beingWritten(next.name)) {
+        ready_.clear();
+        lookNow();
+        return;
+    }
+    looking_ = true;
+    const ImportDecision decision = take_(path);
+    switch (decision.kind) {
+    case ImportDecision::Kind::Take: {
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        const QString moved = moveInto(path, QFileInfo(folder_).absolutePath() + QStringLiteral("/imported/") + day);
+        if (moved.isEmpty())
+            break;
+        closes_->forget(next.name);
+        emit fileMoved(moved, true);
+        if (decision.place)
+            decision.place();
+        break;
+    }
+    case ImportDecision::Kind::Reject:
+        closes_->forget(next.name);
+        reject(path, decision.why);
+        break;
+    case ImportDecision::Kind::Wait:
+        // No room: the files wait for the next look (a change, the poll, a freed slot).
+        ready_.clear();
+        looking_ = false;
+        return;
+    }
+    looking_ = false;
+    if (!ready_.isEmpty())
+        scheduleTake();
+    else
+        lookNow(); // counts what still waits, and finds what came meanwhile
 }
 
 void ImportFolderWatch::reject(const QString& path, const QString& why)

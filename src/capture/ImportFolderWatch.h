@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
+#include <QList>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -13,6 +13,7 @@
 
 namespace ortivue {
 
+class WriteCloseWatch;
 class Workstation;
 
 // The folder a sensor's or scanner's own program writes into: the key "ImportFolder/Path"
@@ -32,9 +33,11 @@ struct ImportDecision {
 };
 
 // Watches one folder for files that other programs write and hands each complete one to
-// `take`, oldest first. A file counts as complete once its size and time of writing stayed
-// the same across two looks `settleMs` apart; change notices start a look, and a slower
-// poll covers network folders where notices never come. The folder itself is the queue:
+// `take`, oldest first, one per turn of the event loop. A file counts as complete when its
+// local writer closed it, or, where no such notice comes (network folders), once its size
+// and time of writing stayed the same across two looks `settleMs` apart; a file a local
+// writer still holds open after changing it is never complete. Change notices start a look,
+// and a slower poll covers network folders where notices never come. The folder itself is the queue:
 // a taken file moves to "imported/YYYYMMDD/" beside the folder and a refused one to
 // "rejected/", never deleted, so after a restart nothing is taken twice.
 // Symbolic links, FIFOs and other special files are refused without being opened.
@@ -69,11 +72,18 @@ signals:
 private:
     struct Look {
         qint64 size = -1;
-        QDateTime written;
+        qint64 written = -1; // nanoseconds since 1970
         qint64 atMs = 0;
     };
 
+    struct Ready {
+        QString name;
+        Look look;
+    };
+
     void look();
+    void scheduleTake();
+    void takeNext();
     void reject(const QString& path, const QString& why);
     QString moveInto(const QString& path, const QString& folder);
 
@@ -82,6 +92,9 @@ private:
     std::function<bool()> mayTake_;
     int settleMs_;
     QFileSystemWatcher watcher_;
+    WriteCloseWatch* closes_ = nullptr;
+    QList<Ready> ready_; // whole files of the last look, oldest first, taken one per turn
+    bool takeScheduled_ = false;
     QTimer poll_;
     QTimer settle_;
     QElapsedTimer clock_;

@@ -179,6 +179,17 @@ void frmBookMark::replaceWithFiles(const QStringList& files)
     loadPage();
 }
 
+void frmBookMark::appendFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    // They are no search's result: searching again would drop them.
+    searchedChartNo_.clear();
+    for (const QString& path : files)
+        list_.append(path);
+    loadPage();
+}
+
 void frmBookMark::emptyPage()
 {
     for (int k = 0; k < kPictures; ++k) {

@@ -52,6 +52,9 @@ public:
     // Picture files from a folder: the list starts afresh with them, as if the window had
     // been closed and opened again, and the first ten are shown.
     void replaceWithFiles(const QStringList& files);
+    // Picture files fetched from elsewhere (earlier studies from the archive): added to the
+    // end of the list, beside what it shows.
+    void appendFiles(const QStringList& files);
 
     void BookmarkCom_Click(int index);
     // A mouse press on picture k, as the window takes it.

@@ -6,6 +6,7 @@
 #include "capture/FilingDayCheck.h"
 #include "capture/HandOffFile.h"
 #include "capture/WaitingList.h"
+#include "capture/WorklistWaitingList.h"
 #include "platform/ask/Asker.h"
 #include "records/CaptureModule.h"
 #include "records/Class_Person.h"
@@ -21,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,9 +123,7 @@ void frmCaptureInset::buildControls()
     DeGiSpread = new QTableWidget(0, kWaitingColumns, this);
     DeGiSpread->setObjectName(QStringLiteral("DeGiSpread"));
     DeGiSpread->setGeometry(twipsRect(90, 4140, 5505, 3510));
-    DeGiSpread->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("과"), QStringLiteral("진료실"),
-                                           QStringLiteral("구분"), QStringLiteral("Time"), QStringLiteral("주민번호"),
-                                           QStringLiteral("챠트번호"), QStringLiteral("DB")});
+    DeGiSpread->setHorizontalHeaderLabels(waitingListHeadings(false));
     DeGiSpread->verticalHeader()->hide(); // row numbers would take the room the columns need
     DeGiSpread->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DeGiSpread->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -204,6 +204,16 @@ void frmCaptureInset::fillFromRecords()
 void frmCaptureInset::DegiListSearch()
 {
     Grid_Clear(DeGiSpread, 1, 1, kWaitingColumns, DeGiSpread->rowCount(), 12, DeGiSpread->rowCount(), 1, 1);
+    const WaitingListSource source = waitingListSourceFromSetup(workstation_);
+    DeGiSpread->setHorizontalHeaderLabels(waitingListHeadings(source.fromWorklist));
+    // The filters are the list database's columns; a worklist has none of them.
+    for (QComboBox* filter : DeGiComBo)
+        filter->setEnabled(!source.fromWorklist);
+    if (source.fromWorklist) {
+        readWorklist(source);
+        return;
+    }
+    ++waitingReadings_; // a worklist answer still under way is no longer wanted
     WaitingFilters filters;
     filters.department = DeGiComBo[0]->currentIndex() > 0 ? waitingEntryNumber(DeGiComBo[0]->currentText()) : 0;
     filters.room = DeGiComBo[1]->currentIndex() > 0 ? waitingEntryNumber(DeGiComBo[1]->currentText()) : 0;
@@ -211,19 +221,41 @@ void frmCaptureInset::DegiListSearch()
     int row = 0;
     DbError error;
     const bool ok = WaitingListReader(workstation_).read(
-        SSDateCombo1->date(), filters,
-        [this, &row](const WaitingRow& cells) {
-            if (row >= DeGiSpread->rowCount())
-                DeGiSpread->setRowCount(row + 1);
-            for (int column = 0; column < kWaitingColumns; ++column)
-                DeGiSpread->setItem(row, column, new QTableWidgetItem(cells[size_t(column)]));
-            ++row;
-        },
+        SSDateCombo1->date(), filters, [this, &row](const WaitingRow& cells) { showWaitingRow(row++, cells); },
         [this](int count) { setWindowTitle(QStringLiteral("대기자 : %1 명").arg(count)); }, error);
     // Headings and values whole; name to chart number in sight, the database beyond them.
     fitColumnsWhole(DeGiSpread, kWaitingColumns - 1);
     if (!ok)
         workstation_.asker().tell(dbErrorMessage(error));
+}
+
+void frmCaptureInset::showWaitingRow(int row, const WaitingRow& cells)
+{
+    if (row >= DeGiSpread->rowCount())
+        DeGiSpread->setRowCount(row + 1);
+    for (int column = 0; column < kWaitingColumns; ++column)
+        DeGiSpread->setItem(row, column, new QTableWidgetItem(cells[size_t(column)]));
+}
+
+void frmCaptureInset::readWorklist(const WaitingListSource& source)
+{
+    setWindowTitle(QStringLiteral("대기자 : 작업 목록 조회 중"));
+    const int reading = ++waitingReadings_;
+    auto* watcher = new QFutureWatcher<WorklistAnswer>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, reading] {
+        watcher->deleteLater();
+        if (reading != waitingReadings_)
+            return; // a later reading owns the grid
+        const WorklistAnswer answer = watcher->result();
+        for (int row = 0; row < answer.rows.size(); ++row)
+            showWaitingRow(row, answer.rows[row]);
+        setWindowTitle(QStringLiteral("대기자 : %1 명").arg(answer.rows.size()));
+        fitColumnsWhole(DeGiSpread, kWaitingColumns - 1);
+        if (!answer.error.isEmpty())
+            workstation_.asker().tell(answer.error);
+        emit waitingListRead();
+    });
+    watcher->setFuture(readWorklistInBackground(source, SSDateCombo1->date()));
 }
 
 void frmCaptureInset::lookUpChartNo()

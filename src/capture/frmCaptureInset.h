@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/PictureFiler.h"
+#include "capture/WaitingList.h"
 
 #include <QDialog>
 
@@ -15,6 +16,7 @@ namespace ortivue {
 
 class CaptureSlotAccess;
 class Workstation;
+struct WaitingListSource;
 
 // The save dialog "화상저장": the user names the patient (typed, from the patient index or
 // from the day's waiting list), chooses the titles and the date, and files the capture
@@ -50,6 +52,10 @@ public:
     // The outcome of the last filing, for the window that opened the dialog.
     const FilingOutcome& lastFiling() const { return lastFiling_; }
 
+signals:
+    // A worklist's answer has reached the grid (the list database is read at once).
+    void waitingListRead();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -59,11 +65,14 @@ private:
     void buildControls();
     void fillFromRecords();
     QString settingsPath() const;
+    void showWaitingRow(int row, const WaitingRow& cells);
+    void readWorklist(const WaitingListSource& source);
 
     Workstation& workstation_;
     CaptureSlotAccess& captureSlots_;
     FilingOutcome lastFiling_;
     bool opened_ = false;
+    int waitingReadings_ = 0;
 };
 
 } // namespace ortivue

@@ -104,6 +104,8 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     QPushButton* dicomButton = makeButton(QStringLiteral("DICOM 전송"), QStringLiteral("dicomSendButton"));
     historyButton_ = makeButton(QStringLiteral("그림 이력"), QStringLiteral("historyButton"));
     historyButton_->setEnabled(false);
+    priorStudiesButton_ = makeButton(QStringLiteral("이전 검사 불러오기"), QStringLiteral("priorStudiesButton"));
+    priorStudiesButton_->setEnabled(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("챠트번호"), this), 0, 0);
@@ -120,6 +122,7 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     layout->addWidget(cancelButton, 4, 3);
     layout->addWidget(dicomButton, 4, 0);
     layout->addWidget(historyButton_, 4, 1);
+    layout->addWidget(priorStudiesButton_, 3, 0, 1, 2);
     resize(820, 520);
     centreOnScreen(this);
     makeTopmostWithoutActivation(this);
@@ -136,6 +139,7 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
     connect(dicomButton, &QPushButton::clicked, this, &frmChtNoSer::sendToArchive);
     connect(historyButton_, &QPushButton::clicked, this, &frmChtNoSer::showHistory);
+    connect(priorStudiesButton_, &QPushButton::clicked, this, &frmChtNoSer::showPriorStudies);
     connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this, &frmChtNoSer::refreshAfterChange);
 }
 
@@ -159,6 +163,24 @@ void frmChtNoSer::showHistory()
     const QString path =
         selected.isEmpty() ? QString() : pictureFilePath(workstation_.Setup(40), selected.first()->text());
     showPictureHistory_(chartNo, path);
+}
+
+void frmChtNoSer::setShowPriorStudies(PriorStudiesOpener opener)
+{
+    showPriorStudies_ = std::move(opener);
+    priorStudiesButton_->setEnabled(bool(showPriorStudies_));
+}
+
+void frmChtNoSer::showPriorStudies()
+{
+    if (!showPriorStudies_)
+        return;
+    if (chartNo().isEmpty()) {
+        workstation_.asker().tell(QStringLiteral("챠트번호를 넣으세요."), QStringLiteral("이전 검사 불러오기"),
+                                  AskIcon::Information);
+        return;
+    }
+    showPriorStudies_(chartNo());
 }
 
 void frmChtNoSer::sendToArchive()

@@ -39,6 +39,11 @@ public:
     // path). Unset leaves "그림 이력" off.
     using HistoryOpener = std::function<void(const QString& chartNo, const QString& picturePath)>;
     void setShowPictureHistory(HistoryOpener opener);
+    // "이전 검사 불러오기": the patient's earlier studies in the clinic's archive.
+    using PriorStudiesOpener = std::function<void(const QString& chartNo)>;
+    void setShowPriorStudies(PriorStudiesOpener opener);
+    QPushButton* priorStudiesButton() const { return priorStudiesButton_; }
+    void showPriorStudies();
     QPushButton* historyButton() const { return historyButton_; }
     // The first selected picture's history, or the patient's when none is selected.
     void showHistory();
@@ -85,6 +90,8 @@ private:
     QList<QPushButton*> keys_;
     QPushButton* historyButton_ = nullptr;
     HistoryOpener showPictureHistory_;
+    QPushButton* priorStudiesButton_ = nullptr;
+    PriorStudiesOpener showPriorStudies_;
     QString listedChartNo_; // whose dates the grid shows
 };
 

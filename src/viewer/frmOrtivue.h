@@ -50,6 +50,7 @@ public:
         std::function<void(int bookmarkPicture)> bookmarkDeselected;
         // The history window of a picture file of a patient; unset leaves its menu entry off.
         std::function<void(const QString& chartNo, const QString& picturePath)> showPictureHistory;
+        std::function<void(const QString& chartNo)> showPriorStudies; // "이전 검사 불러오기"
     };
 
     enum Button {
@@ -115,6 +116,8 @@ public:
     void saveSelected();
     // The history window of the first selected picture.
     void showSelectedHistory();
+    // The earlier studies of the first selected picture's patient, or of a typed chart number.
+    void showPriorStudies();
     // Empties every slot and closes the bookmark window.
     void emptyBoard();
     // A title's pictures from the title folder replace what the slots hold; names left when

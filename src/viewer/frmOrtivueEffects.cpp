@@ -40,6 +40,26 @@ void frmOrtivue::buildEventMenu()
     history->setObjectName(QStringLiteral("MenuHistory"));
     history->setEnabled(bool(links_.showPictureHistory));
     connect(history, &QAction::triggered, this, &frmOrtivue::showSelectedHistory);
+    QAction* prior = EventMenu_->addAction(QStringLiteral("이전 검사 불러오기"));
+    prior->setObjectName(QStringLiteral("MenuPriorStudies"));
+    prior->setEnabled(bool(links_.showPriorStudies));
+    connect(prior, &QAction::triggered, this, &frmOrtivue::showPriorStudies);
+}
+
+void frmOrtivue::showPriorStudies()
+{
+    if (!links_.showPriorStudies)
+        return;
+    const QList<int> selected = rules_->selectedSlots();
+    QString chartNo = selected.isEmpty() ? QString() : rules_->name(selected.first()).trimmed().section(u'.', 0, 0);
+    if (chartNo.isEmpty()) {
+        const std::optional<QString> typed = workstation_.asker().input(
+            InputRequest{QStringLiteral("챠트번호를 넣으세요."), QStringLiteral("이전 검사 불러오기"), {}});
+        if (!typed || typed->trimmed().isEmpty())
+            return;
+        chartNo = typed->trimmed();
+    }
+    links_.showPriorStudies(chartNo);
 }
 
 void frmOrtivue::showSelectedHistory()

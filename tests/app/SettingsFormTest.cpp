@@ -3,6 +3,8 @@
 #include "workstation/TextWidth.h"
 #include "workstation/Workstation.h"
 #include "app/frmCaptureSetup.h"
+#include "capture/ImportFolderWatch.h"
+#include "records/DicomSettings.h"
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/db/DbEngine.h"
 #include "support/SetupFixture.h"
@@ -55,6 +57,53 @@ private Q_SLOTS:
         QCOMPARE(form.list(14)->currentIndex(), 3);
         QCOMPARE(form.list(13)->currentIndex(), 0);
         QVERIFY(form.startUpCheck()->isChecked());
+    }
+
+    // This computer's own settings go to its own settings file, where the import folder,
+    // the save dialog's waiting list and the archive retrieval read them; a port that is no
+    // port is said, and nothing of the form is saved.
+    void stationFieldsReachTheirReaders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("all set") << "/srv/sensor/inbox" << 1 << "11112" << true;
+        QTest::newRow("none set") << "" << 0 << "" << true;
+        QTest::newRow("port not a number") << "/srv/in" << 0 << "eleven" << false;
+        QTest::newRow("port out of range") << "/srv/in" << 0 << "70000" << false;
+    }
+    void stationFieldsReachTheirReaders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, source);
+        QFETCH(QString, port);
+        QFETCH(bool, saved);
+        test::TempFolder data;
+        ScriptedAsker asker;
+        Workstation workstation(data.path(), asker);
+        test::writeSetupDatabase(workstation.db(), data.file("setup.mdb"), {{6, "old"}});
+        workstation.Setup_Init();
+        frmCaptureSetup form(workstation);
+        QSignalSpy finished(&form, &frmCaptureSetup::finished);
+        form.importFolderBox()->setText(folder);
+        form.waitingSourceList()->setCurrentIndex(source);
+        form.ownPortBox()->setText(port);
+        form.textBox(6)->setText(QStringLiteral("new"));
+        QTest::mouseClick(form.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+
+        QCOMPARE(finished.size(), saved ? 1 : 0);
+        QCOMPARE(asker.questions().size(), saved ? 0 : 1);
+        QCOMPARE(storedValue(workstation, 6), saved ? "new" : "old");
+        QCOMPARE(importFolderPath(workstation), saved ? folder : QString());
+        QCOMPARE(waitingListSourceFromSetup(workstation).fromWorklist, saved && source == 1);
+        QCOMPARE(studyRetrievalFromSetup(workstation).ownPort, saved ? port.toInt() : 0);
+        if (saved) {
+            frmCaptureSetup again(workstation);
+            QCOMPARE(again.importFolderBox()->text(), folder);
+            QCOMPARE(again.waitingSourceList()->currentIndex(), source);
+            QCOMPARE(again.ownPortBox()->text(), port);
+        }
     }
 
     void savingWritesCutValuesAndReloadsTheStores_data()

@@ -247,6 +247,57 @@ private slots:
         QVERIFY(station.inboxNames().isEmpty());
     }
 
+    // A writer that pauses mid-file far longer than the settling look still holds the file
+    // open: the half file is neither taken nor refused, and the whole one goes in once the
+    // writer closes it.
+    void fileStillBeingWrittenWaitsForItsWriter()
+    {
+        ImportStation station;
+        const QString photo = station.source(QStringLiteral("slow.jpg"), halves(Qt::green, Qt::magenta), "JPG");
+        const qint64 half = QFileInfo(photo).size() / 2;
+        frmCaptureOnly& window = station.open();
+        station.choosePatient();
+        QProcess writer;
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("{ head -c %1 %2; sleep 1.5; tail -c +%3 %2; } > %4")
+                                                .arg(half)
+                                                .arg(quoted(photo))
+                                                .arg(half + 1)
+                                                .arg(quoted(station.inbox + QStringLiteral("/slow.jpg")))});
+        QVERIFY(writer.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(station.inbox + QStringLiteral("/slow.jpg")).size(), half, 5000);
+        QVERIFY(writer.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(station.filledCaptureSlots(), 1, 10000);
+        QVERIFY(near(window.slotPicture(1).image().pixelColor(5, 5), Qt::green));
+        QVERIFY(near(window.slotPicture(1).image().pixelColor(315, 235), Qt::magenta));
+        QVERIFY(!QFileInfo::exists(station.rejected()));
+    }
+
+    // Ten files written one after another by one program fill the eight slots in the order
+    // they were written; the other two wait.
+    void burstFillsTheSlotsInOrder()
+    {
+        ImportStation station;
+        const QList<QColor> colours{Qt::red,      Qt::green, Qt::blue,     Qt::cyan,    Qt::magenta,
+                                    Qt::yellow,   Qt::white, Qt::darkRed,  Qt::darkBlue, Qt::darkGreen};
+        QStringList copies;
+        for (int n = 0; n < colours.size(); ++n) {
+            const QString name = QStringLiteral("%1.png").arg(n);
+            station.source(name, halves(colours[n], colours[n]), "PNG");
+            // Names that sort the other way round: the order is the writing's.
+            copies << QStringLiteral("cp %1 %2").arg(quoted(station.sources + u'/' + name),
+                                                     quoted(station.inbox + QStringLiteral("/z%1.png").arg(9 - n)));
+        }
+        frmCaptureOnly& window = station.open();
+        station.choosePatient();
+        QVERIFY(shell(copies.join(QStringLiteral(" && "))));
+        QTRY_COMPARE_WITH_TIMEOUT(station.filledCaptureSlots(), 8, 10000);
+        for (int slot = 1; slot <= 8; ++slot)
+            QVERIFY2(near(window.slotPicture(slot).image().pixelColor(5, 5), colours[slot - 1]),
+                     qPrintable(QString::number(slot)));
+        QTRY_COMPARE(station.inboxNames().size(), 2);
+    }
+
     void dicomOfAnotherPatientAsksFirst_data()
     {
         QTest::addColumn<bool>("agree");

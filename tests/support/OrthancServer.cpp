@@ -1,6 +1,7 @@
 #include "support/OrthancServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,16 @@ QString orthancUnavailable()
 
 OrthancServer::OrthancServer()
 {
+    start(nullptr);
+}
+
+OrthancServer::OrthancServer(WithQueries queries)
+{
+    start(&queries);
+}
+
+void OrthancServer::start(const WithQueries* queries)
+{
     const QString program = orthancProgram();
     if (program.isEmpty()) {
         error_ = orthancUnavailable();
@@ -66,6 +77,25 @@ OrthancServer::OrthancServer()
         {QStringLiteral("Plugins"), QJsonArray()},
         {QStringLiteral("HttpDescribeErrors"), true},
     };
+    if (queries) {
+        QDir().mkpath(worklistFolder());
+        const QString plugin = QStringLiteral("/usr/share/orthanc/plugins/libModalityWorklists.so");
+        if (!QFileInfo::exists(plugin)) {
+            error_ = QStringLiteral("Orthanc's worklist plugin is missing: %1").arg(plugin);
+            return;
+        }
+        config.insert(QStringLiteral("Plugins"), QJsonArray{plugin});
+        config.insert(QStringLiteral("Worklists"),
+                      QJsonObject{{QStringLiteral("Enable"), true}, {QStringLiteral("Database"), worklistFolder()}});
+        config.insert(QStringLiteral("DicomAlwaysAllowFindWorklist"), true);
+        config.insert(QStringLiteral("DicomAlwaysAllowFind"), true);
+        config.insert(QStringLiteral("DicomAlwaysAllowGet"), true);
+        config.insert(QStringLiteral("DefaultEncoding"), QStringLiteral("Utf8"));
+        if (!queries->moveAeTitle.isEmpty())
+            config.insert(QStringLiteral("DicomModalities"),
+                          QJsonObject{{QStringLiteral("workstation"),
+                                       QJsonArray{queries->moveAeTitle, QStringLiteral("127.0.0.1"), queries->movePort}}});
+    }
     QFile configFile(folder_.file(QStringLiteral("orthanc.json")));
     configFile.open(QIODevice::WriteOnly);
     configFile.write(QJsonDocument(config).toJson());

@@ -19,6 +19,14 @@ public:
     static constexpr const char* kAeTitle = "ORTHANCTEST";
 
     OrthancServer();
+    // Answering queries and retrievals (C-FIND, C-GET) from any caller, with its modality
+    // worklist plugin serving the ".wl" files of `worklistFolder()`, and answers in UTF-8.
+    // With `moveAeTitle` set, C-MOVE sends to that AE at 127.0.0.1:`movePort`.
+    struct WithQueries {
+        QString moveAeTitle;
+        int movePort = 0;
+    };
+    explicit OrthancServer(WithQueries queries);
     ~OrthancServer();
 
     bool ok() const { return error_.isEmpty(); }
@@ -31,7 +39,10 @@ public:
     QJsonDocument get(const QString& path);
     QByteArray getRaw(const QString& path);
 
+    QString worklistFolder() const { return folder_.file(QStringLiteral("worklists")); }
+
 private:
+    void start(const WithQueries* queries);
     bool waitUntilAnswering();
 
     TempFolder folder_;

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-class DcmSCU;
-
 namespace ortivue {
+
+class WatchedScu;
 
 // Sends objects to an archive by C-STORE over one association. A refused association fails
 // `begin`; a failure status or a broken connection fails that object alone, and the next
@@ -29,11 +29,9 @@ public:
 private:
     bool associate(QString& error);
     void drop();
-    QString noAnswer() const;
-
     DicomArchive archive_;
     std::unique_ptr<DicomAnswerWatch> watch_;
-    std::unique_ptr<DcmSCU> scu_;
+    std::unique_ptr<WatchedScu> scu_;
     bool silent_ = false;
 };
 
