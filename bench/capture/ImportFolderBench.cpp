@@ -50,6 +50,23 @@ private:
     std::array<Picture, 21> pictures_;
 };
 
+// A workstation of its own in `name` under the benchmark's folder, with capture slots whose
+// holders count what is placed.
+struct SlotStation {
+    explicit SlotStation(const QString& name)
+        : data(folder->filePath(name))
+        , workstation((QDir().mkpath(data), data), asker)
+        , captureSlots(workstation, holders, undo)
+    {
+    }
+    QString data;
+    ScriptedAsker asker;
+    Workstation workstation;
+    CountingHolders holders;
+    UndoStack undo;
+    CaptureSlots captureSlots;
+};
+
 // A photograph-like picture: a gradient under fine noise, saved at high quality, so the file
 // is a few megabytes as a sensor's would be.
 bool prepare()
@@ -80,15 +97,12 @@ bool copyInto(const QString& target)
 
 void BM_DroppedFileReachesSlot(benchmark::State& state)
 {
-    const QString data = folder->filePath(QStringLiteral("station"));
     const QString inbox = folder->filePath(QStringLiteral("inbox"));
-    QDir().mkpath(data);
     QDir().mkpath(inbox);
-    ScriptedAsker asker;
-    Workstation workstation(data, asker);
-    CountingHolders holders;
-    UndoStack undo;
-    CaptureSlots captureSlots(workstation, holders, undo);
+    SlotStation station(QStringLiteral("station"));
+    Workstation& workstation = station.workstation;
+    CountingHolders& holders = station.holders;
+    CaptureSlots& captureSlots = station.captureSlots;
     ImportFolderWatch watch(inbox,
                             [&](const QString& path) { return decideSlotImport(workstation, captureSlots, path); });
     watch.setTaking(true);
@@ -162,13 +176,10 @@ private:
 // notes the longest hold of the window's thread and whether they came in the order written.
 void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
 {
-    const QString data = folder->filePath(QStringLiteral("burst-station"));
-    QDir().mkpath(data);
-    ScriptedAsker asker;
-    Workstation workstation(data, asker);
-    CountingHolders holders;
-    UndoStack undo;
-    CaptureSlots captureSlots(workstation, holders, undo);
+    SlotStation station(QStringLiteral("burst-station"));
+    Workstation& workstation = station.workstation;
+    CountingHolders& holders = station.holders;
+    CaptureSlots& captureSlots = station.captureSlots;
     int round = 0;
     qint64 longest = 0;
     qint64 longestTakeCpuNs = 0;
@@ -258,13 +269,10 @@ void BM_TenThousandWaitingAtStart(benchmark::State& state)
                                               .arg(inbox)});
         fill.waitForFinished(600000);
     }
-    const QString data = folder->filePath(QStringLiteral("crowded-station"));
-    QDir().mkpath(data);
-    ScriptedAsker asker;
-    Workstation workstation(data, asker);
-    CountingHolders holders;
-    UndoStack undo;
-    CaptureSlots captureSlots(workstation, holders, undo);
+    SlotStation station(QStringLiteral("crowded-station"));
+    Workstation& workstation = station.workstation;
+    CountingHolders& holders = station.holders;
+    CaptureSlots& captureSlots = station.captureSlots;
     qint64 longest = 0;
     int counted = 0;
     for (auto _ : state) {
