@@ -73,6 +73,7 @@ frmCaptureMemo::frmCaptureMemo(Workstation& workstation, QWidget* captureWindow,
     const int slot = state.Cur_Slot;
     Text1->setPlainText(memoForTextBox(state.Pic_Mm[slot]));
     Combo2->setEditText(state.Pic_Title[slot]);
+    addTeethRow();
 }
 
 frmCaptureMemo::~frmCaptureMemo() = default;

@@ -47,6 +47,7 @@ protected:
 
 private:
     void buildControls();
+    void addTeethRow();
     void fillLargeTitles();
     void fillSmallTitles();
     void fillSampleSmallTitles();
