@@ -263,6 +263,7 @@ frmOrtivue& WindowDirectory::board()
     links.showPictureHistory = [this](const QString& chartNo, const QString& path) {
         showPictureHistory(chartNo, path, board_.get());
     };
+    links.showInBookmarks = [this](const QStringList& paths) { showBookmarkWindow().replaceWithFiles(paths); };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
 }

@@ -95,6 +95,7 @@ void frmCaptureMemo::buildControls()
     };
 
     QLabel* heading = label(QStringLiteral("화상관련 소견 내용"), twipsRect(60, 60, 5055, 435));
+    heading->setObjectName(QStringLiteral("memoHeading"));
     heading->setFrameShape(QFrame::Panel);
     heading->setAlignment(Qt::AlignCenter);
     Text1 = textBox(QStringLiteral("Text1"), twipsRect(60, 480, 9495, 2895));

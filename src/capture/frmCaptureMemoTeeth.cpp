@@ -13,18 +13,17 @@ namespace ortivue {
 
 void frmCaptureMemo::addTeethRow()
 {
-    // A row of its own below the sample area, so nothing of the memo's layout moves.
-    constexpr int kRowTop = 6795;
-    constexpr int kRowHeight = 420;
-    setFixedSize(twipsRect(0, 0, 9615, kRowTop + kRowHeight).size());
-    auto* caption = new QLabel(QStringLiteral("치    아"), this);
-    caption->setGeometry(twipsRect(60, kRowTop, 1380, 345));
+    // The memo's heading gives up its right part to the teeth, so the dialog keeps its size
+    // and every other control its place.
+    if (auto* heading = findChild<QLabel*>(QStringLiteral("memoHeading")))
+        heading->setGeometry(twipsRect(60, 60, 2940, 435));
     auto* teeth = new QLabel(this);
     teeth->setObjectName(QStringLiteral("TeethText"));
     teeth->setFrameShape(QFrame::Panel);
-    teeth->setGeometry(twipsRect(1500, kRowTop, 6900, 345));
-    QPushButton* choose = commandButton(this, QStringLiteral("치아 선택"), QStringLiteral("TeethButton"),
-                                        twipsRect(8520, kRowTop, 1020, 345));
+    teeth->setAlignment(Qt::AlignCenter);
+    teeth->setGeometry(twipsRect(3060, 60, 1095, 435));
+    QPushButton* choose =
+        commandButton(this, QStringLiteral("치아 선택"), QStringLiteral("TeethButton"), twipsRect(4185, 60, 930, 435));
     const auto show = [this, teeth] {
         const int slot = workstation_.capture.Cur_Slot;
         const QString text = ToothNumber::displayList(workstation_.capture.teeth[slot], toothNumbering(workstation_));
