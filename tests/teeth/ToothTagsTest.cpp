@@ -171,21 +171,10 @@ void ToothTagsTest::eachChangeOfTagsWritesOneAuditLine()
         QCOMPARE(storedTeeth(clinic, picture.key), step.stored);
         QCOMPARE(auditLines(clinic), step.lines);
         if (step.detail)
-            QCOMPARE(clinic.registerTable()
-                         .value(QStringLiteral("select detail from picture_audit where action = 'teeth' "
-                                               "order by at_utc desc, detail limit 1"))
-                         .toString()
-                         .isEmpty(),
-                     false);
+            QVERIFY(clinic.registerTable()
+                        .column(QStringLiteral("select detail from picture_audit where action = 'teeth'"))
+                        .contains(QString::fromUtf8(step.detail)));
     }
-    QCOMPARE(
-        clinic.registerTable().column(QStringLiteral("select detail from picture_audit where action = 'teeth'")).size(),
-        3);
-    const QVariantList details =
-        clinic.registerTable().column(QStringLiteral("select detail from picture_audit where action = 'teeth'"));
-    QVERIFY(details.contains(QStringLiteral("- -> 11, 21")));
-    QVERIFY(details.contains(QStringLiteral("11, 21 -> 85")));
-    QVERIFY(details.contains(QStringLiteral("85 -> -")));
     QCOMPARE(clinic.registerTable()
                  .value(QStringLiteral("select os_user from picture_audit where action = 'teeth'"))
                  .toString(),
