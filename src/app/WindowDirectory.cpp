@@ -265,6 +265,7 @@ frmOrtivue& WindowDirectory::board()
         showPictureHistory(chartNo, path, board_.get());
     };
     links.showPriorStudies = [this](const QString& chartNo) { showPriorStudies(chartNo, board_.get()); };
+    links.showInBookmarks = [this](const QStringList& paths) { showBookmarkWindow().replaceWithFiles(paths); };
     board_ = std::make_unique<frmOrtivue>(workstation_, std::move(links));
     return *board_;
 }

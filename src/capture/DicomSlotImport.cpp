@@ -3,6 +3,7 @@
 #include "capture/CaptureSlots.h"
 #include "platform/ask/Asker.h"
 #include "platform/dicom/DicomPictureReader.h"
+#include "platform/dicom/DicomToothCodes.h"
 #include "platform/picture/Picture.h"
 #include "workstation/Workstation.h"
 
@@ -10,6 +11,21 @@ namespace ortivue {
 
 namespace {
 const QString kTitle = QStringLiteral("DICOM 열기");
+
+// The teeth the file names go with its picture; codes that name no tooth are passed over,
+// and the user is told which, once.
+void takeTeeth(Workstation& workstation, int slot, const QString& path)
+{
+    QList<int> teeth;
+    QStringList unknown;
+    if (!DicomToothCodes::readTeethOfFile(path, teeth, unknown))
+        return;
+    workstation.capture.teeth[slot] = teeth;
+    if (!unknown.isEmpty())
+        workstation.asker().tell(
+            QStringLiteral("그림은 넣었으나 알 수 없는 해부 부위 코드는 무시하였습니다:\n%1").arg(unknown.join(u'\n')),
+            kTitle, AskIcon::Information);
+}
 } // namespace
 
 bool dicomPatientAgreed(Workstation& workstation, const DicomPatient& patient)
@@ -42,7 +58,10 @@ int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, co
         return 0;
     Picture picture(image);
     picture.setBitsPerPixel(image.depth() == 8 ? 8 : 24);
-    return captureSlots.storeScan(picture, false);
+    const int slot = captureSlots.storeScan(picture, false);
+    if (slot > 0)
+        takeTeeth(workstation, slot, path);
+    return slot;
 }
 
 } // namespace ortivue

@@ -3,6 +3,7 @@
 
 #include "history/HistoryRecords.h"
 #include "platform/db/DbConnection.h"
+#include "teeth/ToothTags.h"
 #include "workstation/RecordStore.h"
 #include "workstation/RegisterColumns.h"
 #include "workstation/TextWidth.h"
@@ -102,7 +103,9 @@ bool PictureFiler::recordHistory(DbConnection& connection, const PreparedSlot& e
     for (const AuditEntry& change : std::as_const(changes))
         if (!HistoryRecords::recordAudit(connection, history_.identity(), change, error))
             return false;
-    return history_.recordChange(connection, path, entry.before, entry.after, line, error);
+    return history_.recordChange(connection, path, entry.before, entry.after, line, error)
+           && ToothTags::replace(connection, history_.identity(), {key, entry.rows.chartNo, entry.rows.ymd},
+                                 entry.rows.teeth, error);
 }
 
 } // namespace ortivue

@@ -23,6 +23,7 @@ struct PictureFiler::SlotRows {
     QString smallTitle;
     QString patientName;
     QString linkTitle; // empty: no title link
+    QList<int> teeth;  // FDI numbers
 
     QString key() const { return ymd + u'^' + chartNo + u'^' + QString::number(number); }
     QString linkKey() const { return chartNo + u'.' + pictureName; }

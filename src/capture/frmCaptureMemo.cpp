@@ -73,6 +73,7 @@ frmCaptureMemo::frmCaptureMemo(Workstation& workstation, QWidget* captureWindow,
     const int slot = state.Cur_Slot;
     Text1->setPlainText(memoForTextBox(state.Pic_Mm[slot]));
     Combo2->setEditText(state.Pic_Title[slot]);
+    addTeethRow();
 }
 
 frmCaptureMemo::~frmCaptureMemo() = default;
@@ -94,6 +95,7 @@ void frmCaptureMemo::buildControls()
     };
 
     QLabel* heading = label(QStringLiteral("화상관련 소견 내용"), twipsRect(60, 60, 5055, 435));
+    heading->setObjectName(QStringLiteral("memoHeading"));
     heading->setFrameShape(QFrame::Panel);
     heading->setAlignment(Qt::AlignCenter);
     Text1 = textBox(QStringLiteral("Text1"), twipsRect(60, 480, 9495, 2895));

@@ -47,6 +47,7 @@ protected:
 
 private:
     void buildControls();
+    void addTeethRow(); // the slot's teeth and the tooth chart, in the heading row
     void fillLargeTitles();
     void fillSmallTitles();
     void fillSampleSmallTitles();

@@ -169,6 +169,7 @@ void frmCaptureOnly::buildHolders()
             workstation_.capture.Cur_Slot = qint16(slot);
             if (links_.openMemo)
                 links_.openMemo();
+            showSlotTeeth(slot);
         });
         connect(box, &PictureBox::pictureDropped, this,
                 [this, slot](PictureBox* source) { slotDropped(slot, source); });
@@ -280,6 +281,8 @@ void frmCaptureOnly::setPicture(int slot, const Picture& picture)
         holders_[slot]->setPicture(picture);
     else
         holders_[slot]->clearPicture();
+    // Once the slot's records have followed the picture (a new picture clears its teeth).
+    QMetaObject::invokeMethod(this, [this, slot] { showSlotTeeth(slot); }, Qt::QueuedConnection);
 }
 
 void frmCaptureOnly::setHighlight(int slot, bool on)

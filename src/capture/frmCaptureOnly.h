@@ -125,6 +125,9 @@ public:
     void Menu_DicomSend_Click();
     // The history of the first selected slot's filed picture.
     void Menu_History_Click();
+    // The tooth chart for the first selected slot; its teeth show on the slot's holder.
+    void Menu_Teeth_Click();
+    void showSlotTeeth(int slot);
     void applyEffect(Effect effect);
     void CaptureCom_Click(int index);
 

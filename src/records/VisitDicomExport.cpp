@@ -5,6 +5,7 @@
 #include "platform/dicom/DicomDestination.h"
 #include "platform/dicom/DicomObject.h"
 #include "records/DicomInstanceRegister.h"
+#include "records/DicomPictureTeeth.h"
 #include "records/PictureFileName.h"
 
 #include <QCryptographicHash>
@@ -140,6 +141,10 @@ DicomExportReport VisitDicomExport::exportPictures(const QString& chartNo, const
         return report;
     }
     const QString name = patientName(chartNo);
+    QStringList keys;
+    for (const DicomInstanceRequest& request : std::as_const(requests))
+        keys << request.key;
+    const QHash<QString, QList<int>> teeth = registeredTeeth(engine_, places_.registerLocation, keys);
     // A visit has a date only; its study time is when its first exported picture was filed.
     QDateTime firstFiled;
     for (int i = 0; i < paths.size(); ++i) {
@@ -166,6 +171,7 @@ DicomExportReport VisitDicomExport::exportPictures(const QString& chartNo, const
         fields.instanceNumber = outcome.picture.number;
         fields.title = outcome.picture.largeTitle;
         fields.memo = outcome.picture.memo;
+        fields.teeth = teeth.value(requests.at(i).key);
         fields.institution = places_.institution;
         fields.contentTime = QFileInfo(paths[i]).lastModified();
         DicomObject object;

@@ -1,10 +1,11 @@
 #include "report/ReportFill.h"
 
-#include "sharedslots/CaptureSlotAccess.h"
 #include "platform/picture/JpegCodec.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/sheet/Sheet.h"
 #include "report/ReportForms.h"
+#include "sharedslots/CaptureSlotAccess.h"
+#include "teeth/ToothNumberingSetting.h"
 #include "workstation/ProgramRecords.h"
 
 #include <QRegularExpression>
@@ -102,9 +103,11 @@ QString fillReportForm(Sheet& sheet, int form, const CaptureState& capture, cons
         const int slot = chosen.at(j);
         const auto [row, col] = cells.pictures.at(j);
         sheet.setPicture(row, col, pictures[j].get());
+        // The picture's teeth follow its titles on the caption line.
+        const QString teeth = teethCaption(capture.teeth[slot], setup.numbering);
         sheet.setText(row + 1, col,
                       QStringLiteral("Sub Title : ") + capture.Pic_Sub[slot] + QLatin1Char(' ') +
-                          capture.Pic_Title[slot]);
+                          capture.Pic_Title[slot] + (teeth.isEmpty() ? QString() : QStringLiteral("   ") + teeth));
         if (j == 0) {
             sheet.setText(cells.reportBy.first, cells.reportBy.second,
                           QStringLiteral("Report By : Dr. ") + setup.director);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "teeth/ToothNumber.h"
 
 #include <QDate>
 #include <QString>
@@ -18,6 +19,7 @@ struct ReportSetupTexts {
     QString director;
     QString clinic;
     QString telephone;
+    ToothNumber::Numbering numbering = ToothNumber::Numbering::Fdi; // how the teeth read
 };
 
 // The picture as the report carries it: JPEG at quality factor 20, the size a printed

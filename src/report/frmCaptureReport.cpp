@@ -1,11 +1,12 @@
 #include "report/frmCaptureReport.h"
 
-#include "sharedslots/CaptureSlotAccess.h"
 #include "platform/ask/Asker.h"
 #include "platform/sheet/SheetFile.h"
 #include "report/ReportFiles.h"
 #include "report/ReportFill.h"
 #include "report/frmSpreadPreview.h"
+#include "sharedslots/CaptureSlotAccess.h"
+#include "teeth/ToothNumberingSetting.h"
 #include "widgets/SheetPreviewView.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Workstation.h"
@@ -136,9 +137,10 @@ void frmCaptureReport::loadSavedForms()
 
 void frmCaptureReport::Report_Def_In(int index)
 {
-    const QString error =
-        fillReportForm(ReportSpread.at(index), index, workstation_.capture, captureSlots_,
-                       {workstation_.Setup(11), workstation_.Setup(6), workstation_.Setup(10)}, QDate::currentDate());
+    const QString error = fillReportForm(
+        ReportSpread.at(index), index, workstation_.capture, captureSlots_,
+        {workstation_.Setup(11), workstation_.Setup(6), workstation_.Setup(10), toothNumbering(workstation_)},
+        QDate::currentDate());
     Q_UNUSED(error); // the filling stops at a slot without a picture; what was filled stays
     if (index == visibleForm_)
         refreshView();

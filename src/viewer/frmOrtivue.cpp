@@ -77,6 +77,7 @@ frmOrtivue::frmOrtivue(Workstation& workstation, Links links, QWidget* parent)
     buildPanel();
     buildButtons();
     buildSearchPanel();
+    buildToothSearch();
     buildEventMenu();
     updateLinkedButtons();
 

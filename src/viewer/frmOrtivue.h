@@ -51,6 +51,8 @@ public:
         // The history window of a picture file of a patient; unset leaves its menu entry off.
         std::function<void(const QString& chartNo, const QString& picturePath)> showPictureHistory;
         std::function<void(const QString& chartNo)> showPriorStudies; // "이전 검사 불러오기"
+        // Picture files for the bookmark window: a search by tooth that the board cannot hold.
+        std::function<void(const QStringList& paths)> showInBookmarks;
     };
 
     enum Button {
@@ -123,6 +125,11 @@ public:
     // A title's pictures from the title folder replace what the slots hold; names left when
     // every slot is filled are passed over.
     void loadTitlePictures(const QStringList& names);
+    // "치아별 검색" for the chart number typed in the search panel (else the capture window's
+    // patient): the tooth chart, then the pictures found. Gives back how many were shown.
+    void chooseTeethAndSearch();
+    int searchByTooth(const QList<int>& teeth);
+    QPushButton* toothSearchButton() const { return toothSearch_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,6 +143,8 @@ private:
     void buildButtons();
     void buildSlots();
     void buildSearchPanel();
+    void buildToothSearch();
+    QString toothSearchPatient() const;
     void buildEventMenu();
     void updateLinkedButtons();
 
@@ -170,6 +179,7 @@ private:
     QPushButton* nameIndex_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* changeFolder_ = nullptr;
+    QPushButton* toothSearch_ = nullptr;
     QMenu* EventMenu_ = nullptr;
 
     bool panelOpen_ = false;

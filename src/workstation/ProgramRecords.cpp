@@ -15,6 +15,7 @@ void CaptureState::clearSlot(int slot)
     Pic_Sel[slot] = kFalse;
     filedPicture[slot].clear();
     takenOn[slot] = QDate();
+    teeth[slot].clear();
 }
 
 void CaptureState::newPictureIn(int slot)
@@ -27,6 +28,7 @@ void CaptureState::newPictureIn(int slot)
     Pic_No[slot] = 0;
     filedPicture[slot].clear();
     takenOn[slot] = QDate();
+    teeth[slot].clear();
     Pic_In[slot] = kTrue;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/picture/Picture.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <array>
 #include <memory>
@@ -48,6 +49,8 @@ struct CaptureState {
     // The day a camera, the scanner or an ORBScan import gave the slot its picture; null for
     // every other picture (called back, loaded from files, dropped).
     std::array<QDate, kSlots> takenOn;
+    // The teeth the slot's picture shows, as FDI numbers; filed with the picture.
+    std::array<QList<int>, kSlots> teeth;
 
     // Empties a slot's data; its picture number stays, because the register row may
     // still need it (a deleted row is marked with -1 by its deleter).

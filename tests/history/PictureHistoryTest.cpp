@@ -413,7 +413,8 @@ private Q_SLOTS:
         for (const QString& statement :
              {QStringLiteral("create role %1 login"), QStringLiteral("grant select on ortivue_schema to %1"),
               QStringLiteral("grant select, insert, update, delete on capture, dicom_instance, picture_content, "
-                             "picture_version, picture_recycled to %1"),
+                             "picture_version, picture_recycled, picture_tooth, picture_measure, "
+                             "picture_calibration to %1"),
               QStringLiteral("grant select, insert on picture_audit to %1")})
             QVERIFY2(owner.exec(statement.arg(role)), qPrintable(owner.lastError()));
         const QString asRole = QString(filed.clinic.registerLocation()).replace(QStringLiteral("://postgres@"),

@@ -290,6 +290,9 @@ private slots:
     void printingShowsThePreviewWhosePdfHoldsTheReport()
     {
         frmCaptureReport& report = openReport({2, 4, 6, 8});
+        // A tagged picture prints its teeth after its titles.
+        workstation_->capture.teeth[4] = {11, 46};
+        report.Report_Def_In(3);
         const QString pdf = dataFile(QStringLiteral("out.pdf"));
         QString suggested;
         bool sawPreview = false;
@@ -313,7 +316,8 @@ private slots:
         const QString text = PdfProbe::text(pdf);
         for (const QString& expected :
              {QStringLiteral("Patient Name : 홍길동"), QStringLiteral("Sub Title : 상악 정면8"),
-              QStringLiteral("Report By : Dr. 김민수"), QStringLiteral("소견 6"), QStringLiteral("Date : ") + kToday})
+              QStringLiteral("Report By : Dr. 김민수"), QStringLiteral("소견 6"), QStringLiteral("Date : ") + kToday,
+              QStringLiteral("치아 11, 46")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         QCOMPARE(PdfProbe::imageCount(pdf), 4);
         QCOMPARE(PdfProbe::pageCount(pdf), 1);

@@ -58,6 +58,26 @@ const QStringList registerV4 = {
     QStringLiteral("create index if not exists picture_audit_code on picture_audit (code, at_utc)"),
 };
 
+// The teeth each filed picture shows, by FDI number. A search by tooth reads one patient's
+// rows of the chosen teeth straight from the index, newest visit first.
+const QStringList registerV5 = {
+    QStringLiteral("create table if not exists picture_tooth (picture_key varchar(35) not null, "
+                   "code varchar(15) not null, ymd varchar(8) not null, tooth smallint not null, "
+                   "primary key (picture_key, tooth))"),
+    QStringLiteral("create index if not exists picture_tooth_search on picture_tooth (code, tooth, ymd)"),
+};
+
+// Measurements drawn over filed pictures, as vector data beside them, and the pixel size each
+// picture is measured with.
+const QStringList registerV6 = {
+    QStringLiteral("create table if not exists picture_measure (picture_key varchar(35) not null, "
+                   "seq smallint not null, kind varchar(10) not null, points varchar(2000) not null, "
+                   "primary key (picture_key, seq))"),
+    QStringLiteral("create table if not exists picture_calibration (picture_key varchar(35) not null primary key, "
+                   "row_mm double precision not null, column_mm double precision not null, "
+                   "source varchar(16) not null)"),
+};
+
 QString personTable()
 {
     QString columns = QStringLiteral(
@@ -88,7 +108,7 @@ QList<QStringList> history(DbTables tables)
     case DbTables::Setup:
         return {setupV1};
     case DbTables::Register:
-        return {registerV1, registerV2, registerV3, registerV4};
+        return {registerV1, registerV2, registerV3, registerV4, registerV5, registerV6};
     case DbTables::Patients:
         // Version 2: the patient search looks names up by equality and by prefix.
         return {{personTable(), QStringLiteral("create index if not exists \"code\" on person (code)")},

@@ -1,5 +1,6 @@
 #include "platform/dicom/DicomObject.h"
 
+#include "platform/dicom/DicomToothCodes.h"
 #include "platform/dicom/JpegFrameHeader.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -166,6 +167,7 @@ bool DicomObject::assemble(const QByteArray& jpeg, std::unique_ptr<DcmPixelItem>
         comments = comments.isEmpty() ? fields.title.trimmed() : fields.title.trimmed() + u'\n' + comments;
     if (!comments.isEmpty())
         put(data, DCM_ImageComments, dicomText(comments, 10240));
+    DicomToothCodes::putTeeth(data, fields.teeth);
     put(data, DCM_LossyImageCompression, "01");
     put(data, DCM_LossyImageCompressionMethod, "ISO_10918_1");
     data.insertEmptyElement(DCM_AcquisitionContextSequence);

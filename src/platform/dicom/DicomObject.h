@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -26,6 +27,7 @@ struct DicomPictureFields {
     QString memo;  // image comments
     QString institution;
     QDateTime contentTime; // when the picture was filed
+    QList<int> teeth;      // FDI numbers, carried as the primary anatomic structure
 };
 
 inline const char* const kVlPhotographicImageStorage = "1.2.840.10008.5.1.4.1.1.77.1.4";
