@@ -58,6 +58,17 @@ const QStringList registerV4 = {
     QStringLiteral("create index if not exists picture_audit_code on picture_audit (code, at_utc)"),
 };
 
+// How each filed picture is shown (its adjustment recipe, one row per version, the newest in
+// force) and the originals kept beside filed pictures that came with more depth than a JPEG
+// holds (a DICOM X-ray's own file, stored by hash in the originals folder).
+const QStringList registerV5 = {
+    QStringLiteral("create table if not exists picture_recipe (file varchar(250) not null, version integer not null, "
+                   "recipe varchar(400) not null, saved_utc varchar(24) not null, host varchar(64), "
+                   "os_user varchar(64), primary key (file, version))"),
+    QStringLiteral("create table if not exists picture_original (file varchar(250) not null primary key, "
+                   "sha256 varchar(64) not null, kind varchar(16) not null, kept_utc varchar(24) not null)"),
+};
+
 QString personTable()
 {
     QString columns = QStringLiteral(
@@ -88,7 +99,7 @@ QList<QStringList> history(DbTables tables)
     case DbTables::Setup:
         return {setupV1};
     case DbTables::Register:
-        return {registerV1, registerV2, registerV3, registerV4};
+        return {registerV1, registerV2, registerV3, registerV4, registerV5};
     case DbTables::Patients:
         // Version 2: the patient search looks names up by equality and by prefix.
         return {{personTable(), QStringLiteral("create index if not exists \"code\" on person (code)")},
