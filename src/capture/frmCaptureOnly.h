@@ -250,6 +250,9 @@ private:
     QSet<int> captureKeysDown_; // capture keys pressed while this window had the keyboard
     PictureBatchLoad* slotLoad_ = nullptr;
     QList<int> slotLoadSlots_; // the slot of each file of the running load
+    QList<ViewRecipe> slotLoadRecipes_; // and its recipe in force
+    QList<ViewRecipe> slotRecipes(const QStringList& files);
+    Picture withSlotRecipe(int index, Picture picture) const;
 
     QPointF lensDrag_;
     QPointF lensSize_;
