@@ -251,8 +251,9 @@ private:
     PictureBatchLoad* slotLoad_ = nullptr;
     QList<int> slotLoadSlots_; // the slot of each file of the running load
     QList<ViewRecipe> slotLoadRecipes_; // and its recipe in force
+    QStringList slotLoadOriginals_;     // and its kept original, if any
     QList<ViewRecipe> slotRecipes(const QStringList& files);
-    Picture withSlotRecipe(int index, Picture picture) const;
+    Picture withSlotRecipe(int index, Picture picture);
 
     QPointF lensDrag_;
     QPointF lensSize_;

@@ -21,7 +21,12 @@ namespace ShownRecipes {
 QHash<QString, ViewRecipe> recipesFor(Workstation& workstation, const QStringList& paths,
                                       QStringList* notices = nullptr);
 
-// Gives loaded[i] the recipe of paths[i].
+// The kept originals (SHA-256 in the store beside the pictures) of filed X-rays, by path.
+QHash<QString, QString> originalsFor(Workstation& workstation, const QStringList& paths);
+// Gives the picture the deep samples of its kept original, when they match it.
+void giveDeepOriginal(Workstation& workstation, Picture& picture, const QString& sha256);
+
+// Gives loaded[i] the recipe of paths[i], and an X-ray its kept original's samples.
 void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded);
 void attach(Workstation& workstation, const QStringList& paths, QList<Picture>& pictures);
 

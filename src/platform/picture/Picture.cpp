@@ -172,6 +172,7 @@ Picture Picture::fromJpegFile(const QString& path, QSize size, bool grey, QImage
 struct Picture::Shown {
     ViewRecipe recipe;
     QImage deep;
+    QString deepSha;
     qint64 deepKey = 0; // the pixels the deep samples belong to; drawing or effects end that
     mutable QMutex mutex;
     mutable QImage full;
@@ -192,6 +193,7 @@ void Picture::setRecipe(const ViewRecipe& recipe)
     shown->recipe = recipe;
     if (shown_) {
         shown->deep = shown_->deep;
+        shown->deepSha = shown_->deepSha;
         shown->deepKey = shown_->deepKey;
     }
     shown_ = (recipe.isIdentity() && shown->deep.isNull()) ? nullptr : std::move(shown);
@@ -209,11 +211,17 @@ bool Picture::usesDeepOriginal() const
     return shown_ && !shown_->deep.isNull() && shown_->deepKey == contentKey() && shown_->deep.size() == size();
 }
 
-void Picture::setDeepOriginal(QImage grey16)
+QString Picture::deepOriginalSha256() const
+{
+    return usesDeepOriginal() ? shown_->deepSha : QString();
+}
+
+void Picture::setDeepOriginal(QImage grey16, QString keptSha256)
 {
     auto shown = std::make_shared<Shown>();
     shown->recipe = recipe();
     shown->deep = std::move(grey16);
+    shown->deepSha = std::move(keptSha256);
     shown->deepKey = contentKey();
     shown_ = std::move(shown);
 }

@@ -85,7 +85,10 @@ public:
     // The 16-bit grey samples the picture was made from (an X-ray opened from DICOM), or null:
     // a window of the recipe is then taken on them rather than on the 8-bit pixels.
     QImage deepOriginal() const;
-    void setDeepOriginal(QImage grey16);
+    // `keptSha256` names the original file the samples came from where it is kept beside the
+    // pictures (filing links the filed picture to it).
+    void setDeepOriginal(QImage grey16, QString keptSha256 = {});
+    QString deepOriginalSha256() const;
     bool usesDeepOriginal() const;
 
 private:
