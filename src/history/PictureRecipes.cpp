@@ -198,4 +198,50 @@ QList<RecipeVersion> PictureRecipes::versions(const QString& path, QString& prob
     return list;
 }
 
+QList<QPair<QString, ViewRecipe>> PictureRecipes::presets(QString& problem) const
+{
+    QList<QPair<QString, ViewRecipe>> list;
+    if (history_.registerLocation().isEmpty())
+        return list;
+    DbError error;
+    auto connection =
+        history_.engine().open(history_.registerLocation(), DbAccess::ReadOnly, DbTables::Register, error);
+    QSqlQuery query;
+    if (!connection ||
+        !connection->exec(query, QStringLiteral("select name, recipe from recipe_preset order by name"), {}, error)) {
+        problem = QStringLiteral("조정 견본을 읽지 못하였습니다 (%1).").arg(error.text);
+        return list;
+    }
+    while (query.next()) {
+        ViewRecipe recipe = ViewRecipe::fromText(query.value(1).toString());
+        clampRecipe(recipe);
+        recipe.crop = QRect(); // a crop belongs to one picture
+        list.append({query.value(0).toString(), recipe});
+    }
+    return list;
+}
+
+bool PictureRecipes::savePreset(const QString& name, const ViewRecipe& recipe, QString& problem)
+{
+    const QString trimmed = name.trimmed().left(40);
+    if (trimmed.isEmpty() || history_.registerLocation().isEmpty())
+        return false;
+    ViewRecipe kept = recipe;
+    clampRecipe(kept);
+    kept.crop = QRect();
+    DbError error;
+    auto connection =
+        history_.engine().open(history_.registerLocation(), DbAccess::ReadWrite, DbTables::Register, error);
+    const bool begun = connection && connection->begin(error);
+    if (begun && connection->exec(QStringLiteral("delete from recipe_preset where name = ?"), {trimmed}, error) &&
+        connection->exec(QStringLiteral("insert into recipe_preset (name, recipe) values (?, ?)"),
+                         {trimmed, QString(QLatin1String("")) + kept.toText()}, error) &&
+        connection->commit(error))
+        return true;
+    if (begun)
+        connection->rollback();
+    problem = QStringLiteral("조정 견본을 저장하지 못하였습니다 (%1).").arg(error.text);
+    return false;
+}
+
 } // namespace ortivue

@@ -59,6 +59,10 @@ public:
 
     QList<RecipeVersion> versions(const QString& path, QString& problem) const;
 
+    // The clinic's named recipes, by name; a name saved again replaces its recipe.
+    QList<QPair<QString, ViewRecipe>> presets(QString& problem) const;
+    bool savePreset(const QString& name, const ViewRecipe& recipe, QString& problem);
+
 private:
     const PictureHistory& history_;
 };

@@ -59,7 +59,7 @@ const QStringList registerV4 = {
 };
 
 // How each filed picture is shown (its adjustment recipe, one row per version, the newest in
-// force) and the originals kept beside filed pictures that came with more depth than a JPEG
+// force), the clinic's named adjustments, and the originals kept beside filed pictures that came with more depth than a JPEG
 // holds (a DICOM X-ray's own file, stored by hash in the originals folder).
 const QStringList registerV5 = {
     QStringLiteral("create table if not exists picture_recipe (file varchar(250) not null, version integer not null, "
@@ -67,6 +67,8 @@ const QStringList registerV5 = {
                    "os_user varchar(64), primary key (file, version))"),
     QStringLiteral("create table if not exists picture_original (file varchar(250) not null primary key, "
                    "sha256 varchar(64) not null, kind varchar(16) not null, kept_utc varchar(24) not null)"),
+    QStringLiteral("create table if not exists recipe_preset (name varchar(40) not null primary key, "
+                   "recipe varchar(400) not null)"),
 };
 
 QString personTable()
