@@ -125,6 +125,8 @@ public:
     void Menu_DicomSend_Click();
     // The history of the first selected slot's filed picture.
     void Menu_History_Click();
+    // The panel "조정" on the selected filed slots.
+    void Menu_Adjust_Click();
     void applyEffect(Effect effect);
     void CaptureCom_Click(int index);
 

@@ -201,6 +201,7 @@ void frmCaptureOnly::buildMenus()
     menuMode_->addAction(QStringLiteral("DICOM 전송"), this, &frmCaptureOnly::Menu_DicomSend_Click);
     menuMode_->addAction(QStringLiteral("그림 이력"), this, &frmCaptureOnly::Menu_History_Click)
         ->setEnabled(bool(links_.showPictureHistory));
+    menuMode_->addAction(QStringLiteral("조정"), this, &frmCaptureOnly::Menu_Adjust_Click);
     menuMode_->addSeparator();
 
     addChoiceEntries(this, menuMode_,

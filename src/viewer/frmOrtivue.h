@@ -115,6 +115,8 @@ public:
     void saveSelected();
     // The history window of the first selected picture.
     void showSelectedHistory();
+    // The panel "조정" on the selected pictures.
+    void adjustSelected();
     // Empties every slot and closes the bookmark window.
     void emptyBoard();
     // A title's pictures from the title folder replace what the slots hold; names left when
