@@ -22,6 +22,7 @@
 #include "platform/video/StandardDeviceRegistry.h"
 #include "platform/video/VideoControl.h"
 #include "report/frmSpreadPreview.h"
+#include "history/ShownRecipes.h"
 #include "history/frmPictureHistory.h"
 #include "records/frmPriorStudies.h"
 #include "viewer/BoardPrintSheet.h"
@@ -244,7 +245,10 @@ frmOrtivue& WindowDirectory::board()
         intro_ = intro;
     };
     links.printPreview = [this](const QList<BoardPrintCell>& cells) {
-        Sheet sheet = boardPrintSheet(cells);
+        QStringList files;
+        for (const BoardPrintCell& cell : cells)
+            files << cell.file;
+        Sheet sheet = boardPrintSheet(cells, ShownRecipes::recipesFor(workstation_, files));
         frmSpreadPreview preview(workstation_, board_.get());
         preview.SourceSpread = &sheet;
         preview.setPdfName({}, QDate::currentDate(), QStringLiteral("board"));

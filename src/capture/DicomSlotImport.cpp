@@ -1,7 +1,9 @@
 #include "capture/DicomSlotImport.h"
 
 #include "capture/CaptureSlots.h"
+#include "history/PictureOriginals.h"
 #include "platform/ask/Asker.h"
+#include "platform/dicom/DicomGreySamples.h"
 #include "platform/dicom/DicomPictureReader.h"
 #include "platform/dicom/DicomToothCodes.h"
 #include "platform/picture/Picture.h"
@@ -26,6 +28,23 @@ void takeTeeth(Workstation& workstation, int slot, const QString& path)
             QStringLiteral("그림은 넣었으나 알 수 없는 해부 부위 코드는 무시하였습니다:\n%1").arg(unknown.join(u'\n')),
             kTitle, AskIcon::Information);
 }
+
+// An X-ray of more than 8 bits keeps its samples with the slot's picture, so a window is
+// taken on its full depth, and its file is kept beside the pictures for when it is filed.
+// Without them the picture still goes in, shown from its 8 bits.
+void keepDeepOriginal(Workstation& workstation, const QString& path, Picture& picture)
+{
+    QImage grey16;
+    QString error;
+    if (!readDicomGreySamples(path, workstation.pictureMemoryLimit(), grey16, error) || grey16.size() != picture.size())
+        return;
+    QString sha256;
+    QString problem;
+    if (!PictureOriginals::keep(workstation.Setup(40), path, sha256, problem))
+        sha256.clear();
+    picture.setDeepOriginal(grey16, sha256);
+}
+
 } // namespace
 
 bool dicomPatientAgreed(Workstation& workstation, const DicomPatient& patient)
@@ -58,6 +77,7 @@ int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, co
         return 0;
     Picture picture(image);
     picture.setBitsPerPixel(image.depth() == 8 ? 8 : 24);
+    keepDeepOriginal(workstation, path, picture);
     const int slot = captureSlots.storeScan(picture, false);
     if (slot > 0)
         takeTeeth(workstation, slot, path);

@@ -1,6 +1,7 @@
 #include "capture/PictureFiler.h"
 #include "capture/PictureFilerSlot.h"
 
+#include "history/PictureOriginals.h"
 #include "history/HistoryRecords.h"
 #include "platform/db/DbConnection.h"
 #include "teeth/ToothTags.h"
@@ -103,6 +104,11 @@ bool PictureFiler::recordHistory(DbConnection& connection, const PreparedSlot& e
     for (const AuditEntry& change : std::as_const(changes))
         if (!HistoryRecords::recordAudit(connection, history_.identity(), change, error))
             return false;
+    // An X-ray opened from DICOM is linked to its kept original file.
+    if (const QString original = entry.picture.deepOriginalSha256();
+        !original.isEmpty()
+        && !PictureOriginals::record(connection, places_.pictureFolder, history_.registerName(path), original, error))
+        return false;
     return history_.recordChange(connection, path, entry.before, entry.after, line, error)
            && ToothTags::replace(connection, history_.identity(), {key, entry.rows.chartNo, entry.rows.ymd},
                                  entry.rows.teeth, error);

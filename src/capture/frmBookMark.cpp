@@ -1,6 +1,7 @@
 #include "capture/frmBookMark.h"
 
 #include "history/OpenedPictureCheck.h"
+#include "history/ShownRecipes.h"
 #include "capture/BookmarkCopies.h"
 #include "platform/ask/Asker.h"
 #include "capture/BookmarkSearch.h"
@@ -161,8 +162,9 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
             places << place++;
         }
     }
-    const QList<Picture> loaded = cache_.pictures(shown);
+    QList<Picture> loaded = cache_.pictures(shown);
     OpenedPictureCheck::check(workstation_, shown);
+    ShownRecipes::attach(workstation_, shown, loaded);
     for (int i = 0; i < places.size(); ++i)
         BookMarkPic(places[i])->setPicture(loaded.value(i));
     updateButtons();
@@ -202,8 +204,9 @@ void frmBookMark::emptyPage()
 // its picture empty and the next file takes the next picture.
 void frmBookMark::loadPage()
 {
-    const QList<Picture> loaded = cache_.pictures(list_.pageFiles());
+    QList<Picture> loaded = cache_.pictures(list_.pageFiles());
     OpenedPictureCheck::check(workstation_, list_.pageFiles());
+    ShownRecipes::attach(workstation_, list_.pageFiles(), loaded);
     for (int k = 0; k < kPictures; ++k)
         BookMarkPic(k)->setPicture(loaded.value(k));
     updateButtons();

@@ -95,7 +95,7 @@ frmCaptureOnly::frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& 
     slotLoad_ = new PictureBatchLoad(this);
     connect(slotLoad_, &PictureBatchLoad::loaded, this, [this](int index, const LoadedPicture& result) {
         if (result.error == 0 && index < slotLoadSlots_.size())
-            setPicture(slotLoadSlots_[index], result.picture);
+            setPicture(slotLoadSlots_[index], withSlotRecipe(index, result.picture));
     });
     connect(slotLoad_, &PictureBatchLoad::finished, this, [this] {
         unsetCursor();
@@ -307,6 +307,7 @@ void frmCaptureOnly::loadSlotPictures(const QMap<int, QString>& files)
 {
     slotLoad_->cancel();
     slotLoadSlots_ = files.keys();
+    slotLoadRecipes_ = slotRecipes(files.values());
     slotLoad_->start(files.values(), slotViewSize(), workstation_.pictureMemoryLimit());
     // A batch that takes long shows it; most visits arrive before anyone notices.
     QTimer::singleShot(kBusyAfterMs, this, [this] {

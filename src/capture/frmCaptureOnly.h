@@ -128,6 +128,8 @@ public:
     // The tooth chart for the first selected slot; its teeth show on the slot's holder.
     void Menu_Teeth_Click();
     void showSlotTeeth(int slot);
+    // The panel "조정" on the selected filed slots.
+    void Menu_Adjust_Click();
     void applyEffect(Effect effect);
     void CaptureCom_Click(int index);
 
@@ -253,6 +255,10 @@ private:
     QSet<int> captureKeysDown_; // capture keys pressed while this window had the keyboard
     PictureBatchLoad* slotLoad_ = nullptr;
     QList<int> slotLoadSlots_; // the slot of each file of the running load
+    QList<ViewRecipe> slotLoadRecipes_; // and its recipe in force
+    QStringList slotLoadOriginals_;     // and its kept original, if any
+    QList<ViewRecipe> slotRecipes(const QStringList& files);
+    Picture withSlotRecipe(int index, Picture picture);
 
     QPointF lensDrag_;
     QPointF lensSize_;

@@ -43,6 +43,8 @@ inline const QString EmptyRecycle = QStringLiteral("empty-recycle");
 inline const QString TitleChange = QStringLiteral("title");
 // A file found changed since it was filed, when it was opened.
 inline const QString Mismatch = QStringLiteral("mismatch");
+// A new version of a picture's view recipe; the file is not touched.
+inline const QString Adjust = QStringLiteral("adjust");
 } // namespace AuditAction
 
 // The history rows of the register, written on a connection whose transaction also carries

@@ -50,6 +50,7 @@ QString auditActionCaption(const QString& action)
         {AuditAction::TitleChange, QStringLiteral("타이틀 변경")},
         {AuditAction::Mismatch, QStringLiteral("바뀐 파일 발견")},
         {AuditAction::EmptyRecycle, QStringLiteral("휴지통 비우기")},
+        {AuditAction::Adjust, QStringLiteral("조정")},
     };
     const auto word = words.constFind(action);
     return word == words.constEnd() ? action : QStringLiteral("%1 (%2)").arg(*word, action);

@@ -39,13 +39,15 @@ Picture reportPicture(const Picture& picture)
     std::FILE* out = open_memstream(&jpeg.data, &jpeg.size);
     if (!out)
         return picture;
-    const int encoded = encodeJpeg(picture.image(), out, jpegQualityFromFactor(kReportQualityFactor));
+    // The report shows the picture as it is seen: through its recipe.
+    const QImage shown = picture.shownFullPixels();
+    const int encoded = encodeJpeg(shown, out, jpegQualityFromFactor(kReportQualityFactor));
     std::fclose(out);
     if (encoded != 0 || jpeg.size == 0)
         return picture;
     // The picture keeps the compressed bytes and decodes them only when painted, at the
     // size the page needs: what the sheet holds is exactly what the report's JPEG holds.
-    return Picture::fromJpeg(QByteArray(jpeg.data, qsizetype(jpeg.size)), picture.size(), false, QImage());
+    return Picture::fromJpeg(QByteArray(jpeg.data, qsizetype(jpeg.size)), shown.size(), false, QImage());
 }
 
 QStringList reportMemoLines(const QString& memo)

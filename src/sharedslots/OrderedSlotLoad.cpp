@@ -1,6 +1,7 @@
 #include "sharedslots/OrderedSlotLoad.h"
 
 #include "history/OpenedPictureCheck.h"
+#include "history/ShownRecipes.h"
 #include "sharedslots/CaptureSlotAccess.h"
 #include "sharedslots/CaptureSlotNumbers.h"
 #include "sharedslots/UnfiledPictures.h"
@@ -39,9 +40,9 @@ QList<int> loadFilesIntoSlots(Workstation& workstation, CaptureSlotAccess& captu
     while (slot <= kLastSlot && next < paths.size()) {
         const QStringList batch = paths.mid(next, kLastSlot - slot + 1);
         next += batch.size();
-        const QList<LoadedPicture> loaded =
-            PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
+        QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
         OpenedPictureCheck::check(workstation, batch);
+        ShownRecipes::attach(workstation, batch, loaded);
         for (const LoadedPicture& result : loaded) {
             if (result.error != 0)
                 continue;

@@ -31,14 +31,16 @@ Sheet samplePictureSheet()
     return sheet;
 }
 
-Sheet boardPrintSheet(const QList<BoardPrintCell>& cells)
+Sheet boardPrintSheet(const QList<BoardPrintCell>& cells, const QHash<QString, ViewRecipe>& recipes)
 {
     Sheet sheet = samplePictureSheet();
 
     QStringList files;
     for (const BoardPrintCell& cell : cells)
         files << cell.file;
-    const QList<LoadedPicture> pictures = loadBoardPictures(files);
+    QList<LoadedPicture> pictures = loadBoardPictures(files);
+    for (int m = 0; m < pictures.size(); ++m)
+        pictures[m].picture.setRecipe(recipes.value(files[m]));
     for (int m = 0; m < cells.size(); ++m) {
         const BoardPrintCell& cell = cells[m];
         if (pictures[m].error == 0)

@@ -3,6 +3,8 @@
 #include "platform/sheet/Sheet.h"
 #include "viewer/BoardPrintGrid.h"
 
+#include <QHash>
+
 namespace ortivue {
 
 // The empty print sheet the board and the capture window fill: landscape, the heading
@@ -11,7 +13,8 @@ Sheet samplePictureSheet();
 
 // The board's print: the heading "Sample Picture" over the pictures read from their
 // files (so unsaved effects are not printed) in the cells the print grid gives, each with
-// its name in the cell below. A file that does not load leaves its cell empty.
-Sheet boardPrintSheet(const QList<BoardPrintCell>& cells);
+// its name in the cell below. A file that does not load leaves its cell empty. Each picture
+// is printed through its recipe in `recipes` (by file), as the board shows it.
+Sheet boardPrintSheet(const QList<BoardPrintCell>& cells, const QHash<QString, ViewRecipe>& recipes = {});
 
 } // namespace ortivue

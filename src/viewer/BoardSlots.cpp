@@ -1,6 +1,7 @@
 #include "viewer/BoardSlots.h"
 
 #include "history/OpenedPictureCheck.h"
+#include "history/ShownRecipes.h"
 #include "history/PictureHistory.h"
 #include "sharedslots/SharedSelection.h"
 #include "platform/ask/Asker.h"
@@ -193,8 +194,9 @@ QList<int> BoardSlots::place(const QList<Placement>& placements)
     QStringList paths;
     for (const Placement& placement : placements)
         paths.append(titleFile(placement.name));
-    const QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
+    QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
     OpenedPictureCheck::check(workstation_, paths);
+    ShownRecipes::attach(workstation_, paths, loaded);
     QList<int> filled;
     for (int i = 0; i < placements.size(); ++i) {
         if (loaded[i].error != 0)
@@ -210,8 +212,9 @@ QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
     QStringList paths;
     for (const QString& name : names)
         paths.append(titleFile(name));
-    const QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
+    QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
     OpenedPictureCheck::check(workstation_, paths);
+    ShownRecipes::attach(workstation_, paths, loaded);
     QList<int> filled;
     int slot = kFirst;
     for (int i = 0; i < names.size(); ++i) {

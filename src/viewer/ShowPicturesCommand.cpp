@@ -1,6 +1,7 @@
 #include "viewer/ShowPicturesCommand.h"
 
 #include "history/OpenedPictureCheck.h"
+#include "history/ShownRecipes.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureBatchLoad.h"
@@ -63,8 +64,9 @@ int handPicturesToViewer(frmPicShow& viewer, Workstation& workstation, const QSt
         const QRectF box = slideshow ? layout.singleRect(picture) : layout.boxRect(count, index, picture);
         return (twipsRect(box.toRect()).size() * ratio).expandedTo(QSize(1, 1));
     };
-    const QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
+    QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
     OpenedPictureCheck::check(workstation, batch);
+    ShownRecipes::attach(workstation, batch, loaded);
 
     QStringList failures;
     for (int index = 0; index < count; ++index) {

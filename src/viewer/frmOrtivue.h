@@ -120,6 +120,8 @@ public:
     void showSelectedHistory();
     // The earlier studies of the first selected picture's patient, or of a typed chart number.
     void showPriorStudies();
+    // The panel "조정" on the selected pictures.
+    void adjustSelected();
     // Empties every slot and closes the bookmark window.
     void emptyBoard();
     // A title's pictures from the title folder replace what the slots hold; names left when

@@ -40,6 +40,9 @@ void frmOrtivue::buildEventMenu()
     history->setObjectName(QStringLiteral("MenuHistory"));
     history->setEnabled(bool(links_.showPictureHistory));
     connect(history, &QAction::triggered, this, &frmOrtivue::showSelectedHistory);
+    QAction* adjust = EventMenu_->addAction(QStringLiteral("조정"));
+    adjust->setObjectName(QStringLiteral("MenuAdjust"));
+    connect(adjust, &QAction::triggered, this, &frmOrtivue::adjustSelected);
     QAction* prior = EventMenu_->addAction(QStringLiteral("이전 검사 불러오기"));
     prior->setObjectName(QStringLiteral("MenuPriorStudies"));
     prior->setEnabled(bool(links_.showPriorStudies));

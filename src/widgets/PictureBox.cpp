@@ -182,6 +182,8 @@ ViewMapping PictureBox::viewMapping() const
 {
     if (!picture_.holdsPicture() || size().isEmpty())
         return {};
+    if (showsRecipe())
+        return wholePictureView(picture_.shownSize(), size(), fitMode_);
     ViewMapping mapping = zoomPart_ ? ViewMapping{*zoomPart_, QRectF(rect())}
                                     : wholePictureView(picture_.size(), size(), fitMode_);
     if (sourceRect_)
@@ -289,7 +291,13 @@ PictureBox::ViewKey PictureBox::currentKey() const
     key.fit = fitMode_;
     key.emptyText = picture_.holdsPicture() ? QString() : emptyText_;
     key.background = background_.rgba();
+    key.recipe = picture_.recipe();
     return key;
+}
+
+bool PictureBox::showsRecipe() const
+{
+    return !picture_.recipe().isIdentity() && !zoomPart_ && !sourceRect_ && !destinationRect_;
 }
 
 void PictureBox::ensureView()
@@ -344,7 +352,15 @@ QPixmap PictureBox::buildView(QSize& sharpen) const
     QPainter painter(&canvas);
 
     const ViewMapping mapping = viewMapping();
-    if (picture_.holdsPicture() && mapping.isValid()) {
+    if (picture_.holdsPicture() && mapping.isValid() && showsRecipe()) {
+        const QRectF target = mapping.destination;
+        const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
+        QImage shown = shownViews_.build(picture_, targetDevice, sharpen);
+        shown.setDevicePixelRatio(ratio);
+        if (destinationClip_)
+            painter.setClipRect(*destinationClip_);
+        painter.drawImage(target.topLeft(), shown);
+    } else if (picture_.holdsPicture() && mapping.isValid()) {
         // Scale only the part that is shown, straight to device pixels: painting then copies.
         const QRect part = mapping.source.toAlignedRect().intersected(QRect(QPoint(), picture_.size()));
         if (!part.isEmpty()) {

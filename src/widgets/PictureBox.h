@@ -2,6 +2,7 @@
 
 #include "platform/picture/Picture.h"
 #include "platform/picture/PictureDrawing.h"
+#include "platform/picture/ShownView.h"
 #include "widgets/PictureView.h"
 
 #include <QPixmap>
@@ -131,10 +132,14 @@ private:
         FitMode fit = FitMode::Stretch;
         QString emptyText;
         QRgb background = 0;
+        ViewRecipe recipe;
         bool operator==(const ViewKey&) const = default;
     };
 
     ViewKey currentKey() const;
+    // The picture is shown whole through its recipe (zoom, lens and source rectangles show
+    // the filed pixels as they are).
+    bool showsRecipe() const;
     QSize deviceSize() const;
     void ensureView();
     // `sharpen` comes back valid when a smaller view stood in for the pixels of that size.
@@ -159,6 +164,7 @@ private:
     bool autoRepaint_ = true;
     QPixmap view_;
     ViewKey viewKey_;
+    mutable ShownViewBuilder shownViews_;
     mutable QImage scratch_; // 32-bit pixels of a picture held in another layout, reused between builds
     int viewBuilds_ = 0;
     bool sharpening_ = false;

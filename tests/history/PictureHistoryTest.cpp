@@ -415,7 +415,8 @@ private Q_SLOTS:
               QStringLiteral("grant select, insert, update, delete on capture, dicom_instance, picture_content, "
                              "picture_version, picture_recycled, picture_tooth, picture_measure, "
                              "picture_calibration to %1"),
-              QStringLiteral("grant select, insert on picture_audit to %1")})
+              QStringLiteral("grant select, insert, update, delete on picture_original, recipe_preset to %1"),
+              QStringLiteral("grant select, insert on picture_audit, picture_recipe to %1")})
             QVERIFY2(owner.exec(statement.arg(role)), qPrintable(owner.lastError()));
         const QString asRole = QString(filed.clinic.registerLocation()).replace(QStringLiteral("://postgres@"),
                                                                                 QStringLiteral("://") + role + u'@');

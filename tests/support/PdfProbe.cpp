@@ -1,8 +1,10 @@
 #include "support/PdfProbe.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace ortivue::test {
 
@@ -59,6 +61,20 @@ QString PdfProbe::firstImageSize(const QString& pdf)
     // page num type width height ...
     const QStringList fields = rows.first().simplified().split(QLatin1Char(' '));
     return fields.size() > 4 ? fields.at(3) + QLatin1Char('x') + fields.at(4) : QString();
+}
+
+QImage PdfProbe::firstImage(const QString& pdf)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    bool ok = false;
+    run(QStringLiteral("pdfimages"),
+        {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+         pdf, QDir(folder.path()).filePath(QStringLiteral("image"))},
+        &ok);
+    const QStringList written = QDir(folder.path()).entryList({QStringLiteral("image-*.png")}, QDir::Files, QDir::Name);
+    return ok && !written.isEmpty() ? QImage(QDir(folder.path()).filePath(written.first())) : QImage();
 }
 
 } // namespace ortivue::test

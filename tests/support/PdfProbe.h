@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 namespace ortivue::test {
@@ -12,6 +13,8 @@ struct PdfProbe {
     static int pageCount(const QString& pdf);
     // Pixel size of the first embedded image, "WxH".
     static QString firstImageSize(const QString& pdf);
+    // The first embedded image's pixels as pdfimages extracts them; null when it cannot.
+    static QImage firstImage(const QString& pdf);
 };
 
 } // namespace ortivue::test

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(menu,
                  (QStringList{"MenuUD 상하 뒤집기", "MenuLR 좌우 뒤집기", "MenuBW 흑백으로", "MenuNT 네거티브",
                               "MenuSP 선명하게", "MenuES 엠보싱", "-", "MenuRP 원래대로....", "-", "MenuWT 저장",
-                              "MenuHistory 그림 이력", "MenuPriorStudies 이전 검사 불러오기"}));
+                              "MenuHistory 그림 이력", "MenuAdjust 조정", "MenuPriorStudies 이전 검사 불러오기"}));
     }
 
     void historyEntryOpensTheSelectedPicturesHistory()

@@ -78,6 +78,20 @@ const QStringList registerV6 = {
                    "source varchar(16) not null)"),
 };
 
+// How each filed picture is shown (its adjustment recipe, one row per version, the newest
+// in force), the clinic's named adjustments, and the originals kept beside filed pictures
+// that came with more depth than a JPEG holds (a DICOM X-ray's own file, stored by hash in
+// the originals folder).
+const QStringList registerV7 = {
+    QStringLiteral("create table if not exists picture_recipe (file varchar(250) not null, version integer not null, "
+                   "recipe varchar(400) not null, saved_utc varchar(24) not null, host varchar(64), "
+                   "os_user varchar(64), primary key (file, version))"),
+    QStringLiteral("create table if not exists picture_original (file varchar(250) not null primary key, "
+                   "sha256 varchar(64) not null, kind varchar(16) not null, kept_utc varchar(24) not null)"),
+    QStringLiteral("create table if not exists recipe_preset (name varchar(40) not null primary key, "
+                   "recipe varchar(400) not null)"),
+};
+
 QString personTable()
 {
     QString columns = QStringLiteral(
@@ -108,7 +122,7 @@ QList<QStringList> history(DbTables tables)
     case DbTables::Setup:
         return {setupV1};
     case DbTables::Register:
-        return {registerV1, registerV2, registerV3, registerV4, registerV5, registerV6};
+        return {registerV1, registerV2, registerV3, registerV4, registerV5, registerV6, registerV7};
     case DbTables::Patients:
         // Version 2: the patient search looks names up by equality and by prefix.
         return {{personTable(), QStringLiteral("create index if not exists \"code\" on person (code)")},

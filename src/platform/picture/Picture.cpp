@@ -1,5 +1,7 @@
 #include "platform/picture/Picture.h"
 
+#include "platform/picture/ViewRecipeApply.h"
+
 #include "platform/picture/JpegCodec.h"
 
 #include <QFile>
@@ -163,6 +165,84 @@ Picture Picture::fromJpegFile(const QString& path, QSize size, bool grey, QImage
     shared.bitsPerPixel = grey ? 8 : 24;
     shared.view = std::move(preview);
     return picture;
+}
+
+// The recipe and deep original beside the pixels; shared by copies, replaced (never changed)
+// when a copy gets another recipe, so the cached rendering is the only mutable part.
+struct Picture::Shown {
+    ViewRecipe recipe;
+    QImage deep;
+    QString deepSha;
+    qint64 deepKey = 0; // the pixels the deep samples belong to; drawing or effects end that
+    mutable QMutex mutex;
+    mutable QImage full;
+    mutable qint64 fullKey = 0;
+};
+
+const ViewRecipe& Picture::recipe() const
+{
+    static const ViewRecipe identity;
+    return shown_ ? shown_->recipe : identity;
+}
+
+void Picture::setRecipe(const ViewRecipe& recipe)
+{
+    if (recipe == this->recipe())
+        return;
+    auto shown = std::make_shared<Shown>();
+    shown->recipe = recipe;
+    if (shown_) {
+        shown->deep = shown_->deep;
+        shown->deepSha = shown_->deepSha;
+        shown->deepKey = shown_->deepKey;
+    }
+    shown_ = (recipe.isIdentity() && shown->deep.isNull()) ? nullptr : std::move(shown);
+}
+
+QImage Picture::deepOriginal() const
+{
+    return shown_ ? shown_->deep : QImage();
+}
+
+bool Picture::usesDeepOriginal() const
+{
+    // Only while the pixels are the ones the samples were decoded with: a drawing or an effect
+    // is shown from the pixels that carry it.
+    return shown_ && !shown_->deep.isNull() && shown_->deepKey == contentKey() && shown_->deep.size() == size();
+}
+
+QString Picture::deepOriginalSha256() const
+{
+    return usesDeepOriginal() ? shown_->deepSha : QString();
+}
+
+void Picture::setDeepOriginal(QImage grey16, QString keptSha256)
+{
+    auto shown = std::make_shared<Shown>();
+    shown->recipe = recipe();
+    shown->deep = std::move(grey16);
+    shown->deepSha = std::move(keptSha256);
+    shown->deepKey = contentKey();
+    shown_ = std::move(shown);
+}
+
+QImage Picture::shownFullPixels() const
+{
+    if (!shown_ || !holdsPicture() || (shown_->recipe.isIdentity()))
+        return image();
+    const Shown& shown = *shown_;
+    const qint64 key = contentKey();
+    {
+        QMutexLocker lock(&shown.mutex);
+        if (shown.fullKey == key && !shown.full.isNull())
+            return shown.full;
+    }
+    QImage rendered = usesDeepOriginal() && shown.recipe.hasWindow() ? applyRecipeToGrey16(shown.deep, shown.recipe)
+                                                                     : applyRecipe(image(), shown.recipe);
+    QMutexLocker lock(&shown.mutex);
+    shown.full = rendered;
+    shown.fullKey = key;
+    return rendered;
 }
 
 bool Picture::holdsPicture() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/picture/ViewRecipe.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -65,13 +67,37 @@ public:
     // (drawing and effects turn it into pixels); empty otherwise.
     QByteArray fileBytes() const;
 
-    void clear() { shared_.reset(); }
+    void clear()
+    {
+        shared_.reset();
+        shown_.reset();
+    }
+
+    // How the picture is to be shown: its filed recipe, carried with every copy. It never
+    // changes image(), fullPixels() or anything written from them; holders and prints apply
+    // it through shownFullPixels() and the view functions of ViewRecipeApply.
+    const ViewRecipe& recipe() const;
+    void setRecipe(const ViewRecipe& recipe);
+    QSize shownSize() const { return recipe().shownSize(size()); }
+    // The full pixels through the recipe (prints and PDFs are made from the full pixels);
+    // kept while the picture and its recipe stay the same.
+    QImage shownFullPixels() const;
+    // The 16-bit grey samples the picture was made from (an X-ray opened from DICOM), or null:
+    // a window of the recipe is then taken on them rather than on the 8-bit pixels.
+    QImage deepOriginal() const;
+    // `keptSha256` names the original file the samples came from where it is kept beside the
+    // pictures (filing links the filed picture to it).
+    void setDeepOriginal(QImage grey16, QString keptSha256 = {});
+    QString deepOriginalSha256() const;
+    bool usesDeepOriginal() const;
 
 private:
     struct Shared;
+    struct Shown;
     void detach();
 
     std::shared_ptr<Shared> shared_;
+    std::shared_ptr<Shown> shown_;
 };
 
 } // namespace ortivue

@@ -160,7 +160,7 @@ void paintSheetPage(QPainter& painter, const Sheet& sheet, const SheetLayout& la
                 painter.drawRect(rect);
             }
             if (cell.picture.holdsPicture())
-                paintPicture(painter, cell.picture.image(), rect, pixelsPerPoint, cache);
+                paintPicture(painter, cell.picture.shownFullPixels(), rect, pixelsPerPoint, cache);
         }
     }
     // Texts last, so a text that runs on into the next cell is not painted over.

@@ -1,0 +1,91 @@
+#include "history/ShownRecipes.h"
+
+#include "history/PictureHistory.h"
+#include "history/PictureOriginals.h"
+#include "history/PictureRecipes.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbEngine.h"
+#include "platform/dicom/DicomGreySamples.h"
+#include "platform/picture/PictureBatchLoad.h"
+#include "workstation/Workstation.h"
+
+namespace ortivue {
+
+namespace ShownRecipes {
+
+QHash<QString, ViewRecipe> recipesFor(Workstation& workstation, const QStringList& paths, QStringList* notices)
+{
+    QHash<QString, ViewRecipe> recipes;
+    QStringList named;
+    for (const QString& path : paths)
+        if (!path.isEmpty())
+            named << path;
+    if (named.isEmpty())
+        return recipes;
+    const PictureHistory history = PictureHistory::of(workstation);
+    QString problem;
+    const QHash<QString, StoredRecipe> stored = PictureRecipes(history).loadMany(named, problem);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        recipes.insert(it.key(), it->recipe);
+        if (notices && it->damaged())
+            notices->append(it->notice());
+    }
+    return recipes;
+}
+
+QHash<QString, QString> originalsFor(Workstation& workstation, const QStringList& paths)
+{
+    const PictureHistory history = PictureHistory::of(workstation);
+    QHash<QString, QString> byPath;
+    if (history.registerLocation().isEmpty())
+        return byPath;
+    QHash<QString, QString> pathOfName;
+    for (const QString& path : paths)
+        if (!path.isEmpty())
+            pathOfName.insert(history.registerName(path), path);
+    if (pathOfName.isEmpty())
+        return byPath;
+    DbError error;
+    auto connection = history.engine().open(history.registerLocation(), DbAccess::ReadOnly, DbTables::Register, error);
+    if (!connection)
+        return byPath;
+    const QHash<QString, QString> kept = PictureOriginals::recorded(*connection, pathOfName.keys(), error);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        byPath.insert(pathOfName.value(it.key()), it.value());
+    return byPath;
+}
+
+void giveDeepOriginal(Workstation& workstation, Picture& picture, const QString& sha256)
+{
+    const QString kept = PictureOriginals::keptPath(workstation.Setup(40), sha256);
+    QImage grey16;
+    QString error;
+    if (readDicomGreySamples(kept, workstation.pictureMemoryLimit(), grey16, error) && grey16.size() == picture.size())
+        picture.setDeepOriginal(grey16, sha256);
+}
+
+template <typename Get> void attachTo(Workstation& workstation, const QStringList& paths, qsizetype count, Get picture)
+{
+    const QHash<QString, ViewRecipe> recipes = recipesFor(workstation, paths);
+    const QHash<QString, QString> originals = originalsFor(workstation, paths);
+    for (qsizetype i = 0; i < count && i < paths.size(); ++i) {
+        if (const auto found = recipes.constFind(paths[i]); found != recipes.cend())
+            picture(i).setRecipe(*found);
+        if (const auto found = originals.constFind(paths[i]); found != originals.cend())
+            giveDeepOriginal(workstation, picture(i), *found);
+    }
+}
+
+void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded)
+{
+    attachTo(workstation, paths, loaded.size(), [&loaded](qsizetype i) -> Picture& { return loaded[i].picture; });
+}
+
+void attach(Workstation& workstation, const QStringList& paths, QList<Picture>& pictures)
+{
+    attachTo(workstation, paths, pictures.size(), [&pictures](qsizetype i) -> Picture& { return pictures[i]; });
+}
+
+} // namespace ShownRecipes
+
+} // namespace ortivue

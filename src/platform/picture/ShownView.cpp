@@ -1,0 +1,98 @@
+#include "platform/picture/ShownView.h"
+
+#include "platform/picture/ViewRecipeApply.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ortivue {
+
+namespace {
+
+QImage as32Bit(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+        format == QImage::Format_ARGB32_Premultiplied)
+        return image;
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels held for showing `part` of the picture at `needed`, and `part` in their own
+// coordinates; `sharp` false when a smaller view stands in.
+QImage heldPixels(const Picture& picture, QRect& part, QSize needed, bool& sharp)
+{
+    QImage pixels = picture.readyViewImage(needed, sharp);
+    if (pixels.isNull()) {
+        pixels = picture.viewImage(needed);
+        sharp = true;
+    }
+    const QSize full = picture.size();
+    if (!pixels.isNull() && pixels.size() != full) {
+        const double sx = double(pixels.width()) / full.width();
+        const double sy = double(pixels.height()) / full.height();
+        part = QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy)
+                   .toAlignedRect()
+                   .intersected(pixels.rect());
+    }
+    return pixels;
+}
+
+ViewRecipe toneSteps(const ViewRecipe& recipe)
+{
+    ViewRecipe tone = recipe;
+    tone.rotation = 0;
+    tone.flipHorizontal = tone.flipVertical = false;
+    tone.crop = QRect();
+    return tone;
+}
+
+} // namespace
+
+QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& sharpen)
+{
+    sharpen = QSize();
+    if (!picture.holdsPicture() || target.isEmpty())
+        return {};
+    const ViewRecipe& recipe = picture.recipe();
+    QSize oriented = target;
+    if (recipe.rotation == 90 || recipe.rotation == 270)
+        oriented.transpose();
+    const QSize full = picture.size();
+    const QRect crop = recipe.crop.isEmpty() || !cropFits(recipe, full) ? QRect(QPoint(), full) : recipe.crop;
+
+    QImage source;
+    QRect part = crop;
+    if (picture.usesDeepOriginal() && recipe.hasWindow()) {
+        // An X-ray windowed on its full depth: the window changes the samples before scaling.
+        source = applyRecipeToGrey16(picture.deepOriginal(), toneSteps(recipe));
+    } else {
+        const QSize needed(int(std::ceil(double(full.width()) * oriented.width() / crop.width())),
+                           int(std::ceil(double(full.height()) * oriented.height() / crop.height())));
+        bool sharp = true;
+        source = heldPixels(picture, part, needed, sharp);
+        if (!sharp)
+            sharpen = needed;
+    }
+    if (source.isNull() || part.isEmpty())
+        return {};
+
+    const Key key{source.cacheKey(), part, target, recipe.rotation, recipe.flipHorizontal, recipe.flipVertical};
+    if (!(key == key_) || geometry_.isNull()) {
+        ViewRecipe turns;
+        turns.rotation = recipe.rotation;
+        turns.flipHorizontal = recipe.flipHorizontal;
+        turns.flipVertical = recipe.flipVertical;
+        const QImage scaled =
+            as32Bit(source.copy(part)).scaled(oriented, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        geometry_ = applyRecipeGeometry(scaled, turns);
+        key_ = key;
+        ++geometryBuilds_;
+    }
+    if (picture.usesDeepOriginal() && recipe.hasWindow())
+        return geometry_; // the tone steps went with the window
+    const ViewRecipe tone = toneSteps(recipe);
+    return applyRecipe(geometry_, tone);
+}
+
+} // namespace ortivue

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+namespace ortivue {
+
+// What a holder shows of a picture that carries a recipe, at `target` device pixels (the
+// shown orientation). The pixels under the crop are scaled, flipped and turned once and kept;
+// a change of the tone steps alone (a slider being dragged) then costs one table pass over
+// the shown pixels.
+class ShownViewBuilder {
+public:
+    // `sharpen` comes back valid when a smaller view stood in for pixels of that size.
+    QImage build(const Picture& picture, QSize target, QSize& sharpen);
+
+    // How often the geometry was built (the cache's effect is observable through it).
+    int geometryBuilds() const { return geometryBuilds_; }
+
+private:
+    struct Key {
+        qint64 pixels = 0;
+        QRect part;
+        QSize target;
+        int rotation = 0;
+        bool flipHorizontal = false;
+        bool flipVertical = false;
+        bool operator==(const Key&) const = default;
+    };
+    Key key_;
+    QImage geometry_; // 32-bit, scaled, flipped and turned: the recipe's tone steps still to come
+    int geometryBuilds_ = 0;
+};
+
+} // namespace ortivue
