@@ -97,14 +97,9 @@ frmCaptureOnly::frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& 
         if (result.error == 0 && index < slotLoadSlots_.size())
             setPicture(slotLoadSlots_[index], result.picture);
     });
-    connect(slotLoad_, &PictureBatchLoad::finished, this, [this] {
-        unsetCursor();
-        // With the visit shown, its pictures are made ready for the large view meanwhile.
-        QList<Picture> loaded;
-        for (const int slot : std::as_const(slotLoadSlots_))
-            loaded << holders_[slot]->picture();
-        slotLoad_->prepareViewsInBackground(loaded, holders_[0]->size() * devicePixelRatioF());
-    });
+    // The large view decodes a slot's full picture when it shows it, in the background, and
+    // shows the preview meanwhile: a visit's other pictures are neither read nor decoded.
+    connect(slotLoad_, &PictureBatchLoad::finished, this, [this] { unsetCursor(); });
 
     // Loading.
     workstation_.globals.CaptureWin_On = kTrue;
