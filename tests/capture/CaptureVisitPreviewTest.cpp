@@ -64,8 +64,8 @@ class CaptureVisitPreviewTest : public QObject {
     {
         int told = 0;
         for (const Question& question : station.asker.questions())
-            told += question.text.startsWith(QStringLiteral("미리보기 그림을 저장할 수 없습니다"))
-                    && question.text.contains(QDir::toNativeSeparators(previewFolderOf(station.folder.file("x"))));
+            told += question.text.startsWith(QStringLiteral("미리보기 그림을 저장할 수 없습니다")) &&
+                    question.text.contains(QDir::toNativeSeparators(previewFolderOf(station.folder.file("x"))));
         return told;
     }
 
