@@ -61,4 +61,15 @@ QString PdfProbe::firstImageSize(const QString& pdf)
     return fields.size() > 4 ? fields.at(3) + QLatin1Char('x') + fields.at(4) : QString();
 }
 
+QImage PdfProbe::firstImage(const QString& pdf, const QString& folder)
+{
+    const QString prefix = folder + QStringLiteral("/pdf-image");
+    bool ok = false;
+    run(QStringLiteral("pdfimages"),
+        {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+         pdf, prefix},
+        &ok);
+    return ok ? QImage(prefix + QStringLiteral("-000.png")) : QImage();
+}
+
 } // namespace ortivue::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 namespace ortivue::test {
@@ -12,6 +13,8 @@ struct PdfProbe {
     static int pageCount(const QString& pdf);
     // Pixel size of the first embedded image, "WxH".
     static QString firstImageSize(const QString& pdf);
+    // The first embedded image's pixels, extracted into `folder`; null when that fails.
+    static QImage firstImage(const QString& pdf, const QString& folder);
 };
 
 } // namespace ortivue::test
