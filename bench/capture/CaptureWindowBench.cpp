@@ -168,8 +168,8 @@ void BM_SlotClickToLargeView(benchmark::State& state)
 }
 
 // The same click right after a visit of twenty files was called back: from the moment the
-// slots have their pictures the user may click, while the window still makes them ready
-// for the large view in the background, so the click's wait for that work is timed too.
+// slots have their pictures the user may click, and the click's wait for whatever the
+// window still does in the background is timed too.
 // Each click is on a picture not shown large before; the visit is called back again after
 // twenty clicks, once the background work of the last one has ended (untimed).
 void BM_SlotClickAfterVisitLoaded(benchmark::State& state)

@@ -19,6 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace ortivue;
 
@@ -58,14 +61,15 @@ struct Clinic {
                 return;
             file.close();
             FileContent content{sha256Of(bytes), bytes.size(), QFileInfo(file.fileName()).lastModified().toUTC()};
-            if (!connection->exec(QStringLiteral("insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, "
-                                                 "tn3, tt1, tt2, tt3) values (?, ?, ?, ?, ?, ' ', 0, 0, 9, ' ', ' ', ' ')"),
-                                  {kYmd + u'^' + chartNo + u'^' + QString::number(number), chartNo, kYmd, number,
-                                   kYmd + QString::number(number)},
-                                  error)
-                || !connection->exec(QStringLiteral("insert into picture_content (file, sha256, size, written_utc) "
-                                                    "values (?, ?, ?, ?)"),
-                                     {name, content.sha256, content.size, utcText(content.written)}, error))
+            if (!connection->exec(
+                    QStringLiteral("insert into capture (\"key\", code, ymd, picno, picnm, picmm, tn1, tn2, "
+                                   "tn3, tt1, tt2, tt3) values (?, ?, ?, ?, ?, ' ', 0, 0, 9, ' ', ' ', ' ')"),
+                    {kYmd + u'^' + chartNo + u'^' + QString::number(number), chartNo, kYmd, number,
+                     kYmd + QString::number(number)},
+                    error) ||
+                !connection->exec(QStringLiteral("insert into picture_content (file, sha256, size, written_utc) "
+                                                 "values (?, ?, ?, ?)"),
+                                  {name, content.sha256, content.size, utcText(content.written)}, error))
                 return;
         }
         ready = connection->commit(error);
@@ -107,13 +111,35 @@ void BM_VerifyFull(benchmark::State& state)
 // The yardstick of the full check: sha256sum over the same files, one process per core.
 void BM_Sha256sumSameFiles(benchmark::State& state)
 {
-    const QString command = QStringLiteral("cd '%1' && find . -maxdepth 1 -type f -print0 | xargs -0 -n 2000 -P %2 sha256sum > /dev/null")
-                                .arg(clinic().pictures)
-                                .arg(QThread::idealThreadCount());
+    const QString command =
+        QStringLiteral("cd '%1' && find . -maxdepth 1 -type f -print0 | xargs -0 -n 2000 -P %2 sha256sum > /dev/null")
+            .arg(clinic().pictures)
+            .arg(QThread::idealThreadCount());
     for (auto _ : state)
         if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) != 0)
             state.SkipWithError("sha256sum failed");
 }
+
+std::map<std::string, double>& meanSeconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+// Keeps each benchmark's time, to print the full check against sha256sum after the runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            meanSeconds()[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
 
 BENCHMARK(BM_VerifyQuick)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VerifyFull)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -126,7 +152,12 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     clinic();
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const auto full = meanSeconds().find("BM_VerifyFull");
+    const auto yardstick = meanSeconds().find("BM_Sha256sumSameFiles");
+    if (full != meanSeconds().end() && yardstick != meanSeconds().end() && yardstick->second > 0)
+        std::printf("--verify --full / sha256sum on the same files: %.2fx\n", full->second / yardstick->second);
     return 0;
 }

@@ -195,9 +195,11 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
         if (entry.filing.filed) {
             slots_.labelSlot(entry.filing.slot, entry.filing.pictureName);
             // Lists show the new picture from its preview, made from the pixels still in memory.
-            makePreviewOfWrittenPicture(
-                pictureFilePath(places_.pictureFolder, chartNo + u'.' + entry.filing.pictureName), entry.picture,
-                entry.after.sha256.toLatin1());
+            // A file left as it was keeps the preview it has, or gets one when next listed.
+            if (!entry.untouched)
+                makePreviewOfWrittenPicture(
+                    pictureFilePath(places_.pictureFolder, chartNo + u'.' + entry.filing.pictureName), entry.picture,
+                    entry.after.sha256.toLatin1());
         }
         outcome.slotResults.append(entry.filing);
     }
@@ -237,7 +239,7 @@ void PictureFiler::prepareFile(PreparedSlot& entry, const Picture& picture)
             const FileContent present = contentWhenFileHolds(path, loaded, entry.recorded);
             if (present.exists()) {
                 entry.before = entry.after = present;
-                entry.ready = true;
+                entry.ready = entry.untouched = true;
                 return;
             }
         }

@@ -34,6 +34,7 @@ struct PictureFiler::PreparedSlot {
     SlotRows rows;
     bool kept = false;       // keeps its name and number; its file was replaced in place
     bool ready = false;      // its file is written and its rows are still to be recorded
+    bool untouched = false;  // a kept picture whose file already held its bytes: nothing written
     QByteArray temporaryFile; // a new picture's file until it gets its name
     QByteArray claimedPath;   // the name it got in the transaction under way
     QString keptPath;         // a kept picture's file

@@ -6,6 +6,7 @@
 #include "capture/ImportFolderWatch.h"
 #include "capture/RubberShapeOverlay.h"
 #include "sharedslots/UnfiledPictures.h"
+#include "platform/ask/Asker.h"
 #include "platform/picture/PictureBatchLoad.h"
 #include "platform/video/VideoControl.h"
 #include "viewer/BookmarksAside.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,13 +99,18 @@ frmCaptureOnly::frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& 
         if (result.error == 0 && index < slotLoadSlots_.size())
             setPicture(slotLoadSlots_[index], withSlotRecipe(index, result.picture));
     });
-    connect(slotLoad_, &PictureBatchLoad::finished, this, [this] {
-        unsetCursor();
-        // With the visit shown, its pictures are made ready for the large view meanwhile.
-        QList<Picture> loaded;
-        for (const int slot : std::as_const(slotLoadSlots_))
-            loaded << holders_[slot]->picture();
-        slotLoad_->prepareViewsInBackground(loaded, holders_[0]->size() * devicePixelRatioF());
+    // The large view decodes a slot's full picture when it shows it, in the background, and
+    // shows the preview meanwhile: a visit's other pictures are neither read nor decoded.
+    connect(slotLoad_, &PictureBatchLoad::finished, this, [this] { unsetCursor(); });
+    // Lists keep working without stored previews, only slower; the user hears of it once.
+    connect(slotLoad_, &PictureBatchLoad::previewsUnavailable, this, [this](const QString& folder) {
+        if (workstation_.previewFoldersToldUnwritable.contains(folder))
+            return;
+        workstation_.previewFoldersToldUnwritable.insert(folder);
+        workstation_.asker().tell(QStringLiteral("미리보기 그림을 저장할 수 없습니다:\n%1\n"
+                                                 "그림 목록은 그대로 보이지만 원본 그림을 읽어 보이므로 느릴 수 있습니다.")
+                                      .arg(QDir::toNativeSeparators(folder)),
+                                  QStringLiteral("미리보기"), AskIcon::Information);
     });
 
     // Loading.

@@ -36,14 +36,19 @@ const EVP_MD* sha256Digest()
 
 FileContent contentOfFile(const QString& path)
 {
+    return contentOfFileIn(AT_FDCWD, path);
+}
+
+FileContent contentOfFileIn(int directory, const QString& name)
+{
     FileContent content;
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int handle = ::openat(directory, QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
     if (handle < 0)
         return content;
     struct stat status {};
     static thread_local DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    bool ok = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && context
-              && EVP_DigestInit_ex(context.get(), sha256Digest(), nullptr) == 1;
+    bool ok = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && context &&
+              EVP_DigestInit_ex(context.get(), sha256Digest(), nullptr) == 1;
     static thread_local QByteArray block(1 << 20, Qt::Uninitialized);
     // The bytes the file held when it was looked at: reading stops at that size, which
     // spares a read that only finds the end.
@@ -66,8 +71,8 @@ FileContent contentOfFile(const QString& path)
         return content;
     content.sha256 = hexOf(digest, length);
     content.size = status.st_size;
-    content.written = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
-                                                     Qt::UTC);
+    content.written = QDateTime::fromMSecsSinceEpoch(
+        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
     return content;
 }
 
@@ -92,8 +97,8 @@ FileContent contentWhenFileHolds(const QString& path, const QByteArray& bytes, c
     if (!same)
         return content;
     content.size = status.st_size;
-    content.written = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
-                                                     Qt::UTC);
+    content.written = QDateTime::fromMSecsSinceEpoch(
+        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
     const bool asRecorded = recorded.exists() && recorded.size == content.size && recorded.written == content.written;
     content.sha256 = asRecorded ? recorded.sha256 : sha256Of(bytes);
     return content;

@@ -18,6 +18,9 @@ struct FileContent {
 
 // The content of `path`, read once; an empty content when the file is missing or unreadable.
 FileContent contentOfFile(const QString& path);
+// The same for the file `name` of an open `directory` (a descriptor): the folder's path is
+// not walked again for each of its files.
+FileContent contentOfFileIn(int directory, const QString& name);
 // The content of `path` when it holds exactly `bytes`, else an empty content. The file is
 // compared byte for byte and only `bytes` are hashed, which costs half of hashing both. When
 // `recorded` (what the register holds for the file) has the file's size and time of writing,

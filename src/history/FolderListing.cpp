@@ -9,9 +9,9 @@
 
 namespace ortivue {
 
-QHash<QString, ListedFile> listFolder(const QString& folder, bool sizeAndTime)
+std::vector<NamedFile> listFolderInOrder(const QString& folder, bool sizeAndTime)
 {
-    QHash<QString, ListedFile> files;
+    std::vector<NamedFile> files;
     DIR* directory = ::opendir(QFile::encodeName(folder).constData());
     if (!directory)
         return files;
@@ -30,9 +30,17 @@ QHash<QString, ListedFile> listFolder(const QString& folder, bool sizeAndTime)
                 file.writtenMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
             }
         }
-        files.insert(QFile::decodeName(entry->d_name), file);
+        files.push_back({QFile::decodeName(entry->d_name), file});
     }
     ::closedir(directory);
+    return files;
+}
+
+QHash<QString, ListedFile> listFolder(const QString& folder, bool sizeAndTime)
+{
+    QHash<QString, ListedFile> files;
+    for (NamedFile& file : listFolderInOrder(folder, sizeAndTime))
+        files.insert(std::move(file.name), file.file);
     return files;
 }
 

@@ -6,26 +6,39 @@
 #include "history/PictureVersions.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
+#include "platform/db/DbRowReader.h"
 #include "records/PictureFileName.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <QtConcurrent>
 
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ortivue {
 
 namespace {
 
-struct Recorded {
+// Everything known of one file name of the picture folder: the register row naming it, its
+// recorded content, and what the listing (and in the full check the hashing) found. One
+// entry per name keeps a hundred thousand pictures at a few look-ups each.
+struct NameEntry {
+    bool hasRow = false;
+    QString rowKey;
+    bool hasContent = false;
     QString sha256;
     qint64 size = 0;
     qint64 writtenMs = -1;
+    bool onDisk = false;
+    ListedFile listed;
+    bool hashed = false;
+    FileContent found;
 };
 
 // A file to hash, and what its hash is checked against.
@@ -41,47 +54,58 @@ struct HashJob {
 
 // A file of the picture folder hashed while the register is read.
 struct EarlyHash {
-    QString name;
+    NamedFile file;
     FileContent found;
 };
 
-bool readRegister(DbConnection& connection, QHash<QString, QString>& rowFiles, QHash<QString, Recorded>& contents,
-                  QHash<QString, qint64>& versionSizes, QHash<QString, QString>& versionsHere,
-                  QSet<QString>& seenChanged, const QString& folder, DbError& error)
+struct RegisterContent {
+    QHash<QString, NameEntry> names;
+    QHash<QString, qint64> versionSizes;
+    QHash<QString, QString> versionsHere; // versions recorded for this folder: hash -> file
+    QSet<QString> seenChanged;            // files a workstation found changed when it opened them
+};
+
+bool readRegister(DbConnection& connection, RegisterContent& read, const QString& folder, DbError& error)
 {
-    QSqlQuery query;
     // Picture rows only: a title link row (its key "chart.name" has no '^') names a picture
     // that its own picture row names too.
-    if (!connection.exec(query,
-                         QStringLiteral("select \"key\", tn3, code, picnm, picno from capture "
-                                        "where tn1 = 0 and \"key\" like '%^%'"),
-                         {}, error))
-        return false;
-    while (query.next()) {
-        const QString file = pictureFileName(query.value(1).toInt(), query.value(2).toString(),
-                                             query.value(3).toString(), query.value(4).toInt());
-        if (!file.isEmpty())
-            rowFiles.insert(file, query.value(0).toString().trimmed());
-    }
-    if (!connection.exec(query, QStringLiteral("select file, sha256, size, written_utc from picture_content"), {}, error))
-        return false;
-    while (query.next())
-        contents.insert(query.value(0).toString(), Recorded{query.value(1).toString(), query.value(2).toLongLong(),
-                                                            msOfUtcText(query.value(3).toString())});
-    if (!connection.exec(query, QStringLiteral("select folder, sha256, size, file from picture_version"), {}, error))
-        return false;
-    while (query.next()) {
-        versionSizes.insert(query.value(1).toString(), query.value(2).toLongLong());
-        if (query.value(0).toString() == folder)
-            versionsHere.insert(query.value(1).toString(), query.value(3).toString());
-    }
-    // Files a workstation found changed when it opened them.
-    if (!connection.exec(query, QStringLiteral("select distinct picture_key from picture_audit where action = ?"),
-                         {AuditAction::Mismatch}, error))
-        return false;
-    while (query.next())
-        seenChanged.insert(query.value(0).toString());
-    return true;
+    return readRows(
+               connection,
+               QStringLiteral("select \"key\", tn3, code, picnm, picno from capture "
+                              "where tn1 = 0 and \"key\" like '%^%'"),
+               {},
+               [&read](const DbRow& row) {
+                   const QString file =
+                       pictureFileName(int(row.integer(1)), row.text(2), row.text(3), int(row.integer(4)));
+                   if (file.isEmpty())
+                       return;
+                   NameEntry& entry = read.names[file];
+                   entry.hasRow = true;
+                   entry.rowKey = row.text(0).trimmed();
+               },
+               error) &&
+           readRows(
+               connection, QStringLiteral("select file, sha256, size, written_utc from picture_content"), {},
+               [&read](const DbRow& row) {
+                   NameEntry& entry = read.names[row.text(0)];
+                   entry.hasContent = true;
+                   entry.sha256 = row.text(1);
+                   entry.size = row.integer(2);
+                   entry.writtenMs = msOfUtcText(row.text(3));
+               },
+               error) &&
+           readRows(
+               connection, QStringLiteral("select folder, sha256, size, file from picture_version"), {},
+               [&](const DbRow& row) {
+                   const QString sha256 = row.text(1);
+                   read.versionSizes.insert(sha256, row.integer(2));
+                   if (row.text(0) == folder)
+                       read.versionsHere.insert(sha256, row.text(3));
+               },
+               error) &&
+           readRows(
+               connection, QStringLiteral("select distinct picture_key from picture_audit where action = ?"),
+               {AuditAction::Mismatch}, [&read](const DbRow& row) { read.seenChanged.insert(row.text(0)); }, error);
 }
 
 } // namespace
@@ -109,85 +133,120 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
         if (request.progress && (now % 64 == 0 || now == total))
             request.progress(now, total);
     };
-    QHash<QString, ListedFile> files;
-    std::vector<EarlyHash> early;
+    std::vector<EarlyHash> listed;
+    const int directory = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QFuture<void> listing = QtConcurrent::run([&] {
-        files = listFolder(folder, !request.full);
+        std::vector<NamedFile> files = listFolderInOrder(folder, !request.full);
+        listed.reserve(files.size());
+        for (NamedFile& file : files)
+            listed.push_back({std::move(file), {}});
         if (!request.full)
             return;
-        early.reserve(size_t(files.size()));
-        for (auto file = files.cbegin(); file != files.cend(); ++file)
-            early.push_back({file.key(), {}});
-        total += qint64(early.size());
-        QtConcurrent::blockingMap(early, [&folder, &progress](EarlyHash& file) {
-            file.found = contentOfFile(folder + u'/' + file.name);
+        total += qint64(listed.size());
+        QtConcurrent::blockingMap(listed, [&folder, directory, &progress](EarlyHash& file) {
+            file.found = directory >= 0 ? contentOfFileIn(directory, file.file.name)
+                                        : contentOfFile(folder + u'/' + file.file.name);
             progress();
         });
     });
-    QHash<QString, QString> rowFiles; // file name -> the key of the row naming it
-    QHash<QString, Recorded> contents;
-    QHash<QString, qint64> versionSizes;
-    QHash<QString, QString> versionsHere; // versions recorded for this folder: hash -> file
-    QSet<QString> seenChanged;
-    const bool readable =
-        readRegister(*connection, rowFiles, contents, versionSizes, versionsHere, seenChanged, folder, error);
+    RegisterContent read;
+    const bool readable = readRegister(*connection, read, folder, error);
     listing.waitForFinished();
+    if (directory >= 0)
+        ::close(directory);
     if (!readable) {
         report.error = QStringLiteral("the register cannot be read: %1").arg(error.text);
         return report;
     }
-    // What the hashing found stands for the listing's look at each file.
-    QHash<QString, FileContent> hashed;
-    hashed.reserve(qsizetype(early.size()));
-    for (EarlyHash& file : early) {
-        ListedFile& listed = files[file.name];
-        listed.size = file.found.exists() ? file.found.size : -1;
-        hashed.insert(file.name, std::move(file.found));
+    QHash<QString, NameEntry>& names = read.names;
+    names.reserve(names.size() + qsizetype(listed.size()) / 8);
+    for (EarlyHash& file : listed) {
+        NameEntry& entry = names[file.file.name];
+        entry.onDisk = true;
+        entry.listed = file.file.file;
+        if (request.full) {
+            // What the hashing found stands for the listing's look at the file.
+            entry.hashed = true;
+            entry.listed.size = file.found.exists() ? file.found.size : -1;
+            entry.found = std::move(file.found);
+        }
     }
+    listed = {};
     const QString versions = PictureVersions::versionsFolder(folder);
     const QHash<QString, ListedFile> versionFiles = listFolder(versions, true);
 
     QStringList& findings = report.findings;
+    QList<HashJob> toRecord;
+    // What a file's bytes say about it, whether hashed with the listing or afterwards.
+    const auto settle = [&findings, &toRecord](HashJob::Kind kind, const QString& name, const FileContent& found,
+                                               const QString& expected, bool timeDiffers) {
+        switch (kind) {
+        case HashJob::Kind::Picture:
+            if (found.sha256 != expected)
+                findings << QStringLiteral("hash mismatch: %1").arg(name);
+            else if (timeDiffers) // the same bytes written again: its time is brought up to date
+                toRecord.append({kind, name, {}, {}, found});
+            break;
+        case HashJob::Kind::Version:
+            if (found.sha256 != expected)
+                findings << QStringLiteral("damaged version: %1 (its bytes no longer match)").arg(name);
+            break;
+        case HashJob::Kind::Unrecorded:
+            toRecord.append({kind, name, {}, {}, found});
+            break;
+        }
+    };
     QList<HashJob> jobs;
-    for (auto row = rowFiles.cbegin(); row != rowFiles.cend(); ++row) {
-        if (!files.contains(row.key()))
-            findings << QStringLiteral("missing file: %1 (row %2)").arg(row.key(), row.value());
-        else if (!contents.contains(row.key()))
-            jobs.append({HashJob::Kind::Unrecorded, row.key(), folder + u'/' + row.key(), {}, {}});
-    }
-    for (auto content = contents.cbegin(); content != contents.cend(); ++content) {
-        const QString& name = content.key();
+    // A file hashed with the listing is settled at once; any other is queued for hashing.
+    const auto check = [&](HashJob::Kind kind, const QString& name, const NameEntry& entry) {
+        const bool timeDiffers = entry.listed.writtenMs != entry.writtenMs;
+        if (!entry.hashed) {
+            jobs.append({kind, name, folder + u'/' + name, entry.sha256, {}, timeDiffers});
+        } else if (!entry.found.exists()) {
+            findings << QStringLiteral("unreadable: %1").arg(name);
+        } else {
+            // The listing did not look at the time: the hash's look at the file did.
+            settle(kind, name, entry.found, entry.sha256,
+                   kind == HashJob::Kind::Picture && entry.found.written.toMSecsSinceEpoch() != entry.writtenMs);
+        }
+    };
+    for (auto named = names.cbegin(); named != names.cend(); ++named) {
+        const QString& name = named.key();
+        const NameEntry& entry = *named;
+        if (entry.hasRow && !entry.onDisk)
+            findings << QStringLiteral("missing file: %1 (row %2)").arg(name, entry.rowKey);
+        if (!entry.hasContent) {
+            if (!entry.onDisk)
+                continue;
+            // A patient photo has no register row; it is recorded the first time it is seen.
+            if (entry.hasRow || name.endsWith(QLatin1String(".000")))
+                check(HashJob::Kind::Unrecorded, name, entry);
+            else
+                findings << QStringLiteral("orphan file: %1").arg(name);
+            continue;
+        }
         if (name.contains(u'/'))
             continue; // a file outside the picture folder (a title folder's)
-        const auto disk = files.constFind(name);
-        if (disk == files.cend()) {
-            if (!rowFiles.contains(name))
+        if (!entry.onDisk) {
+            if (!entry.hasRow)
                 findings << QStringLiteral("missing file: %1").arg(name);
             continue;
         }
-        if (disk->size < 0 && request.full)
-            continue; // unreadable: told below
-        if (disk->size != content->size)
-            findings << QStringLiteral("size mismatch: %1 (register %2 bytes, file %3 bytes)")
-                            .arg(name)
-                            .arg(content->size)
-                            .arg(disk->size);
-        else if (request.full || disk->writtenMs != content->writtenMs || seenChanged.contains(name))
-            jobs.append({HashJob::Kind::Picture, name, folder + u'/' + name, content->sha256, {},
-                         disk->writtenMs != content->writtenMs});
-    }
-    for (auto disk = files.cbegin(); disk != files.cend(); ++disk) {
-        if (rowFiles.contains(disk.key()) || contents.contains(disk.key()))
-            continue;
-        // A patient photo has no register row; it is recorded the first time it is seen.
-        if (disk.key().endsWith(QLatin1String(".000")))
-            jobs.append({HashJob::Kind::Unrecorded, disk.key(), folder + u'/' + disk.key(), {}, {}});
-        else
-            findings << QStringLiteral("orphan file: %1").arg(disk.key());
+        if (entry.listed.size != entry.size) {
+            if (entry.hashed && !entry.found.exists())
+                findings << QStringLiteral("unreadable: %1").arg(name);
+            else
+                findings << QStringLiteral("size mismatch: %1 (register %2 bytes, file %3 bytes)")
+                                .arg(name)
+                                .arg(entry.size)
+                                .arg(entry.listed.size);
+        } else if (request.full || entry.listed.writtenMs != entry.writtenMs || read.seenChanged.contains(name)) {
+            check(HashJob::Kind::Picture, name, entry);
+        }
     }
     for (auto version = versionFiles.cbegin(); version != versionFiles.cend(); ++version) {
-        const auto recorded = versionSizes.constFind(version.key());
-        if (recorded != versionSizes.cend() && *recorded != version->size)
+        const auto recorded = read.versionSizes.constFind(version.key());
+        if (recorded != read.versionSizes.cend() && *recorded != version->size)
             findings << QStringLiteral("damaged version: %1 (%2 bytes, kept %3 bytes)")
                             .arg(version.key())
                             .arg(version->size)
@@ -195,54 +254,21 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
         else if (request.full)
             jobs.append({HashJob::Kind::Version, version.key(), versions + u'/' + version.key(), version.key(), {}});
     }
-    for (auto version = versionsHere.cbegin(); version != versionsHere.cend(); ++version)
+    for (auto version = read.versionsHere.cbegin(); version != read.versionsHere.cend(); ++version)
         if (!versionFiles.contains(version.key()))
             findings << QStringLiteral("missing version: %1 (of %2)").arg(version.key(), version.value());
 
-    // Hashing is the slow part: every core takes its share. Files hashed early are not again.
-    QList<HashJob*> toHash;
-    for (HashJob& job : jobs) {
-        const auto known = job.kind == HashJob::Kind::Version ? hashed.cend() : hashed.constFind(job.name);
-        if (known != hashed.cend()) {
-            job.found = *known;
-            // The listing did not look at the time: the hash's look at the file did.
-            job.timeDiffers = job.kind == HashJob::Kind::Picture
-                              && job.found.written.toMSecsSinceEpoch() != contents.value(job.name).writtenMs;
-        } else {
-            toHash << &job;
-        }
-    }
-    total += toHash.size();
-    QtConcurrent::blockingMap(toHash, [&progress](HashJob* job) {
-        job->found = contentOfFile(job->path);
+    // Hashing is the slow part: every core takes its share.
+    total += jobs.size();
+    QtConcurrent::blockingMap(jobs, [&progress](HashJob& job) {
+        job.found = contentOfFile(job.path);
         progress();
     });
-    // Full: a file the early hashing could not read.
-    for (auto file = hashed.cbegin(); file != hashed.cend(); ++file)
-        if (!file->exists() && contents.contains(file.key()))
-            findings << QStringLiteral("unreadable: %1").arg(file.key());
-
-    QList<HashJob> toRecord;
     for (const HashJob& job : std::as_const(jobs)) {
-        if (!job.found.exists()) {
+        if (!job.found.exists())
             findings << QStringLiteral("unreadable: %1").arg(job.path.mid(folder.size() + 1));
-            continue;
-        }
-        switch (job.kind) {
-        case HashJob::Kind::Picture:
-            if (job.found.sha256 != job.expected)
-                findings << QStringLiteral("hash mismatch: %1").arg(job.name);
-            else if (job.timeDiffers)
-                toRecord.append(job); // the same bytes written again: its time is brought up to date
-            break;
-        case HashJob::Kind::Version:
-            if (job.found.sha256 != job.expected)
-                findings << QStringLiteral("damaged version: %1 (its bytes no longer match)").arg(job.name);
-            break;
-        case HashJob::Kind::Unrecorded:
-            toRecord.append(job);
-            break;
-        }
+        else
+            settle(job.kind, job.name, job.found, job.expected, job.timeDiffers);
     }
     if (!toRecord.isEmpty() && connection->begin(error)) {
         bool ok = true;
@@ -256,9 +282,9 @@ VerifyReport verifyPictures(DbEngine& engine, const VerifyRequest& request)
         }
     }
     // A file seen changed when it was opened, and changed still, is named as such too.
-    for (const QString& name : std::as_const(seenChanged))
-        if (findings.contains(QStringLiteral("hash mismatch: %1").arg(name))
-            || findings.filter(QStringLiteral("size mismatch: %1 (").arg(name)).size() > 0)
+    for (const QString& name : std::as_const(read.seenChanged))
+        if (findings.contains(QStringLiteral("hash mismatch: %1").arg(name)) ||
+            findings.filter(QStringLiteral("size mismatch: %1 (").arg(name)).size() > 0)
             findings << QStringLiteral("changed when opened: %1").arg(name);
     findings.sort();
     report.ran = true;

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace ortivue;
 using namespace ortivue::test;
 
@@ -20,6 +22,24 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes `folder` one that this process cannot write: without write permission, and for
+// root, which ignores permissions, immutable as well. False where that cannot be done.
+bool makeUnwritable(const QString& folder)
+{
+    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup))
+        return false;
+    if (::geteuid() != 0)
+        return true;
+    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+}
+
+void makeWritable(const QString& folder)
+{
+    if (::geteuid() == 0)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -37,6 +57,16 @@ class CaptureVisitPreviewTest : public QObject {
         window.loadSlotPictures(visit);
         QVERIFY(finished.wait());
         loads->waitForBackground();
+    }
+
+    // Messages that name `folder` as unable to take previews.
+    static int toldUnwritable(const Station& station)
+    {
+        int told = 0;
+        for (const Question& question : station.asker.questions())
+            told += question.text.startsWith(QStringLiteral("미리보기 그림을 저장할 수 없습니다")) &&
+                    question.text.contains(QDir::toNativeSeparators(previewFolderOf(station.folder.file("x"))));
+        return told;
     }
 
     static QColor shownIn(PictureBox* box) { return meanColour(box->grab().toImage()); }
@@ -73,6 +103,39 @@ private slots:
         QVERIFY(!readPreview(first, stampOfFile(first), kFull).isNull());
         recall(window, visit);
         QVERIFY(nearColour(shownIn(window.Capture_Lead(1)), blue));
+    }
+
+    // A preview folder that cannot be written: the visit shows as before, the user is told
+    // once in a message (not once per picture, not once per recall), and no preview appears.
+    void aPreviewFolderThatCannotBeWrittenIsToldOnceAndTheVisitStillShows()
+    {
+        Station station(false);
+        frmCaptureOnly& window = station.open();
+        const QString first = station.folder.file(QStringLiteral("1001.202403151"));
+        const QString second = station.folder.file(QStringLiteral("1001.202403152"));
+        const QColor red(200, 50, 40), green(40, 180, 60);
+        QVERIFY(writeNoisyJpeg(first, red, kFull));
+        QVERIFY(writeNoisyJpeg(second, green, kFull));
+        const QString previews = previewFolderOf(first);
+        QVERIFY(QDir().mkpath(previews));
+        if (!makeUnwritable(previews))
+            QSKIP("this file system cannot make a folder unwritable for this user");
+        const QMap<int, QString> visit{{1, first}, {2, second}};
+
+        recall(window, visit);
+        makeWritable(previews);
+        QCoreApplication::processEvents(); // the folder's report is queued to the window
+        QVERIFY(nearColour(shownIn(window.Capture_Lead(1)), red));
+        QVERIFY(nearColour(shownIn(window.Capture_Lead(2)), green));
+        QCOMPARE(toldUnwritable(station), 1);
+        QVERIFY(QDir(previews).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        QVERIFY(makeUnwritable(previews));
+        recall(window, visit);
+        makeWritable(previews);
+        QCoreApplication::processEvents();
+        QVERIFY(nearColour(shownIn(window.Capture_Lead(1)), red));
+        QCOMPARE(toldUnwritable(station), 1);
     }
 };
 

@@ -2,11 +2,14 @@
 #include "capture/CaptureWindowHost.h"
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/ScriptedAsker.h"
+#include "platform/picture/PictureBatchLoad.h"
+#include "platform/picture/PicturePreview.h"
 #include "platform/sheet/SheetFile.h"
 #include "platform/video/StandardDeviceRegistry.h"
 #include "report/ReportFiles.h"
 #include "report/frmCaptureReport.h"
 #include "report/frmSpreadPreview.h"
+#include "support/DetailedPicture.h"
 #include "support/PdfProbe.h"
 #include "support/SetupFixture.h"
 #include "support/TempFolder.h"
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -321,6 +325,49 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         QCOMPARE(PdfProbe::imageCount(pdf), 4);
         QCOMPARE(PdfProbe::pageCount(pdf), 1);
+    }
+
+    // A picture called back from its file shows its stored 512-pixel preview in the slot, but
+    // what is printed is the full picture: the preview here is of other pixels altogether,
+    // so any preview in the PDF would show as blue.
+    void aRecalledPictureIsPrintedFromItsFullFileNotItsPreview()
+    {
+        const QSize full(1600, 1200);
+        const QString file = dataFile(QStringLiteral("12345.202403151"));
+        QVERIFY(writeNoisyJpeg(file, QColor(200, 50, 40), full));
+        QImage other(full, QImage::Format_RGB888);
+        other.fill(QColor(40, 70, 210));
+        QCOMPARE(writePreview(file, stampOfFile(file), Picture(other)), PreviewWrite::Written);
+
+        frmCaptureOnly& capture = openCapture({});
+        auto* loads = capture.findChild<PictureBatchLoad*>();
+        QSignalSpy finished(loads, &PictureBatchLoad::finished);
+        capture.loadSlotPictures({{1, file}});
+        QVERIFY(finished.wait());
+        QVERIFY(capture.slotPicture(1).size() == full);
+        const QColor shown = capture.Capture_Lead(1)->grab().toImage().pixelColor(20, 20);
+        QVERIFY2(shown.blue() > 150 && shown.red() < 100, "the slot shows the stored preview");
+        CaptureState& state = workstation_->capture;
+        state.Pic_In[1] = kTrue;
+        state.Pic_Sel[1] = kTrue;
+        QTest::mouseClick(capture.CaptureCom(frmCaptureOnly::Report), Qt::LeftButton);
+        QVERIFY(report_);
+        QVERIFY(QTest::qWaitForWindowExposed(report_.get()));
+
+        const QString pdf = dataFile(QStringLiteral("recalled.pdf"));
+        QTimer::singleShot(0, this, [&] {
+            if (auto* preview = qobject_cast<frmSpreadPreview*>(QApplication::activeModalWidget())) {
+                asker_.queueInput(pdf);
+                preview->saveAsPdf();
+                preview->close();
+            }
+        });
+        QTest::mouseClick(report_->command(frmCaptureReport::Printing), Qt::LeftButton);
+        const QImage printed = PdfProbe::firstImage(pdf);
+        QVERIFY(!printed.isNull());
+        QVERIFY2(printed.width() > kPreviewLongSide, qPrintable(PdfProbe::firstImageSize(pdf)));
+        const QColor middle = printed.pixelColor(printed.width() / 2, printed.height() / 2);
+        QVERIFY2(middle.red() > 150 && middle.blue() < 100, qPrintable(middle.name()));
     }
 };
 

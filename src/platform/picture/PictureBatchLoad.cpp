@@ -107,10 +107,12 @@ void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSi
             const LoadedPicture result = loadOne(path, index, viewSizeFor, memoryLimit, note);
             if (index == 0)
                 pool_.setMaxThreadCount(cores); // the pool outlives its tasks
-            QMetaObject::invokeMethod(
-                this, [this, generation, index, result] { deliver(generation, index, result); }, Qt::QueuedConnection);
+            // The preview is queued before the picture is delivered: once the batch is
+            // finished, waitForBackground() covers every preview it asked for.
             if (result.error == 0 && note.previewWanted)
                 makePreviewInBackground(path, note, result.picture);
+            QMetaObject::invokeMethod(
+                this, [this, generation, index, result] { deliver(generation, index, result); }, Qt::QueuedConnection);
         });
     }
     if (pending_ == 0)
@@ -123,13 +125,6 @@ void PictureBatchLoad::cancel()
     pending_ = 0;
     pool_.clear(); // decodes not yet started never start
     backgroundPool_.clear();
-}
-
-void PictureBatchLoad::prepareViewsInBackground(const QList<Picture>& pictures, QSize size)
-{
-    for (const Picture& picture : pictures)
-        if (picture.isCompressed())
-            backgroundPool_.start([picture, size] { prepareView(picture, size); });
 }
 
 void PictureBatchLoad::makePreviewInBackground(const QString& path, const ListLoadNote& note, const Picture& picture)

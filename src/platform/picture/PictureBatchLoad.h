@@ -61,10 +61,6 @@ public:
     // Makes the view-sized decodes of pictures about to be shown at `sizes`, on all cores;
     // pictures that have theirs already cost nothing.
     static void prepareViews(const QList<Picture>& pictures, const QList<QSize>& sizes);
-    // The same without waiting, at low priority, for pictures that may be shown at `size`
-    // later (a slot's picture in the large view): the click then only scales. Dropped by
-    // cancel() as far as not started; finishNow() does not wait for it.
-    void prepareViewsInBackground(const QList<Picture>& pictures, QSize size);
     // Waits for the background decodes and preview writes too (tests and benchmarks).
     void waitForBackground();
 
