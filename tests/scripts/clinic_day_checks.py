@@ -62,7 +62,7 @@ class Findings:
         print(f"clinic-day: FAULT {text}", flush=True)
 
 
-def check_day(binary, stations, listener, pg, orthanc, folder, raced_chart, started, ended, env):
+def check_day(binary, stations, listener, pg, orthanc, folder, raced_charts, started, ended, env):
     found = Findings()
     done = []
     for station in stations:
@@ -84,7 +84,8 @@ def check_day(binary, stations, listener, pg, orthanc, folder, raced_chart, star
         if not any(line.get("event") == "end" for line in log):
             found.add(f"{station.name} never reached the end of its day")
 
-    check_register(pg, folder, raced_chart, done, found)
+    check_register(pg, folder, raced_charts, done, found)
+    check_each_action_once(pg, stations, found)
     check_archive(pg, orthanc, done, found)
     check_notices(listener, done, found)
     verify = subprocess.run([binary, "--data-dir", listener.data, "--verify", "--full"], env=env,
@@ -97,7 +98,7 @@ def check_day(binary, stations, listener, pg, orthanc, folder, raced_chart, star
     return 1 if found.items else 0
 
 
-def check_register(pg, folder, raced_chart, done, found):
+def check_register(pg, folder, raced_charts, done, found):
     # Picture rows only: a title link row (key chart number "." name) names its picture's file.
     rows = pg.query("select code, ymd, picno, picnm from capture where tn3 = 9 and \"key\" like '%^%^%'")
     numbers = {}
@@ -113,9 +114,10 @@ def check_register(pg, folder, raced_chart, done, found):
     for name in os.listdir(folder):
         if pattern.match(name) and name not in named:
             found.add(f"file {name} has no row")
-    persons = pg.query(f"select count(*) from person where code = '{raced_chart}'")
-    if int(persons[0][0]) != 1:
-        found.add(f"{persons[0][0]} person rows for the raced chart number {raced_chart}")
+    persons = dict(pg.query("select code, count(*) from person group by code"))
+    for chart in raced_charts:
+        if persons.get(chart) != "1":
+            found.add(f"{persons.get(chart, 0)} person rows for the raced chart number {chart}")
     audit = {}
     for action, code, key in pg.query("select action, coalesce(code, ''), coalesce(picture_key, '') from picture_audit"):
         audit.setdefault(action, set()).update({code.strip(), key.strip()})
@@ -139,6 +141,31 @@ def check_register(pg, folder, raced_chart, done, found):
     for (sha,) in pg.query("select sha256 from picture_version"):
         if not any(sha in name for name in os.listdir(os.path.join(folder, ".versions"))):
             found.add(f"the kept version {sha[:12]} has no file")
+
+
+def check_each_action_once(pg, stations, found):
+    """The audit trail holds each scripted action exactly as often as the scripts ask for it: a
+    workstation that was killed and resumed neither did an action twice nor lost one."""
+    expected = {}
+    for station in stations:
+        for words in script_steps(station.script).values():
+            word = AUDIT_WORD.get(words[0])
+            if word:
+                count = int(words[4]) if words[0] == "file" else int(words[3]) if words[0] == "send" else 1
+                key = (words[1], word)
+                expected[key] = expected.get(key, 0) + count
+    actual = {}
+    for action, code, key in pg.query("select action, coalesce(code, ''), coalesce(picture_key, '') "
+                                      "from picture_audit"):
+        chart = code.strip() or key.strip().split(".")[0]
+        actual[(chart, action)] = actual.get((chart, action), 0) + 1
+    wrong = 0
+    for key, count in expected.items():
+        if actual.get(key, 0) != count:
+            wrong += 1
+            found.add(f"chart {key[0]}: {actual.get(key, 0)} audit lines '{key[1]}', the script asks for {count}")
+    print(f"clinic-day: {len(expected)} kinds of action per patient counted in the audit trail, {wrong} wrong",
+          flush=True)
 
 
 def check_archive(pg, orthanc, done, found):
