@@ -9,12 +9,12 @@
 #include "platform/db/DbErrorMessage.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetPrinting.h"
+#include "platform/video/TestPatternRenderer.h"
 #include "records/Class_Person.h"
 #include "records/DicomSend.h"
 #include "records/VisitRegister.h"
 #include "report/ReportFill.h"
 #include "report/ReportForms.h"
-#include "report/SampleSheet.h"
 #include "sharedslots/VisitEditLoad.h"
 #include "viewer/BoardSlots.h"
 #include "viewer/TitleLibrary.h"
@@ -22,6 +22,7 @@
 #include "workstation/Workstation.h"
 
 #include <QDate>
+#include <QTime>
 
 namespace ortivue {
 
@@ -70,7 +71,9 @@ ClinicActionResult ClinicActions::takeAndFile(const ClinicStep& step, int count)
     CaptureState& state = workstation_.capture;
     count = qBound(1, count, PictureFiler::kCaptureSlots);
     for (int slot = 1; slot <= count; ++slot) {
-        slots_.setSlotPicture(slot, sampleCameraPicture(QSize(1024, 768), ++frameSeed_));
+        // The test camera's frame: moving bars, the frame number and the time, so no two are alike.
+        const QImage frame = renderTestPattern(QSize(1024, 768), ++frameNumber_, QTime::currentTime(), 0, {});
+        slots_.setSlotPicture(slot, Picture(frame));
         state.newPictureIn(slot);
         state.takenOn[slot] = QDate::currentDate();
     }

@@ -70,7 +70,7 @@ private:
     Workstation& workstation_;
     ScriptAsker& asker_;
     ScriptCaptureSlots slots_;
-    int frameSeed_ = 0;
+    qint64 frameNumber_ = 0;
 };
 
 } // namespace ortivue
