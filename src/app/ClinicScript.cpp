@@ -109,8 +109,14 @@ public:
         write({{"event", "memory"}, {"at", "start"}, {"rss_kb", residentKb()}});
         int doneCount = 0;
         int failedCount = 0;
+        // A run started again goes on where the last one stopped: the pauses before that are over.
+        int resumeLine = 0;
+        for (int line : std::as_const(finished_))
+            resumeLine = qMax(resumeLine, line);
+        for (auto begun = begun_.cbegin(); begun != begun_.cend(); ++begun)
+            resumeLine = qMax(resumeLine, begun.key());
         for (const ClinicStep& step : std::as_const(steps)) {
-            if (finished_.contains(step.line))
+            if (finished_.contains(step.line) || (step.action == QStringLiteral("pause") && step.line < resumeLine))
                 continue;
             const bool ok = runStep(step);
             ok ? ++doneCount : ++failedCount;
