@@ -94,7 +94,7 @@ def check_day(binary, stations, listener, pg, orthanc, folder, raced_charts, sta
         found.add(f"ortivue --verify --full exited {verify.returncode}:\n{verify.stdout}{verify.stderr}")
     else:
         print("clinic-day: ortivue --verify --full: clean", flush=True)
-    print_figures(stations, done, started, ended, found)
+    print_figures(binary, stations, done, started, ended, found)
     return 1 if found.items else 0
 
 
@@ -203,7 +203,14 @@ def check_notices(listener, done, found):
           f"{missed} not heard", flush=True)
 
 
-def print_figures(stations, done, started, ended, found):
+def sanitized(binary):
+    """Whether the program was built with the address sanitizer, whose quarantine of freed memory
+    grows the resident size by design: its growth is shown but not held to the limit."""
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def print_figures(binary, stations, done, started, ended, found):
     minutes = (ended - started) / 60
     print(f"clinic-day: {len(done)} actions done in {minutes:.1f} min: {len(done) / minutes:.1f} actions per minute")
     by_action = {}
@@ -217,6 +224,7 @@ def print_figures(stations, done, started, ended, found):
         retried = sum(1 for line in lines if line.get("attempts", 1) > 1)
         print(f"clinic-day: {action:9} {len(lines):6} {percentile(total, 50):8} {percentile(total, 99):8}  "
               f"({percentile(attempt, 50)}/{percentile(attempt, 99)}, {resumed}, {retried})")
+    held = not sanitized(binary)
     for station in stations:
         log = read_log(station.log)
         # Memory of the last start of the process: at start, after warm-up, at the end.
@@ -228,5 +236,5 @@ def print_figures(stations, done, started, ended, found):
         note = f"{growth:+.1f} % after warm-up" if growth is not None else "no warm-up figure"
         print(f"clinic-day: {station.name} VmRSS start {start} kB, warm {warm} kB, end {end} kB ({note}; "
               f"{station.starts} start(s))", flush=True)
-        if growth is not None and growth >= 10 and station.starts == 1:
+        if held and growth is not None and growth >= 10 and station.starts == 1:
             found.add(f"{station.name} grew {growth:.1f} % after warm-up")
