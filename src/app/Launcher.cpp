@@ -3,6 +3,8 @@
 #include "history/ActionAudit.h"
 #include "history/HistoryCommands.h"
 
+#include "app/ClinicActions.h"
+#include "app/ClinicScript.h"
 #include "app/WindowDirectory.h"
 #include "camera/DeviceSettingsStore.h"
 #include "camera/LiveVideoView.h"
@@ -65,6 +67,7 @@ struct Options {
     bool verify = false;     // check the register against the picture folder, then exit
     bool verifyFull = false;
     QString backupTo;        // copy the clinic into this folder, then exit
+    QString clinicScript;    // user actions worked through with nobody at the screen, then exit
 };
 
 // A sheet printed to PDF from a script, and the help and version asked for in a terminal
@@ -72,7 +75,7 @@ struct Options {
 // offscreen one serves.
 void chooseWindowlessPlatform(int argc, char** argv)
 {
-    static const char* const windowless[] = {"--print-pdf", "--verify", "--backup", "--help", "--help-all", "-h", "--version", "-v"};
+    static const char* const windowless[] = {"--print-pdf", "--verify", "--backup", "--clinic-script", "--help", "--help-all", "-h", "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         for (const char* option : windowless) {
             if (qstrcmp(argv[i], option) == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -131,8 +134,12 @@ Options parseOptions(const QApplication& app)
                                     QStringLiteral("Copy the clinic's databases, pictures and versions into DIR, "
                                                    "verify the copy and exit."),
                                     QStringLiteral("DIR"));
+    const QCommandLineOption clinicScript(
+        QStringLiteral("clinic-script"),
+        QStringLiteral("Work through the user actions of FILE without a screen, log each to FILE.log and exit."),
+        QStringLiteral("FILE"));
     parser.addOptions({dataDir, capture, screenshot, showPictures, slideshow, printPdf, previewSheet, initDatabase,
-                       exportDicom, exportTo, showTitles, bookmarks, verify, full, backup});
+                       exportDicom, exportTo, showTitles, bookmarks, verify, full, backup, clinicScript});
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Picture files for --show-pictures or --slideshow; "
@@ -156,6 +163,7 @@ Options parseOptions(const QApplication& app)
     options.verify = parser.isSet(verify);
     options.verifyFull = parser.isSet(full);
     options.backupTo = parser.value(backup);
+    options.clinicScript = parser.value(clinicScript);
     if (parser.isSet(exportDicom)) {
         options.exportVisit = parser.positionalArguments();
         options.exportTo = parser.value(exportTo);
@@ -261,10 +269,14 @@ int runWorkstation(int argc, char** argv)
     if (!options.printPdf.isEmpty())
         return printSheetFileToPdf(options.printPdf.at(0), options.printPdf.at(1));
     const bool maintenance = options.verify || !options.backupTo.isEmpty();
-    const bool interactive = options.screenshot.isEmpty() && options.exportVisit.isEmpty() && !maintenance;
+    const bool interactive = options.screenshot.isEmpty() && options.exportVisit.isEmpty() && !maintenance
+                             && options.clinicScript.isEmpty();
     MessageBoxAsker boxAsker;
     ConsoleAsker consoleAsker;
-    Asker& asker = interactive ? static_cast<Asker&>(boxAsker) : consoleAsker;
+    ScriptAsker scriptAsker;
+    Asker& asker = interactive ? static_cast<Asker&>(boxAsker)
+                   : options.clinicScript.isEmpty() ? static_cast<Asker&>(consoleAsker)
+                                                    : scriptAsker;
 
     // The register is made only when asked for: opening a database never creates tables.
     if (!options.initDatabase.isEmpty()) {
@@ -343,6 +355,10 @@ int runWorkstation(int argc, char** argv)
         QTextStream err(stderr);
         return exportDicomCommand(workstation, options.exportVisit[0], options.exportVisit[1], options.exportTo,
                                   ActionAudit::dicomSent(workstation), out, err);
+    }
+    if (!options.clinicScript.isEmpty()) {
+        QTextStream err(stderr);
+        return clinicScriptCommand(workstation, scriptAsker, options.clinicScript, err);
     }
     if (!options.pictures.isEmpty())
         return showPicturesCommand(workstation, options.pictures, options.slideshow, options.screenshot);

@@ -79,12 +79,12 @@ bool recordVersion(DbConnection& connection, const QString& folder, const FileCo
 {
     if (!content.exists())
         return true;
-    // The same bytes kept again are the same version.
-    if (!connection.exec(QStringLiteral("delete from picture_version where folder = ? and sha256 = ?"),
-                         {cut(folder, 250), content.sha256}, error))
-        return false;
+    // The same bytes kept again are the same version. One statement, so two workstations keeping
+    // the same bytes at once both succeed instead of the later one meeting the other's new row.
     return connection.exec(
-        QStringLiteral("insert into picture_version (folder, sha256, size, kept_utc, file) values (?, ?, ?, ?, ?)"),
+        QStringLiteral("insert into picture_version (folder, sha256, size, kept_utc, file) values (?, ?, ?, ?, ?) "
+                       "on conflict (folder, sha256) do update set size = excluded.size, "
+                       "kept_utc = excluded.kept_utc, file = excluded.file"),
         {cut(folder, 250), content.sha256, content.size, utcNow(), cut(file, 120)}, error);
 }
 
