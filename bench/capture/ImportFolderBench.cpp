@@ -271,7 +271,6 @@ void BM_TenThousandWaitingAtStart(benchmark::State& state)
     }
     SlotStation station(QStringLiteral("crowded-station"));
     Workstation& workstation = station.workstation;
-    CountingHolders& holders = station.holders;
     CaptureSlots& captureSlots = station.captureSlots;
     qint64 longest = 0;
     int counted = 0;

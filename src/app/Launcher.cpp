@@ -147,19 +147,14 @@ Options parseOptions(const QApplication& app)
                        "SMALLTITLE for --show-titles."),
         QStringLiteral("[FILE...]"));
     parser.process(app);
-    Options options{parser.value(dataDir),
-                    parser.value(screenshot),
-                    {},
-                    parser.isSet(slideshow),
-                    {},
-                    parser.value(previewSheet),
-                    parser.value(initDatabase),
-                    {},
-                    {},
-                    false,
-                    {},
-                    parser.value(bookmarks),
-                    parser.isSet(capture)};
+    Options options;
+    options.dataDir = parser.value(dataDir);
+    options.screenshot = parser.value(screenshot);
+    options.slideshow = parser.isSet(slideshow);
+    options.previewSheet = parser.value(previewSheet);
+    options.initDatabase = parser.value(initDatabase);
+    options.bookmarkChartNo = parser.value(bookmarks);
+    options.captureFirst = parser.isSet(capture);
     options.verify = parser.isSet(verify);
     options.verifyFull = parser.isSet(full);
     options.backupTo = parser.value(backup);

@@ -234,7 +234,7 @@ private slots:
         QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("victim.jpg")), link));
         const QString fifo = fixture.folder.path() + QStringLiteral("/pipe.jpg");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        for (const QString name : {QStringLiteral("linked"), QStringLiteral("pipe")}) {
+        for (const QString& name : {QStringLiteral("linked"), QStringLiteral("pipe")}) {
             fixture.asker.clear();
             viewer->Text_W_File()->clear();
             QTest::keyClicks(viewer->Text_W_File(), name);
