@@ -2,11 +2,8 @@
 // their recipe in force into the slots, and X-rays the samples of their kept original.
 #include "capture/frmCaptureOnly.h"
 #include "history/ShownRecipes.h"
-#include "platform/ask/Asker.h"
 #include "records/PictureFileName.h"
 #include "viewer/PictureAdjuster.h"
-#include "widgets/AdjustPanel.h"
-#include "widgets/AdjustPanelWindow.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
 
@@ -51,16 +48,7 @@ void frmCaptureOnly::Menu_Adjust_Click()
         if (holders_[0]->picture().samePictureAs(holders_[slot]->picture()))
             targets.append({holders_[0], path});
     }
-    if (targets.isEmpty()) {
-        workstation_.asker().tell(QStringLiteral("조정할 저장된 그림을 선택하세요."), QStringLiteral("조정"),
-                                  AskIcon::Information);
-        return;
-    }
-    AdjustPanel* panel = openAdjustPanelWindow(*this);
-    auto* adjuster = panel->findChild<PictureAdjuster*>();
-    if (!adjuster)
-        adjuster = new PictureAdjuster(workstation_, *panel, panel);
-    adjuster->setTargets(targets);
+    PictureAdjuster::openFor(workstation_, *this, targets, QStringLiteral("조정할 저장된 그림을 선택하세요."));
 }
 
 } // namespace ortivue

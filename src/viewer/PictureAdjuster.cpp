@@ -4,6 +4,7 @@
 #include "history/PictureRecipes.h"
 #include "platform/ask/Asker.h"
 #include "widgets/AdjustPanel.h"
+#include "widgets/AdjustPanelWindow.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
 
@@ -95,6 +96,20 @@ void PictureAdjuster::savePreset(const ViewRecipe& recipe)
         return;
     }
     panel_.setPresets(recipes.presets(problem));
+}
+
+void PictureAdjuster::openFor(Workstation& workstation, QWidget& owner, const QList<Target>& targets,
+                              const QString& noneChosen)
+{
+    if (targets.isEmpty()) {
+        workstation.asker().tell(noneChosen, QStringLiteral("조정"), AskIcon::Information);
+        return;
+    }
+    AdjustPanel* panel = openAdjustPanelWindow(owner);
+    auto* adjuster = panel->findChild<PictureAdjuster*>();
+    if (!adjuster)
+        adjuster = new PictureAdjuster(workstation, *panel, panel);
+    adjuster->setTargets(targets);
 }
 
 } // namespace ortivue

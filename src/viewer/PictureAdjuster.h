@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+class QWidget;
+
 namespace ortivue {
 
 class AdjustPanel;
@@ -27,6 +29,10 @@ public:
     };
 
     PictureAdjuster(Workstation& workstation, AdjustPanel& panel, QObject* parent = nullptr);
+
+    // The panel of `owner` opened (or raised) on `targets`; with none, `noneChosen` is told.
+    static void openFor(Workstation& workstation, QWidget& owner, const QList<Target>& targets,
+                        const QString& noneChosen);
 
     // The pictures the panel adjusts; the panel starts from the first one's saved recipe.
     void setTargets(const QList<Target>& targets);

@@ -1,9 +1,6 @@
 // The board's way into the adjustment panel: the selected pictures, adjusted together.
-#include "platform/ask/Asker.h"
 #include "viewer/PictureAdjuster.h"
 #include "viewer/frmOrtivue.h"
-#include "widgets/AdjustPanel.h"
-#include "widgets/AdjustPanelWindow.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
 
@@ -17,16 +14,7 @@ void frmOrtivue::adjustSelected()
         if (!name.isEmpty())
             targets.append({Capture_Lead(slot), rules_->titleFile(name)});
     }
-    if (targets.isEmpty()) {
-        workstation_.asker().tell(QStringLiteral("조정할 그림을 선택하세요."), QStringLiteral("조정"),
-                                  AskIcon::Information);
-        return;
-    }
-    AdjustPanel* panel = openAdjustPanelWindow(*this);
-    auto* adjuster = panel->findChild<PictureAdjuster*>();
-    if (!adjuster)
-        adjuster = new PictureAdjuster(workstation_, *panel, panel);
-    adjuster->setTargets(targets);
+    PictureAdjuster::openFor(workstation_, *this, targets, QStringLiteral("조정할 그림을 선택하세요."));
 }
 
 } // namespace ortivue

@@ -1,5 +1,6 @@
 #include "widgets/PictureBox.h"
 
+#include "platform/picture/ShownView.h"
 #include "widgets/Transitions.h"
 #include "widgets/Twips.h"
 
@@ -30,28 +31,6 @@ QSize neededFor(const Picture& picture, const QRect& part, QSize target)
     const QSize full = picture.size();
     return {int(std::ceil(double(full.width()) * target.width() / part.width())),
             int(std::ceil(double(full.height()) * target.height() / part.height()))};
-}
-
-// The picture's pixels that cover `part` at `needed`: what is held already (a DCT-scaled
-// decode, a stored preview), so a paint never waits for a decode; only a picture with
-// nothing to show yet is decoded now. `sharp` false: a smaller view stands in meanwhile.
-// `part` comes back in the pixels' own coordinates.
-QImage pixelsCovering(const Picture& picture, QRect& part, QSize needed, bool& sharp)
-{
-    const QSize full = picture.size();
-    QImage pixels = picture.readyViewImage(needed, sharp);
-    if (pixels.isNull()) {
-        pixels = picture.viewImage(needed);
-        sharp = true;
-    }
-    if (pixels.size() != full) {
-        const double sx = double(pixels.width()) / full.width();
-        const double sy = double(pixels.height()) / full.height();
-        part = QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy)
-                   .toAlignedRect()
-                   .intersected(pixels.rect());
-    }
-    return pixels;
 }
 
 // `part` of the 32-bit `pixels` without copying them.
@@ -369,7 +348,7 @@ QPixmap PictureBox::buildView(QSize& sharpen) const
             QRect pixelPart = part;
             const QSize needed = neededFor(picture_, part, targetDevice);
             bool sharp = true;
-            const QImage pixels = pixelsCovering(picture_, pixelPart, needed, sharp);
+            const QImage pixels = heldPixelsCovering(picture_, pixelPart, needed, sharp);
             if (!sharp)
                 sharpen = needed;
             QImage scaled = pixelPart.isEmpty() ? QImage()

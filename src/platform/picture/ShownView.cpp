@@ -18,9 +18,18 @@ QImage as32Bit(const QImage& image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// The pixels held for showing `part` of the picture at `needed`, and `part` in their own
-// coordinates; `sharp` false when a smaller view stands in.
-QImage heldPixels(const Picture& picture, QRect& part, QSize needed, bool& sharp)
+ViewRecipe toneSteps(const ViewRecipe& recipe)
+{
+    ViewRecipe tone = recipe;
+    tone.rotation = 0;
+    tone.flipHorizontal = tone.flipVertical = false;
+    tone.crop = QRect();
+    return tone;
+}
+
+} // namespace
+
+QImage heldPixelsCovering(const Picture& picture, QRect& part, QSize needed, bool& sharp)
 {
     QImage pixels = picture.readyViewImage(needed, sharp);
     if (pixels.isNull()) {
@@ -37,17 +46,6 @@ QImage heldPixels(const Picture& picture, QRect& part, QSize needed, bool& sharp
     }
     return pixels;
 }
-
-ViewRecipe toneSteps(const ViewRecipe& recipe)
-{
-    ViewRecipe tone = recipe;
-    tone.rotation = 0;
-    tone.flipHorizontal = tone.flipVertical = false;
-    tone.crop = QRect();
-    return tone;
-}
-
-} // namespace
 
 QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& sharpen)
 {
@@ -70,7 +68,7 @@ QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& shar
         const QSize needed(int(std::ceil(double(full.width()) * oriented.width() / crop.width())),
                            int(std::ceil(double(full.height()) * oriented.height() / crop.height())));
         bool sharp = true;
-        source = heldPixels(picture, part, needed, sharp);
+        source = heldPixelsCovering(picture, part, needed, sharp);
         if (!sharp)
             sharpen = needed;
     }

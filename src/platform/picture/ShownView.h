@@ -8,6 +8,12 @@
 
 namespace ortivue {
 
+// The picture's pixels that cover `part` (in full-picture pixels) at `needed`: what is held
+// already (a DCT-scaled decode, a stored preview), so a paint never waits for a decode;
+// only a picture with nothing to show yet is decoded now. `sharp` false: a smaller view
+// stands in meanwhile. `part` comes back in the pixels' own coordinates.
+QImage heldPixelsCovering(const Picture& picture, QRect& part, QSize needed, bool& sharp);
+
 // What a holder shows of a picture that carries a recipe, at `target` device pixels (the
 // shown orientation). The pixels under the crop are scaled, flipped and turned once and kept;
 // a change of the tone steps alone (a slider being dragged) then costs one table pass over
