@@ -183,6 +183,7 @@ void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
     int round = 0;
     qint64 longest = 0;
     qint64 longestTakeCpuNs = 0;
+    qint64 longestFilingMs = 0;
     bool inOrder = true;
     for (auto _ : state) {
         const QString inbox = folder->filePath(QStringLiteral("burst-inbox-%1").arg(++round));
@@ -212,9 +213,12 @@ void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
                 if (placed >= 50) {
                     loop.quit();
                 } else if (captureSlots.firstFreeCaptureSlot() == 0) {
+                    QElapsedTimer filing;
+                    filing.start();
                     for (int slot = 1; slot <= 8; ++slot)
                         captureSlots.clearSlot(slot);
                     watch.lookNow();
+                    longestFilingMs = std::max(longestFilingMs, filing.elapsed());
                 }
             });
         };
@@ -248,6 +252,7 @@ void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
     }
     state.counters["longest_hold_ms"] = double(longest);
     state.counters["longest_take_cpu_ms"] = double(longestTakeCpuNs) / 1e6;
+    state.counters["longest_emptying_ms"] = double(longestFilingMs);
     state.counters["in_order"] = inOrder ? 1 : 0;
 }
 BENCHMARK(BM_BurstOfFiftyLandsInOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
