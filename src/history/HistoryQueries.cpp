@@ -1,6 +1,7 @@
 #include "history/HistoryQueries.h"
 
 #include "history/FileContent.h"
+#include "history/HistoryRecords.h"
 #include "history/PictureHistory.h"
 #include "history/PictureVersions.h"
 #include "platform/db/DbConnection.h"
@@ -135,6 +136,23 @@ bool versionsOf(PictureHistory& history, const QString& path, QList<PictureVersi
             item.sha256 = sha256;
             item.keptUtc = versions.value(2).toString();
             item.path = PictureVersions::versionPath(folder, sha256);
+            items << item;
+        }
+    }
+    // A change cut off between writing the file and recording it left the bytes the register
+    // last knew only in the versions folder; they are an earlier version all the same.
+    DbError readError;
+    const FileContent recorded = HistoryRecords::recordedContents(*connection, {name}, readError).value(name);
+    if (recorded.exists() && !seen.contains(recorded.sha256)) {
+        const QString keptPath = PictureVersions::versionPath(folder, recorded.sha256);
+        if (const FileContent kept = contentOfFile(keptPath); kept.sha256 == recorded.sha256) {
+            seen.insert(kept.sha256);
+            sizes.insert(kept.sha256, kept.size);
+            PictureVersionItem item;
+            item.sha256 = kept.sha256;
+            // They were put aside when the file was last written.
+            item.keptUtc = utcText(present.exists() ? present.written : recorded.written);
+            item.path = keptPath;
             items << item;
         }
     }

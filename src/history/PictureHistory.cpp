@@ -78,10 +78,38 @@ bool PictureHistory::recordChange(DbConnection& connection, const QString& path,
     line.hashAfter = after.sha256;
     // Bytes written again unchanged needed no version.
     const bool versionKept = before.exists() && before.sha256 != after.sha256;
-    return HistoryRecords::recordContent(connection, name, after, error)
+    return recordUnrecordedChange(connection, path, before, entry.chartNo, error)
+           && HistoryRecords::recordContent(connection, name, after, error)
            && (!versionKept
                || HistoryRecords::recordVersion(connection, QFileInfo(path).absolutePath(), before, name, error))
            && HistoryRecords::recordAudit(connection, who_, line, error);
+}
+
+bool PictureHistory::recordUnrecordedChange(DbConnection& connection, const QString& path, const FileContent& found,
+                                            const QString& chartNo, DbError& error) const
+{
+    // A change cut off between writing the file and recording it (a crash, a kill), or another
+    // program, left the file with bytes the register never heard of. The bytes it knew were kept
+    // before any write of ours, so they are recorded as a version before this change is.
+    const QString name = registerName(path);
+    DbError readError;
+    const QHash<QString, FileContent> recordedByName = HistoryRecords::recordedContents(connection, {name}, readError);
+    if (!readError.text.isEmpty()) {
+        error = readError;
+        return false;
+    }
+    const FileContent recorded = recordedByName.value(name);
+    if (!recorded.exists() || !found.exists() || recorded.sha256 == found.sha256)
+        return true;
+    const QString folder = QFileInfo(path).absolutePath();
+    const FileContent kept = contentOfFile(PictureVersions::versionPath(folder, recorded.sha256));
+    const bool bytesKept = kept.sha256 == recorded.sha256;
+    if (bytesKept && !HistoryRecords::recordVersion(connection, folder, kept, name, error))
+        return false;
+    const AuditEntry line{AuditAction::Mismatch, chartNo, name, recorded.sha256, found.sha256,
+                          bytesKept ? QStringLiteral("changed without a record; the earlier bytes were kept")
+                                    : QStringLiteral("changed without a record; the earlier bytes were not kept")};
+    return HistoryRecords::recordAudit(connection, who_, line, error);
 }
 
 bool PictureHistory::replaceFile(const QString& path, const std::function<int(const QString&)>& write,

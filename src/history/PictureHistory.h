@@ -62,6 +62,8 @@ public:
                       const FileContent& after, const AuditEntry& entry, DbError& error) const;
 
 private:
+    bool recordUnrecordedChange(DbConnection& connection, const QString& path, const FileContent& found,
+                                const QString& chartNo, DbError& error) const;
     int deleteRows(const QString& condition, const QVariantList& values, const QString& chartNo, QString& problem);
 
     DbEngine& engine_;

@@ -60,6 +60,15 @@ int putBackUnrecorded(PictureHistory& history, const QDateTime& now)
     auto connection = history.engine().open(history.registerLocation(), DbAccess::ReadWrite, DbTables::Register, error);
     if (!connection)
         connection = history.engine().open(history.registerLocation(), DbAccess::ReadOnly, DbTables::Register, error);
+    // A killed workstation's delete may still be committing on the server: its rows are waited
+    // for, or a file would go back while its delete lands. Writers hold their table lock until
+    // they end, and a share lock waits for all of them.
+    if (connection && connection->isPostgres()) {
+        DbError lockError;
+        if (!connection->begin(lockError)
+            || !connection->exec(QStringLiteral("lock table picture_recycled in share mode"), {}, lockError))
+            connection->rollback();
+    }
     QStringList files;
     int rows = 0;
     if (!connection || !recycledRows(*connection, {}, {}, files, rows, error))
@@ -77,6 +86,8 @@ int putBackUnrecorded(PictureHistory& history, const QDateTime& now)
         if (!path.isEmpty() && PictureVersions::putBack(area + u'/' + entry, path))
             ++givenBack;
     }
+    if (connection->inTransaction())
+        connection->rollback();
     return givenBack;
 }
 

@@ -122,6 +122,49 @@ private Q_SLOTS:
         }
     }
 
+    // A change killed after its write and before its record: the bytes the register knew are
+    // listed at once, and recorded with the next change, so they stay listed and restorable.
+    void aChangeCutOffBeforeItsRecordKeepsTheEarlierBytesListed_data() { test::addBackendRows(); }
+    void aChangeCutOffBeforeItsRecordKeepsTheEarlierBytesListed()
+    {
+        TWO_VERSIONS(filed);
+        PictureHistory history = filed.history();
+        FileContent kept;
+        QString problem;
+        QVERIFY(PictureVersions::keep(filed.path(), kept, problem));
+        const QByteArray unrecorded = test::bytesOf(filed.path()).replace(40, 4, "Kill");
+        QVERIFY(writeFile(filed.path(), unrecorded));
+
+        const auto listed = [&] {
+            QList<PictureVersionItem> versions;
+            QString why;
+            QStringList hashes;
+            if (HistoryQueries::versionsOf(history, filed.path(), versions, why))
+                for (const PictureVersionItem& version : versions)
+                    hashes << version.sha256;
+            return hashes;
+        };
+        QCOMPARE(listed(), (QStringList{sha256Of(unrecorded), sha256Of(filed.second), sha256Of(filed.first)}));
+
+        int error = 0;
+        QVERIFY(history.replaceFile(
+            filed.path(),
+            [](const QString& target) { return savePictureJpeg(Picture(QImage(8, 8, QImage::Format_RGB888)), target, 2); },
+            AuditEntry{}, problem, error));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        test::OtherProgram& reg = filed.clinic.registerTable();
+        QCOMPARE(reg.value("select hash_before || ' ' || hash_after from picture_audit where action = 'mismatch'")
+                     .toString(),
+                 sha256Of(filed.second) + u' ' + sha256Of(unrecorded));
+        const QStringList after = listed();
+        QCOMPARE(after.size(), 4);
+        QVERIFY(after.contains(sha256Of(filed.second)));
+        PictureRestore restore(history);
+        QVERIFY2(restore.restoreVersion(filed.path(), sha256Of(filed.second), TwoVersionClinic::kChartNo, problem),
+                 qPrintable(problem));
+        QCOMPARE(test::bytesOf(filed.path()), filed.second);
+    }
+
     void aVersionThatCannotBeRestoredLeavesThePicture_data()
     {
         QTest::addColumn<Backend>("backend");
