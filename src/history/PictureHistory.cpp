@@ -106,6 +106,15 @@ bool PictureHistory::recordUnrecordedChange(DbConnection& connection, const QStr
     const bool bytesKept = kept.sha256 == recorded.sha256;
     if (bytesKept && !HistoryRecords::recordVersion(connection, folder, kept, name, error))
         return false;
+    // Opening the picture may have told of this change already.
+    QSqlQuery told;
+    if (!connection.exec(told,
+                         QStringLiteral("select 1 from picture_audit where action = ? and picture_key = ? and "
+                                        "hash_before = ? and hash_after = ?"),
+                         {AuditAction::Mismatch, name, recorded.sha256, found.sha256}, error))
+        return false;
+    if (told.next())
+        return true;
     const AuditEntry line{AuditAction::Mismatch, chartNo, name, recorded.sha256, found.sha256,
                           bytesKept ? QStringLiteral("changed without a record; the earlier bytes were kept")
                                     : QStringLiteral("changed without a record; the earlier bytes were not kept")};
