@@ -10,6 +10,8 @@
 #include "platform/picture/PictureFile.h"
 #include "sharedslots/SlotHolders.h"
 #include "support/BenchMain.h"
+#include "support/PhotoLikeFiles.h"
+#include "support/StallProbe.h"
 #include "workstation/Workstation.h"
 
 #include <QCoreApplication>
@@ -21,17 +23,16 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <array>
-#include <ctime>
 #include <limits>
 #include <functional>
 
 using namespace ortivue;
+using ortivue::bench::StallProbe;
 
 namespace {
 
@@ -79,20 +80,13 @@ struct SlotStation {
     CaptureSlots captureSlots;
 };
 
-// A photograph-like picture: a gradient under fine noise, saved at high quality, so the file
-// is a few megabytes as a sensor's would be.
+// A photograph-like picture as a sensor's or camera's program writes it: shading, texture
+// and noise, 4:2:0 at libjpeg quality 90, about 3 MB.
 bool prepare()
 {
     folder = new QTemporaryDir;
     source = folder->filePath(QStringLiteral("sensor.jpg"));
-    QImage image(2400, 1800, QImage::Format_RGB888);
-    QRandomGenerator random(7);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < image.width() * 3; ++x)
-            line[x] = uchar((x / 12 + y / 6) % 140 + int(random.bounded(116)));
-    }
-    if (!image.save(source, "JPG", 90))
+    if (!bench::writePhotoLikeFiles({source}))
         return false;
     const qint64 size = QFileInfo(source).size();
     if (size < 2'500'000 || size > 3'500'000)
@@ -152,43 +146,6 @@ void BM_CopyAlone(benchmark::State& state)
             state.SkipWithError("cp failed");
 }
 BENCHMARK(BM_CopyAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-
-qint64 threadCpuNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// The longest time the event loop was held while it runs: a 1 ms timer that notes the gaps
-// between its ticks, in time passed and in the thread's own processor time (what the hold
-// costs without the other programs of a loaded machine in between).
-class StallProbe {
-public:
-    StallProbe()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-            const qint64 cpu = threadCpuNs();
-            longestCpuNs_ = std::max(longestCpuNs_, cpu - lastCpuNs_);
-            lastCpuNs_ = cpu;
-        });
-        clock_.start();
-        lastCpuNs_ = threadCpuNs();
-        timer_.start();
-    }
-    qint64 longestMs() const { return longest_; }
-    double longestCpuMs() const { return double(longestCpuNs_) / 1e6; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-    qint64 lastCpuNs_ = 0;
-    qint64 longestCpuNs_ = 0;
-};
 
 // The yardstick for a hold: the source file decoded as a file of the folder is, on this
 // thread, fastest of five.
