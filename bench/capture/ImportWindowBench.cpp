@@ -10,6 +10,7 @@
 #include "support/ExposedWindow.h"
 #include "support/PhotoLikeFiles.h"
 #include "support/StallProbe.h"
+#include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
 
 #include <QApplication>
@@ -161,6 +162,23 @@ void BM_BurstIntoCaptureWindow(benchmark::State& state)
     state.counters["in_order"] = inOrder ? 1 : 0;
 }
 BENCHMARK(BM_BurstIntoCaptureWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// What placing costs the window's thread for a picture that comes as full pixels (a PNG,
+// BMP or DICOM file from a sensor): its slot is set and painted, the view scaled from the
+// full pixels there. Two pictures take turns so no view is reused.
+void BM_PlaceFullPixelsIntoSlot(benchmark::State& state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    ImportWindowStation station(folder->filePath(QStringLiteral("no-inbox")));
+    frmCaptureOnly& window = *station.window;
+    const Picture pictures[2] = {Picture(bench::photoLikeFrame(0, size)), Picture(bench::photoLikeFrame(1, size))};
+    int turn = 0;
+    for (auto _ : state) {
+        window.setSlotPicture(1, pictures[++turn % 2]);
+        window.Capture_Lead(1)->repaint();
+    }
+}
+BENCHMARK(BM_PlaceFullPixelsIntoSlot)->Args({4000, 3000})->Args({1500, 1200})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
