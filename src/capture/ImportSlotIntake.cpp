@@ -14,16 +14,26 @@ namespace ortivue {
 
 namespace {
 
-// What a worker made of one file: the picture, or why it cannot go in.
+// The window's values a worker needs, taken on the window thread before it starts.
+struct ImportPlaces {
+    qint64 limit = 0;
+    QSize slotSize;
+    QString pictureFolder;
+    QString currentChartNo;
+};
+
+// What a worker made of one file: the picture, or why it cannot go in. A DICOM file is read
+// as "DICOM 열기" reads one, with its full depth, kept original and teeth.
 struct ReadImport {
     QString fault;
     Picture picture;
     bool dicom = false;
-    DicomPatient patient;
+    DicomSlotRead dicomRead;
 };
 
-ReadImport readImport(const QString& path, qint64 limit, QSize slotSize)
+ReadImport readImport(const QString& path, const ImportPlaces& places)
 {
+    const qint64 limit = places.limit;
     ReadImport read;
     QByteArray bytes;
     // Opened without following a link that replaced the file since it was looked at.
@@ -33,12 +43,10 @@ ReadImport readImport(const QString& path, qint64 limit, QSize slotSize)
 
     if (looksLikeDicomFile(bytes.left(132))) {
         read.dicom = true;
-        QImage image;
-        if (readDicomPicture(path, limit, image, read.patient, read.fault) != DicomReadResult::Read)
-            return read;
-        read.fault.clear();
-        read.picture = Picture(image);
-        read.picture.setBitsPerPixel(image.depth() == 8 ? 8 : 24);
+        read.dicomRead = readDicomForSlot(path, bytes, limit, places.pictureFolder, places.currentChartNo);
+        read.fault = read.dicomRead.fault;
+        if (read.fault.isEmpty() && places.slotSize.isValid())
+            read.dicomRead.picture.viewImage(places.slotSize);
         return read;
     }
 
@@ -51,8 +59,8 @@ ReadImport readImport(const QString& path, qint64 limit, QSize slotSize)
         return read;
     }
     // The slot's view is kept with the picture: its holder shows it without decoding.
-    if (slotSize.isValid())
-        read.picture.viewImage(slotSize);
+    if (places.slotSize.isValid())
+        read.picture.viewImage(places.slotSize);
     return read;
 }
 
@@ -63,10 +71,16 @@ ImportDecision decide(Workstation& workstation, CaptureSlots& captureSlots, cons
         return {};
     if (!read.fault.isEmpty())
         return {ImportDecision::Kind::Reject, read.fault, {}};
-    if (read.dicom && !dicomPatientAgreed(workstation, read.patient))
-        return {ImportDecision::Kind::Reject,
-                QStringLiteral("다른 환자(%1 %2)의 DICOM 파일이라 넣지 않았습니다.").arg(read.patient.id, read.patient.name),
-                {}};
+    if (read.dicom) {
+        const DicomPatient& patient = read.dicomRead.patient;
+        if (!dicomPatientAgreed(workstation, patient))
+            return {ImportDecision::Kind::Reject,
+                    QStringLiteral("다른 환자(%1 %2)의 DICOM 파일이라 넣지 않았습니다.").arg(patient.id, patient.name),
+                    {}};
+        return {ImportDecision::Kind::Take, {}, [&workstation, &captureSlots, dicomRead = read.dicomRead] {
+                    placeAgreedDicom(workstation, captureSlots, dicomRead);
+                }};
+    }
     return {ImportDecision::Kind::Take, {}, [&captureSlots, picture = read.picture] {
                 captureSlots.storeScan(picture, false);
             }};
@@ -80,9 +94,10 @@ ImportRead readSlotImport(Workstation& workstation, CaptureSlots& captureSlots, 
         return {};
     // Only plain values go to the worker; the workstation and the slots are touched only by
     // the decision, back on the window thread.
-    const qint64 limit = workstation.pictureMemoryLimit();
-    return [&workstation, &captureSlots, path, limit, slotSize]() -> ImportDecide {
-        const ReadImport read = readImport(path, limit, slotSize);
+    const ImportPlaces places{workstation.pictureMemoryLimit(), slotSize, workstation.Setup(40),
+                              workstation.capture.Cur_ChtNo};
+    return [&workstation, &captureSlots, path, places]() -> ImportDecide {
+        const ReadImport read = readImport(path, places);
         return [&workstation, &captureSlots, read] { return decide(workstation, captureSlots, read); };
     };
 }
