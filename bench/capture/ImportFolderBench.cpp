@@ -1,38 +1,51 @@
 // A file of about 3 MB that another program writes into the watched import folder, from
 // the start of its copy to the picture in a capture slot, against the copy alone; a burst of
-// fifty such files; and a folder crowded with 10,000 waiting files when the window opens.
+// fifty such files, with the longest hold of the window's thread against the decode of one
+// file alone; and a folder crowded with 10,000 waiting files when the window opens.
 #include "capture/CaptureSlots.h"
 #include "capture/ImportFolderWatch.h"
 #include "capture/ImportSlotIntake.h"
 #include "capture/UndoStack.h"
 #include "platform/ask/ScriptedAsker.h"
+#include "platform/picture/PictureFile.h"
 #include "sharedslots/SlotHolders.h"
 #include "support/BenchMain.h"
+#include "support/PhotoLikeFiles.h"
+#include "support/StallProbe.h"
 #include "workstation/Workstation.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <array>
-#include <ctime>
+#include <limits>
 #include <functional>
 
 using namespace ortivue;
+using ortivue::bench::StallProbe;
 
 namespace {
 
 QTemporaryDir* folder = nullptr;
 QString source;
+// A capture slot of the window as its holder shows it, in pixels.
+const QSize kSlotSize(153, 117);
+
+// The window's taker: files read and decoded on workers, placed on this thread.
+ImportFolderWatch::Taker slotTaker(Workstation& workstation, CaptureSlots& captureSlots)
+{
+    return [&](const QString& path) { return readSlotImport(workstation, captureSlots, path, kSlotSize); };
+}
 
 class CountingHolders : public SlotHolders {
 public:
@@ -67,20 +80,13 @@ struct SlotStation {
     CaptureSlots captureSlots;
 };
 
-// A photograph-like picture: a gradient under fine noise, saved at high quality, so the file
-// is a few megabytes as a sensor's would be.
+// A photograph-like picture as a sensor's or camera's program writes it: shading, texture
+// and noise, 4:2:0 at libjpeg quality 90, about 3 MB.
 bool prepare()
 {
     folder = new QTemporaryDir;
     source = folder->filePath(QStringLiteral("sensor.jpg"));
-    QImage image(2400, 1800, QImage::Format_RGB888);
-    QRandomGenerator random(7);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < image.width() * 3; ++x)
-            line[x] = uchar((x / 12 + y / 6) % 140 + int(random.bounded(116)));
-    }
-    if (!image.save(source, "JPG", 90))
+    if (!bench::writePhotoLikeFiles({source}))
         return false;
     const qint64 size = QFileInfo(source).size();
     if (size < 2'500'000 || size > 3'500'000)
@@ -103,8 +109,7 @@ void BM_DroppedFileReachesSlot(benchmark::State& state)
     Workstation& workstation = station.workstation;
     CountingHolders& holders = station.holders;
     CaptureSlots& captureSlots = station.captureSlots;
-    ImportFolderWatch watch(inbox,
-                            [&](const QString& path) { return decideSlotImport(workstation, captureSlots, path); });
+    ImportFolderWatch watch(inbox, slotTaker(workstation, captureSlots));
     watch.setTaking(true);
     QEventLoop loop;
     holders.placed = [&loop] { loop.quit(); };
@@ -142,38 +147,31 @@ void BM_CopyAlone(benchmark::State& state)
 }
 BENCHMARK(BM_CopyAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-qint64 threadCpuNs()
+// The yardstick for a hold: the source file decoded as a file of the folder is, on this
+// thread, fastest of five.
+double decodeAloneMs()
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// The longest time the event loop was held while it runs: a 1 ms timer that notes the gaps
-// between its ticks.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
-        clock_.start();
-        timer_.start();
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        Picture picture;
+        if (loadPictureBytes(bytes, QStringLiteral("sensor.jpg"), picture) != 0)
+            return 0;
+        picture.viewImage(kSlotSize);
+        best = std::min(best, clock.nsecsElapsed());
     }
-    qint64 longestMs() const { return longest_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
+    return double(best) / 1e6;
+}
 
 // Fifty pictures dropped at once by one copy: eight fill the capture slots, which are then
 // filed away (emptied) for the next eight, until all fifty are in. Times the whole and
-// notes the longest hold of the window's thread and whether they came in the order written.
+// notes the longest hold of the window's thread (passed and its own processor time) beside
+// the decode of one file alone, and whether they came in the order written.
 void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
 {
     SlotStation station(QStringLiteral("burst-station"));
@@ -182,20 +180,14 @@ void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
     CaptureSlots& captureSlots = station.captureSlots;
     int round = 0;
     qint64 longest = 0;
-    qint64 longestTakeCpuNs = 0;
+    double longestCpuMs = 0;
     qint64 longestFilingMs = 0;
     bool inOrder = true;
+    const double decodeMs = decodeAloneMs();
     for (auto _ : state) {
         const QString inbox = folder->filePath(QStringLiteral("burst-inbox-%1").arg(++round));
         QDir().mkpath(inbox);
-        // The window thread's own processor time per file taken: what a hold costs without
-        // the other programs of a loaded machine in between.
-        ImportFolderWatch watch(inbox, [&](const QString& path) {
-            const qint64 before = threadCpuNs();
-            ImportDecision decision = decideSlotImport(workstation, captureSlots, path);
-            longestTakeCpuNs = std::max(longestTakeCpuNs, threadCpuNs() - before);
-            return decision;
-        });
+        ImportFolderWatch watch(inbox, slotTaker(workstation, captureSlots));
         watch.setTaking(true);
         QStringList movedNames;
         QObject::connect(&watch, &ImportFolderWatch::fileMoved, [&](const QString& moved, bool taken) {
@@ -239,6 +231,7 @@ void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
         }
         copy.waitForFinished();
         longest = std::max(longest, probe.longestMs());
+        longestCpuMs = std::max(longestCpuMs, probe.longestCpuMs());
         QStringList expected;
         for (int n = 1; n <= 50; ++n)
             expected << QStringLiteral("%1.jpg").arg(n, 2, 10, QLatin1Char('0'));
@@ -251,7 +244,9 @@ void BM_BurstOfFiftyLandsInOrder(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["longest_hold_ms"] = double(longest);
-    state.counters["longest_take_cpu_ms"] = double(longestTakeCpuNs) / 1e6;
+    state.counters["longest_hold_cpu_ms"] = longestCpuMs;
+    state.counters["decode_alone_ms"] = decodeMs;
+    state.counters["hold_per_decode"] = decodeMs > 0 ? double(longest) / decodeMs : 0;
     state.counters["longest_emptying_ms"] = double(longestFilingMs);
     state.counters["in_order"] = inOrder ? 1 : 0;
 }
@@ -283,7 +278,7 @@ void BM_TenThousandWaitingAtStart(benchmark::State& state)
         StallProbe probe;
         QEventLoop loop;
         // No patient: every file waits and is only counted.
-        ImportFolderWatch watch(inbox, [&](const QString& path) { return decideSlotImport(workstation, captureSlots, path); });
+        ImportFolderWatch watch(inbox, slotTaker(workstation, captureSlots));
         QObject::connect(&watch, &ImportFolderWatch::waitingCounted, [&](int count) { counted = count; });
         QTimer::singleShot(3000, &loop, &QEventLoop::quit);
         loop.exec();

@@ -4,9 +4,8 @@
 #include "history/PictureOriginals.h"
 #include "platform/ask/Asker.h"
 #include "platform/dicom/DicomGreySamples.h"
-#include "platform/dicom/DicomPictureReader.h"
 #include "platform/dicom/DicomToothCodes.h"
-#include "platform/picture/Picture.h"
+#include "platform/files/RegularFile.h"
 #include "workstation/Workstation.h"
 
 namespace ortivue {
@@ -14,38 +13,43 @@ namespace ortivue {
 namespace {
 const QString kTitle = QStringLiteral("DICOM 열기");
 
-// The teeth the file names go with its picture; codes that name no tooth are passed over,
-// and the user is told which, once.
-void takeTeeth(Workstation& workstation, int slot, const QString& path)
+// Without a kept original the picture still goes in, windowed from its samples until filed.
+void keepOriginal(const QString& pictureFolder, const QByteArray& bytes, Picture& picture)
 {
-    QList<int> teeth;
-    QStringList unknown;
-    if (!DicomToothCodes::readTeethOfFile(path, teeth, unknown))
-        return;
-    workstation.capture.teeth[slot] = teeth;
-    if (!unknown.isEmpty())
-        workstation.asker().tell(
-            QStringLiteral("그림은 넣었으나 알 수 없는 해부 부위 코드는 무시하였습니다:\n%1").arg(unknown.join(u'\n')),
-            kTitle, AskIcon::Information);
-}
-
-// An X-ray of more than 8 bits keeps its samples with the slot's picture, so a window is
-// taken on its full depth, and its file is kept beside the pictures for when it is filed.
-// Without them the picture still goes in, shown from its 8 bits.
-void keepDeepOriginal(Workstation& workstation, const QString& path, Picture& picture)
-{
-    QImage grey16;
-    QString error;
-    if (!readDicomGreySamples(path, workstation.pictureMemoryLimit(), grey16, error) || grey16.size() != picture.size())
-        return;
     QString sha256;
     QString problem;
-    if (!PictureOriginals::keep(workstation.Setup(40), path, sha256, problem))
-        sha256.clear();
-    picture.setDeepOriginal(grey16, sha256);
+    if (PictureOriginals::keep(pictureFolder, bytes, sha256, problem))
+        picture.setDeepOriginal(picture.deepOriginal(), sha256);
 }
 
 } // namespace
+
+DicomSlotRead readDicomForSlot(const QString& path, const QByteArray& bytes, qint64 memoryLimit,
+                               const QString& pictureFolder, const QString& currentChartNo)
+{
+    DicomSlotRead read;
+    QImage image;
+    if (readDicomPicture(path, memoryLimit, image, read.patient, read.fault) != DicomReadResult::Read)
+        return read;
+    read.fault.clear();
+    read.picture = Picture(image);
+    read.picture.setBitsPerPixel(image.depth() == 8 ? 8 : 24);
+
+    // An X-ray of more than 8 bits keeps its samples with the slot's picture, so a window is
+    // taken on its full depth, and its file is kept beside the pictures for when it is filed.
+    QImage grey16;
+    QString greyError;
+    if (readDicomGreySamples(path, memoryLimit, grey16, greyError) && grey16.size() == read.picture.size()) {
+        read.picture.setDeepOriginal(grey16);
+        const QString current = currentChartNo.trimmed();
+        if (current.isEmpty() || read.patient.id == current)
+            keepOriginal(pictureFolder, bytes, read.picture);
+        else
+            read.unkeptOriginal = bytes;
+    }
+    read.teethRead = DicomToothCodes::readTeethOfFile(path, read.teeth, read.unknownCodes);
+    return read;
+}
 
 bool dicomPatientAgreed(Workstation& workstation, const DicomPatient& patient)
 {
@@ -58,6 +62,23 @@ bool dicomPatientAgreed(Workstation& workstation, const DicomPatient& patient)
     return workstation.asker().askYesNo(text, kTitle, AskIcon::Warning, AskAnswer::No);
 }
 
+int placeAgreedDicom(Workstation& workstation, CaptureSlots& captureSlots, DicomSlotRead read)
+{
+    if (!read.unkeptOriginal.isEmpty())
+        keepOriginal(workstation.Setup(40), read.unkeptOriginal, read.picture);
+    const int slot = captureSlots.storeScan(read.picture, false);
+    if (slot <= 0 || !read.teethRead)
+        return slot;
+    // The teeth the file names go with its picture; codes that name no tooth are passed over.
+    workstation.capture.teeth[slot] = read.teeth;
+    if (!read.unknownCodes.isEmpty())
+        workstation.asker().tell(
+            QStringLiteral("그림은 넣었으나 알 수 없는 해부 부위 코드는 무시하였습니다:\n%1")
+                .arg(read.unknownCodes.join(u'\n')),
+            kTitle, AskIcon::Information);
+    return slot;
+}
+
 int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, const QString& path)
 {
     Asker& asker = workstation.asker();
@@ -66,22 +87,24 @@ int importDicomIntoSlot(Workstation& workstation, CaptureSlots& captureSlots, co
                    AskIcon::Information);
         return 0;
     }
-    QImage image;
-    DicomPatient patient;
-    QString error;
-    if (readDicomPicture(path, workstation.pictureMemoryLimit(), image, patient, error) != DicomReadResult::Read) {
-        asker.tell(error, kTitle, AskIcon::Critical);
+    const qint64 limit = workstation.pictureMemoryLimit();
+    QByteArray bytes;
+    // A link the user picked himself is followed; a FIFO or device is still not read.
+    QString fault = readRegularFile(path, limit, bytes, LastLink::Followed);
+    DicomSlotRead read;
+    if (fault.isEmpty()) {
+        read = readDicomForSlot(path, bytes, limit, workstation.Setup(40), workstation.capture.Cur_ChtNo);
+        fault = read.fault;
+    } else {
+        fault = QStringLiteral("'%1': %2").arg(path, fault);
+    }
+    if (!fault.isEmpty()) {
+        asker.tell(fault, kTitle, AskIcon::Critical);
         return 0;
     }
-    if (!dicomPatientAgreed(workstation, patient))
+    if (!dicomPatientAgreed(workstation, read.patient))
         return 0;
-    Picture picture(image);
-    picture.setBitsPerPixel(image.depth() == 8 ? 8 : 24);
-    keepDeepOriginal(workstation, path, picture);
-    const int slot = captureSlots.storeScan(picture, false);
-    if (slot > 0)
-        takeTeeth(workstation, slot, path);
-    return slot;
+    return placeAgreedDicom(workstation, captureSlots, std::move(read));
 }
 
 } // namespace ortivue

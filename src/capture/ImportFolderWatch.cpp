@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstdio>
@@ -120,9 +122,21 @@ ImportFolderWatch::ImportFolderWatch(QString folder, Taker take, QObject* parent
     settle_.setSingleShot(true);
     settle_.setInterval(settleMs_);
     connect(&settle_, &QTimer::timeout, this, &ImportFolderWatch::lookNow);
+    // A reading ahead per core: the next file is decoded while the one before is placed,
+    // and a burst does not hold more than a few decoded files at once.
+    readAhead_ = qBound(1, QThread::idealThreadCount(), 3);
+    readers_.setMaxThreadCount(readAhead_);
     clock_.start();
     poll_.start();
     lookNow();
+}
+
+ImportFolderWatch::~ImportFolderWatch()
+{
+    // Readings still running finish on their own; their answers are no longer wanted.
+    for (const Reading& reading : std::as_const(readings_))
+        reading.watcher->disconnect(this);
+    readers_.waitForDone();
 }
 
 void ImportFolderWatch::setTaking(bool taking)
@@ -206,6 +220,7 @@ void ImportFolderWatch::look()
         ready_.append({name, current});
     }
     looks_ = seen;
+    dropReadingsOutsideReady();
     waiting_ = waiting;
     emit waitingCounted(waiting);
     // Every further change notice looks again, but the next look for settling stays due
@@ -226,8 +241,9 @@ void ImportFolderWatch::scheduleTake()
     }
 }
 
-// One file per turn of the event loop: each is read and decoded on this thread, and a
-// burst of files must not hold the window for all of them at once.
+// One file per turn of the event loop, placed only once its reading on a worker is done:
+// the window thread never decodes, and files go in in the folder's order however fast each
+// one decodes.
 void ImportFolderWatch::takeNext()
 {
     takeScheduled_ = false;
@@ -238,20 +254,32 @@ void ImportFolderWatch::takeNext()
     }
     if (ready_.isEmpty() || !taking()) {
         ready_.clear();
+        dropReadingsOutsideReady();
         return;
     }
+    if (!startReadings())
+        return;
+    const auto head = readings_.constFind(ready_.first().name);
+    if (head == readings_.constEnd() || !head->watcher->isFinished())
+        return; // its end schedules the next take
     const Ready next = ready_.takeFirst();
+    const ImportDecide decide = head->watcher->result();
     const QString path = QDir(folder_).filePath(next.name);
     FolderEntry entry{next.name};
-    // Still the file the look found whole: not replaced, grown or reopened for writing since.
+    // Still the file the look found whole and the worker read: not replaced, grown or
+    // reopened for writing since.
     if (!statEntry(folder_, entry) || !S_ISREG(entry.mode) || entry.size != next.look.size ||
         entry.writtenNs != next.look.written || closes_->beingWritten(next.name)) {
+        dropReading(next.name);
         ready_.clear();
         lookNow();
         return;
     }
     looking_ = true;
-    const ImportDecision decision = take_(path);
+    const ImportDecision decision = decide ? decide() : ImportDecision{};
+    // A file that waits for room keeps its reading for when a slot frees.
+    if (decision.kind != ImportDecision::Kind::Wait)
+        dropReading(next.name);
     switch (decision.kind) {
     case ImportDecision::Kind::Take: {
         const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
@@ -279,6 +307,68 @@ void ImportFolderWatch::takeNext()
         scheduleTake();
     else
         lookNow(); // counts what still waits, and finds what came meanwhile
+}
+
+// Starts the readings of the first files of the round that have none. False when the
+// first file must wait (no room): the round ends there.
+bool ImportFolderWatch::startReadings()
+{
+    const int count = int(qMin<qsizetype>(readAhead_, ready_.size()));
+    for (int index = 0; index < count; ++index) {
+        const Ready& file = ready_.at(index);
+        if (readings_.contains(file.name))
+            continue;
+        const ImportRead read = take_(QDir(folder_).filePath(file.name));
+        if (!read) {
+            if (index > 0)
+                return true;
+            ready_.clear();
+            dropReadingsOutsideReady();
+            return false;
+        }
+        auto* watcher = new QFutureWatcher<ImportDecide>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, &ImportFolderWatch::scheduleTake);
+        readings_.insert(file.name, {file.look, watcher});
+        watcher->setFuture(QtConcurrent::run(&readers_, [read]() -> ImportDecide {
+            // An exception must not end the program from a worker: the file is refused.
+            try {
+                return read();
+            } catch (const std::bad_alloc&) {
+                return [] {
+                    return ImportDecision{ImportDecision::Kind::Reject,
+                                          QStringLiteral("파일을 읽을 메모리가 모자랐습니다."), {}};
+                };
+            }
+        }));
+    }
+    return true;
+}
+
+void ImportFolderWatch::dropReading(const QString& name)
+{
+    const auto reading = readings_.constFind(name);
+    if (reading == readings_.constEnd())
+        return;
+    // A reading still running ends on its worker; nobody waits for its answer.
+    reading->watcher->disconnect(this);
+    reading->watcher->deleteLater();
+    readings_.erase(reading);
+}
+
+// A reading belongs to a file of the round as the look saw it: one that changed or left
+// the round is read again when its turn comes.
+void ImportFolderWatch::dropReadingsOutsideReady()
+{
+    QHash<QString, Look> wanted;
+    for (const Ready& file : std::as_const(ready_))
+        wanted.insert(file.name, file.look);
+    const QStringList names = readings_.keys();
+    for (const QString& name : names) {
+        const auto file = wanted.constFind(name);
+        const Look& read = readings_.value(name).look;
+        if (file == wanted.constEnd() || file->size != read.size || file->written != read.written)
+            dropReading(name);
+    }
 }
 
 void ImportFolderWatch::reject(const QString& path, const QString& why)

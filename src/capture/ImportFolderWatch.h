@@ -2,11 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QList>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -32,8 +34,16 @@ struct ImportDecision {
     std::function<void()> place;
 };
 
+// Taking a file is split in two so the window never waits on a decode: the reading runs on
+// a worker thread, reads and decodes the file and touches nothing of the window; what it
+// gives back decides on the window thread (asks the user, places the picture).
+using ImportDecide = std::function<ImportDecision()>;
+using ImportRead = std::function<ImportDecide()>;
+
 // Watches one folder for files that other programs write and hands each complete one to
-// `take`, oldest first, one per turn of the event loop. A file counts as complete when its
+// `take`, oldest first, one per turn of the event loop. The files are read and decoded on
+// worker threads, the next few while the one before is still being placed, and decided and
+// placed on the window thread strictly in the folder's order. A file counts as complete when its
 // local writer closed it, or, where no such notice comes (network folders), once its size
 // and time of writing stayed the same across two looks `settleMs` apart; a file a local
 // writer still holds open after changing it is never complete. Change notices start a look,
@@ -45,9 +55,12 @@ struct ImportDecision {
 class ImportFolderWatch : public QObject {
     Q_OBJECT
 public:
-    using Taker = std::function<ImportDecision(const QString& path)>;
+    // Asked on the window thread when a file is next: its reading, or none when the file
+    // must wait (no room for it).
+    using Taker = std::function<ImportRead(const QString& path)>;
 
     ImportFolderWatch(QString folder, Taker take, QObject* parent = nullptr, int settleMs = 300, int pollMs = 2000);
+    ~ImportFolderWatch() override;
 
     // While false, or while `mayTake` says no (no current patient), files wait and are
     // only counted.
@@ -81,9 +94,18 @@ private:
         Look look;
     };
 
+    // A file being read on a worker, or read and waiting for its turn.
+    struct Reading {
+        Look look;
+        QFutureWatcher<ImportDecide>* watcher = nullptr;
+    };
+
     void look();
     void scheduleTake();
     void takeNext();
+    bool startReadings();
+    void dropReading(const QString& name);
+    void dropReadingsOutsideReady();
     void reject(const QString& path, const QString& why);
     QString moveInto(const QString& path, const QString& folder);
 
@@ -94,6 +116,9 @@ private:
     QFileSystemWatcher watcher_;
     WriteCloseWatch* closes_ = nullptr;
     QList<Ready> ready_; // whole files of the last look, oldest first, taken one per turn
+    QHash<QString, Reading> readings_; // by name: only ever files of ready_
+    QThreadPool readers_;
+    int readAhead_ = 2;
     bool takeScheduled_ = false;
     QTimer poll_;
     QTimer settle_;

@@ -30,7 +30,8 @@ void frmCaptureOnly::startImportFolder()
         importBanner_->hide();
     }
     importWatch_ = new ImportFolderWatch(
-        folder, [this](const QString& path) { return decideSlotImport(workstation_, slots_, path); }, this);
+        folder, [this](const QString& path) { return readSlotImport(workstation_, slots_, path, slotViewSize()); },
+        this);
     importWatch_->setMayTake([this] { return !workstation_.capture.Cur_ChtNo.trimmed().isEmpty(); });
     connect(importWatch_, &ImportFolderWatch::waitingCounted, this, &frmCaptureOnly::updateImportBanner);
     connect(importWatch_, &ImportFolderWatch::problem, this, [this](const QString& text) {

@@ -20,14 +20,8 @@ QString keptPath(const QString& pictureFolder, const QString& sha256)
     return PictureVersions::versionPath(pictureFolder, sha256);
 }
 
-bool keep(const QString& pictureFolder, const QString& source, QString& sha256, QString& problem)
+bool keep(const QString& pictureFolder, const QByteArray& bytes, QString& sha256, QString& problem)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("'%1' 파일을 읽을 수 없습니다.").arg(source);
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
     sha256 = sha256Of(bytes);
     const QString target = keptPath(pictureFolder, sha256);
     if (QFileInfo(target).size() == bytes.size())

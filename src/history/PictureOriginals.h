@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,9 @@ struct DbError;
 // with the versions); the register links each filed picture to its original.
 namespace PictureOriginals {
 
-// Keeps the bytes of `source` in the store of `pictureFolder`; `sha256` names them.
-bool keep(const QString& pictureFolder, const QString& source, QString& sha256, QString& problem);
+// Keeps a file's `bytes`, as they were read for the picture, in the store of `pictureFolder`;
+// `sha256` names them.
+bool keep(const QString& pictureFolder, const QByteArray& bytes, QString& sha256, QString& problem);
 // The kept original's path.
 QString keptPath(const QString& pictureFolder, const QString& sha256);
 

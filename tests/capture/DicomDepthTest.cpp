@@ -1,11 +1,14 @@
 #include "capture/CaptureSlots.h"
 #include "capture/DicomSlotImport.h"
+#include "capture/ImportFolderWatch.h"
+#include "capture/ImportSlotIntake.h"
 #include "capture/PictureFiler.h"
 #include "capture/UndoStack.h"
 #include "history/FileContent.h"
 #include "history/PictureHistory.h"
 #include "history/PictureOriginals.h"
 #include "history/PictureRecipes.h"
+#include "platform/dicom/DicomToothCodes.h"
 #include "sharedslots/OrderedSlotLoad.h"
 #include "support/ClinicFixture.h"
 #include "support/MemorySlotHolders.h"
@@ -17,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <vector>
@@ -32,6 +36,8 @@ constexpr int kHeight = 30;
 // Four bands of 12-bit samples only 4 apart: through the file's wide window they all land on
 // about one 8-bit level.
 constexpr Uint16 kBands[4] = {2000, 2004, 2008, 2012};
+// The teeth the sensor's program names in the file.
+const QList<int> kTeeth{16, 46};
 
 bool writeTwelveBitXray(const QString& path)
 {
@@ -58,6 +64,7 @@ bool writeTwelveBitXray(const QString& path)
         for (int x = 0; x < kWidth; ++x)
             pixels[size_t(y * kWidth + x)] = kBands[x * 4 / kWidth];
     data.putAndInsertUint16Array(DCM_PixelData, pixels.data(), Uint32(pixels.size()));
+    DicomToothCodes::putTeeth(data, kTeeth);
     return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
 }
 
@@ -100,24 +107,52 @@ class DicomDepthTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // A 12-bit X-ray opened into a slot windows from its samples, is filed with its DICOM file
-    // kept beside the JPEG, and windows from the same samples when called back.
-    void aTwelveBitXrayWindowsFromItsFullDepth_data() { test::addBackendRows(); }
+    // A 12-bit X-ray opened into a slot, by "DICOM 열기" or dropped into the watched import
+    // folder, windows from its samples, is filed with its DICOM file kept beside the JPEG and
+    // its teeth tagged, and windows from the same samples when called back.
+    void aTwelveBitXrayWindowsFromItsFullDepth_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("fromImportFolder");
+        for (const Backend backend : test::allBackends()) {
+            QTest::newRow(test::rowTag(backend, "DICOM 열기")) << backend << false;
+            QTest::newRow(test::rowTag(backend, "자동 가져오기 폴더")) << backend << true;
+        }
+    }
     void aTwelveBitXrayWindowsFromItsFullDepth()
     {
+        QFETCH(bool, fromImportFolder);
         ORTIVUE_FRESH_CLINIC(clinic);
         Workstation& ws = clinic.workstation();
+        ws.capture.Cur_ChtNo = QStringLiteral("777");
         const QString dicom = QDir(clinic.dataDir()).filePath(QStringLiteral("xray.dcm"));
         QVERIFY(writeTwelveBitXray(dicom));
         QFile dicomFile(dicom);
         QVERIFY(dicomFile.open(QIODevice::ReadOnly));
         const QString dicomHash = sha256Of(dicomFile.readAll());
+        dicomFile.close();
 
         test::MemorySlotHolders holders;
         UndoStack undo;
         CaptureSlots rules(ws, holders, undo);
-        const int slot = importDicomIntoSlot(ws, rules, dicom);
+        int slot = 0;
+        if (fromImportFolder) {
+            const QString inbox = QDir(clinic.dataDir()).filePath(QStringLiteral("inbox"));
+            QVERIFY(QDir().mkpath(inbox));
+            slot = rules.firstFreeCaptureSlot();
+            ImportFolderWatch watch(inbox, [&](const QString& path) { return readSlotImport(ws, rules, path); });
+            QSignalSpy moved(&watch, &ImportFolderWatch::fileMoved);
+            watch.setTaking(true);
+            QVERIFY(QFile::rename(dicom, QDir(inbox).filePath(QStringLiteral("xray.dcm"))));
+            watch.lookNow();
+            QVERIFY(moved.wait(10000));
+            QCOMPARE(moved.first().at(1).toBool(), true);
+            QVERIFY(holders.pictures[size_t(slot)].holdsPicture());
+        } else {
+            slot = importDicomIntoSlot(ws, rules, dicom);
+        }
         QVERIFY(slot >= 1);
+        QCOMPARE(ws.capture.teeth[size_t(slot)], kTeeth);
         Picture opened = holders.pictures[size_t(slot)];
         QVERIFY(opened.usesDeepOriginal());
         // The 8-bit picture has lost the bands: at most one level apart.
@@ -130,8 +165,8 @@ private slots:
 
         // Filed: the JPEG beside the DICOM file's own bytes in the kept store.
         test::MemorySlots captureSlots(ws.capture);
-        captureSlots.setSlotPicture(1, opened);
-        ws.capture.newPictureIn(1);
+        // The slot's state (new picture, its teeth) is the one the opening left.
+        captureSlots.setSlotPicture(slot, opened);
         PictureFiler filer(ws.db(), ws.asker(), ws.capture, captureSlots, FilingPlaces::of(ws));
         QVERIFY(filer.file({QStringLiteral("777"), QStringLiteral("김철수"), QStringLiteral("20240315"), {}, {}})
                     .everySlotFiled());
@@ -143,6 +178,12 @@ private slots:
                      .toString(),
                  dicomHash);
         QCOMPARE(contentOfFile(PictureOriginals::keptPath(clinic.pictureFolder(), dicomHash)).sha256, dicomHash);
+        QList<int> tagged;
+        for (const QVariant& tooth :
+             clinic.registerTable().column(QStringLiteral("select tooth from picture_tooth where code = ? order by tooth"),
+                                           {QStringLiteral("777")}))
+            tagged << tooth.toInt();
+        QCOMPARE(tagged, kTeeth);
 
         // Called back with its recipe: windowed from the kept samples, not from the JPEG.
         PictureHistory history = PictureHistory::of(ws);

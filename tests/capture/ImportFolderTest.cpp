@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -48,6 +49,19 @@ QImage halves(QColor left, QColor right)
     for (int y = 0; y < image.height(); ++y)
         for (int x = image.width() / 2; x < image.width(); ++x)
             image.setPixelColor(x, y, right);
+    return image;
+}
+
+// Photograph-like noise: slow to decode for its size, as a sensor's picture is.
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    QRandomGenerator random(11);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width * 3; ++x)
+            line[x] = uchar(random.bounded(256));
+    }
     return image;
 }
 
@@ -296,6 +310,59 @@ private slots:
             QVERIFY2(near(window.slotPicture(slot).image().pixelColor(5, 5), colours[slot - 1]),
                      qPrintable(QString::number(slot)));
         QTRY_COMPARE(station.inboxNames().size(), 2);
+    }
+
+    // Files are decoded on workers, where a small file that comes later is ready long before
+    // a large one before it: the slots still fill in the order of writing, and a file that
+    // fails to decode goes aside without holding up the one after it.
+    void laterFileDecodedFirstStillGoesInAfter()
+    {
+        ImportStation station;
+        const QString large = station.sources + QStringLiteral("/large.jpg");
+        QVERIFY(noise(3000, 2000).save(large, "JPG", 95));
+        const QString small = station.source(QStringLiteral("small.png"), halves(Qt::blue, Qt::blue), "PNG");
+        frmCaptureOnly& window = station.open();
+        station.choosePatient();
+        const QString into = station.inbox + QLatin1Char('/');
+        QVERIFY(shell(QStringLiteral("cp %1 %2 && echo 'not a picture' > %3 && cp %4 %5")
+                          .arg(quoted(large), quoted(into + QStringLiteral("3-large.jpg")),
+                               quoted(into + QStringLiteral("2-bad.jpg")), quoted(small),
+                               quoted(into + QStringLiteral("1-small.png")))));
+
+        QTRY_COMPARE_WITH_TIMEOUT(station.filledCaptureSlots(), 2, 20000);
+        QCOMPARE(window.slotPicture(1).size(), QSize(3000, 2000));
+        QCOMPARE(window.slotPicture(2).size(), QSize(320, 240));
+        QVERIFY(near(window.slotPicture(2).image().pixelColor(5, 5), Qt::blue));
+        const QString note = QString::fromUtf8(readAll(station.rejected() + QStringLiteral("/2-bad.jpg.사유.txt")));
+        QVERIFY2(note.contains(QStringLiteral("그림으로 읽을 수 없는")), qPrintable(note));
+        QTRY_VERIFY(station.inboxNames().isEmpty());
+    }
+
+    // The window closes while files are still being decoded: what was not placed stays in the
+    // folder, and the next window takes every file exactly once.
+    void closingWhileDecodingLosesAndRepeatsNothing()
+    {
+        ImportStation station;
+        const QString large = station.sources + QStringLiteral("/large.jpg");
+        QVERIFY(noise(3000, 2000).save(large, "JPG", 95));
+        station.open();
+        station.choosePatient();
+        QStringList copies;
+        for (int n = 1; n <= 4; ++n)
+            copies << QStringLiteral("cp %1 %2").arg(quoted(large),
+                                                     quoted(station.inbox + QStringLiteral("/%1.jpg").arg(n)));
+        QVERIFY(shell(copies.join(QStringLiteral(" && "))));
+        QTRY_VERIFY_WITH_TIMEOUT(station.filledCaptureSlots() >= 1, 20000);
+        station.window.reset();
+        QCOMPARE(QDir(station.imported()).entryList(QDir::Files).size() + station.inboxNames().size(), 4);
+
+        station.open();
+        station.choosePatient();
+        QTRY_VERIFY_WITH_TIMEOUT(station.inboxNames().isEmpty(), 20000);
+        QCOMPARE(QDir(station.imported()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg"),
+                              QStringLiteral("4.jpg")}));
+        QVERIFY(!QFileInfo::exists(station.rejected()));
     }
 
     void dicomOfAnotherPatientAsksFirst_data()
