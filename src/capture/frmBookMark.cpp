@@ -2,6 +2,7 @@
 
 #include "history/OpenedPictureCheck.h"
 #include "history/ShownRecipes.h"
+#include "measure/MeasuredPictures.h"
 #include "capture/BookmarkCopies.h"
 #include "platform/ask/Asker.h"
 #include "capture/BookmarkSearch.h"
@@ -165,6 +166,7 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
     QList<Picture> loaded = cache_.pictures(shown);
     OpenedPictureCheck::check(workstation_, shown);
     ShownRecipes::attach(workstation_, shown, loaded);
+    MeasuredPictures::attach(workstation_, shown, loaded);
     for (int i = 0; i < places.size(); ++i)
         BookMarkPic(places[i])->setPicture(loaded.value(i));
     updateButtons();
@@ -207,6 +209,7 @@ void frmBookMark::loadPage()
     QList<Picture> loaded = cache_.pictures(list_.pageFiles());
     OpenedPictureCheck::check(workstation_, list_.pageFiles());
     ShownRecipes::attach(workstation_, list_.pageFiles(), loaded);
+    MeasuredPictures::attach(workstation_, list_.pageFiles(), loaded);
     for (int k = 0; k < kPictures; ++k)
         BookMarkPic(k)->setPicture(loaded.value(k));
     updateButtons();
