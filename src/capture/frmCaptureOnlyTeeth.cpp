@@ -1,5 +1,5 @@
-// The capture window's tooth tags: the slot menu's tooth chart and the teeth shown on a
-// slot's holder.
+// What the capture window shows beside a slot's picture: the slot menu's tooth chart and the
+// teeth on a slot's holder, and the measurements drawn in the large view.
 #include "capture/frmCaptureOnly.h"
 #include "platform/ask/Asker.h"
 #include "teeth/SlotTeethDialog.h"
@@ -52,6 +52,13 @@ void frmCaptureOnly::showSlotTeeth(int slot)
     label->move(0, box->height() - label->height());
     label->show();
     label->raise();
+}
+
+void frmCaptureOnly::showMeasuresInSlots(const PictureOverlay& overlay)
+{
+    for (int slot = 1; slot < CaptureState::kSlots; ++slot)
+        if (holders_[slot]->holdsPicture() && holders_[slot]->picture().overlay().pictureKey == overlay.pictureKey)
+            holders_[slot]->setOverlay(overlay);
 }
 
 } // namespace ortivue

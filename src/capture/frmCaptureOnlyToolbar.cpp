@@ -1,4 +1,5 @@
 #include "capture/frmCaptureOnly.h"
+#include "viewer/PictureMeasureTool.h"
 
 #include "camera/LiveVideoView.h"
 #include "camera/Module_W_IC.h"
@@ -244,6 +245,7 @@ void frmCaptureOnly::MenuModeSel_Click(int mode)
 {
     modeActions_[mode]->setChecked(true);
     workMode_ = mode;
+    largeMeasure_->setAvailable(mode == EditMode);
     const bool liveOn = workstation_.captureOptions.Live_On != 0;
     switch (mode) {
     case CaptureMode:

@@ -1,4 +1,7 @@
 #include "capture/PictureFiler.h"
+#include "capture/frmCaptureOnly.h"
+#include "platform/video/StandardDeviceRegistry.h"
+#include "viewer/BoardPictureLoader.h"
 #include "history/FileContent.h"
 #include "history/ShownRecipes.h"
 #include "measure/MeasuredPictures.h"
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QMenu>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 
@@ -316,6 +320,53 @@ private slots:
         };
         const QString text = test::PdfProbe::text(pdf);
         QVERIFY2(bare(text).contains(bare(caption)), qPrintable(text + u'|' + caption));
+    }
+
+    // In the capture window's edit mode the large view measures; the slot it came from shows
+    // the new measurement too.
+    void captureLargeViewMeasures()
+    {
+        Viewer viewer;
+        QVERIFY(viewer.open());
+        viewer.window.reset();
+        Workstation& ws = viewer.clinic.workstation();
+        QList<LoadedPicture> loaded = loadBoardPictures({viewer.path});
+        QCOMPARE(loaded.size(), 1);
+        MeasuredPictures::attach(ws, {viewer.path}, loaded);
+        StandardDeviceRegistry devices{StandardDeviceRegistry::V4l2::Exclude};
+        QSettings deviceSettings(QDir(viewer.clinic.dataDir()).filePath(QStringLiteral("device.ini")),
+                                 QSettings::IniFormat);
+        frmCaptureOnly window(ws, devices, deviceSettings, {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setSlotPicture(1, loaded[0].picture);
+        ws.capture.Pic_In[1] = kTrue;
+        QTest::mousePress(window.Capture_Lead(1), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(window.Capture_Lead(1), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(window.Capture_Lead(0)->holdsPicture());
+        PictureMeasureTool* tool = window.largeMeasureTool();
+        QVERIFY(!tool->strip()->isVisible());
+        window.MenuModeSel_Click(frmCaptureOnly::EditMode);
+        QVERIFY(tool->strip()->isVisible());
+
+        PictureBox* large = window.Capture_Lead(0);
+        QTest::mouseClick(tool->button(Tool::Line), Qt::LeftButton);
+        const auto at = [large](QPointF pixel) { return large->originalToBox().map(pixel + QPointF(0.5, 0.5)).toPoint(); };
+        QTest::mousePress(large, Qt::LeftButton, {}, at({50, 150}));
+        QTest::mouseMove(large, at({200, 150}));
+        QTest::mouseRelease(large, Qt::LeftButton, {}, at({350, 150}));
+        QCOMPARE(viewer.stored().measurements.size(), 1);
+        QVERIFY(near(viewer.stored().measurements[0].points, {{50, 150}, {350, 150}}));
+        const QColor seen = large->grab().toImage().pixelColor(at({200, 150}));
+        QVERIFY2(yellowish(seen), qPrintable(seen.name()));
+        QCOMPARE(window.Capture_Lead(1)->picture().overlay().marks.size(), 1);
+        // The line is the window's measuring, not a stroke drawn into the picture.
+        QVERIFY(window.Capture_Lead(0)->picture().samePictureAs(loaded[0].picture));
+        QCOMPARE(fileHash(viewer.path), viewer.filedHash);
+        // Leaving the edit mode ends the tool and hides the strip.
+        window.MenuModeSel_Click(frmCaptureOnly::CaptureMode);
+        QVERIFY(!tool->isActive());
+        QVERIFY(!tool->strip()->isVisible());
     }
 
     // A picture not yet filed has nowhere to keep measurements: the tool says so.
