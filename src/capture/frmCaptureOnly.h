@@ -129,6 +129,8 @@ public:
     void Menu_History_Click();
     // The tooth chart for the first selected slot; its teeth show on the slot's holder.
     void Menu_Teeth_Click();
+    // Asks the live camera's pixel size at its present resolution, kept for its pictures.
+    void Menu_DeviceCalibration_Click();
     void showSlotTeeth(int slot);
     // The slots that hold the measured picture show its new measurements too.
     void showMeasuresInSlots(const PictureOverlay& overlay);
