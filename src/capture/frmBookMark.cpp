@@ -3,6 +3,7 @@
 #include "history/OpenedPictureCheck.h"
 #include "history/ShownRecipes.h"
 #include "measure/MeasuredPictures.h"
+#include "teeth/HolderTeeth.h"
 #include "capture/BookmarkCopies.h"
 #include "platform/ask/Asker.h"
 #include "capture/BookmarkSearch.h"
@@ -167,8 +168,12 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
     OpenedPictureCheck::check(workstation_, shown);
     ShownRecipes::attach(workstation_, shown, loaded);
     MeasuredPictures::attach(workstation_, shown, loaded);
-    for (int i = 0; i < places.size(); ++i)
+    QList<PictureBox*> filled;
+    for (int i = 0; i < places.size(); ++i) {
         BookMarkPic(places[i])->setPicture(loaded.value(i));
+        filled << BookMarkPic(places[i]);
+    }
+    showHoldersTeeth(workstation_, filled);
     updateButtons();
 }
 
@@ -210,8 +215,12 @@ void frmBookMark::loadPage()
     OpenedPictureCheck::check(workstation_, list_.pageFiles());
     ShownRecipes::attach(workstation_, list_.pageFiles(), loaded);
     MeasuredPictures::attach(workstation_, list_.pageFiles(), loaded);
-    for (int k = 0; k < kPictures; ++k)
+    QList<PictureBox*> holders;
+    for (int k = 0; k < kPictures; ++k) {
         BookMarkPic(k)->setPicture(loaded.value(k));
+        holders << BookMarkPic(k);
+    }
+    showHoldersTeeth(workstation_, holders);
     updateButtons();
 }
 
