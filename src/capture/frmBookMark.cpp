@@ -4,6 +4,7 @@
 #include "history/ShownRecipes.h"
 #include "measure/MeasuredPictures.h"
 #include "teeth/HolderTeeth.h"
+#include "viewer/PictureMeasureTool.h"
 #include "capture/BookmarkCopies.h"
 #include "platform/ask/Asker.h"
 #include "capture/BookmarkSearch.h"
@@ -342,6 +343,11 @@ void frmBookMark::handOverToViewer()
     } else {
         frmPicShow::showLaidOut(workstation_, pictures, this);
     }
+    // What was measured in the viewer shows on the bookmarks too.
+    QList<PictureBox*> holders;
+    for (int k = 0; k < kPictures; ++k)
+        holders << BookMarkPic(k);
+    refreshMeasureMarks(workstation_, holders);
     show();
 }
 

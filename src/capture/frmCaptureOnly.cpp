@@ -429,6 +429,8 @@ void frmCaptureOnly::handOverToViewer()
         links_.showViewer(pictures);
     else
         frmPicShow::showLaidOut(workstation_, pictures, this);
+    // What was measured in the viewer shows on the slots and the large view too.
+    refreshMeasureMarks(workstation_, QList<PictureBox*>(holders_.begin(), holders_.end()));
 }
 
 void frmCaptureOnly::slotDropped(int slot, PictureBox* source)

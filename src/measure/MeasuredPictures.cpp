@@ -134,6 +134,29 @@ QHash<QString, PictureOverlay> overlaysFor(Workstation& workstation, const QStri
     return overlays;
 }
 
+QHash<QString, PictureOverlay> overlaysOfKeys(Workstation& workstation, const QList<Picture>& pictures)
+{
+    QHash<QString, PictureOverlay> overlays;
+    std::unique_ptr<DbConnection> connection;
+    DbError error;
+    for (const Picture& picture : pictures) {
+        const MeasuredPicture owner{picture.overlay().pictureKey, picture.overlay().chartNo};
+        if (owner.key.isEmpty() || overlays.contains(owner.key))
+            continue;
+        if (!connection) {
+            connection =
+                workstation.db().open(registerLocation(workstation), DbAccess::ReadOnly, DbTables::Register, error);
+            if (!connection)
+                return overlays;
+        }
+        PictureMeasures measures;
+        if (!MeasureRecords::read(*connection, owner.key, measures, error))
+            return overlays;
+        overlays.insert(owner.key, overlayOf(owner, measures));
+    }
+    return overlays;
+}
+
 void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded)
 {
     attachTo(workstation, paths, loaded.size(), [&](qsizetype i) -> Picture& { return loaded[i].picture; });

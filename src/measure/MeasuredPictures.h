@@ -36,6 +36,9 @@ bool save(Workstation& workstation, const MeasuredPicture& owner, const PictureM
 
 // The marks of the filed pictures among `paths`, by path, for pictures loaded elsewhere.
 QHash<QString, PictureOverlay> overlaysFor(Workstation& workstation, const QStringList& paths);
+// The marks in force now for pictures that carry a register key (`pictures` by their
+// overlay's key), by key: after another window changed them.
+QHash<QString, PictureOverlay> overlaysOfKeys(Workstation& workstation, const QList<Picture>& pictures);
 // Gives each picture of a filed file its measurements to show (and the key to change them by).
 // A register that cannot be read shows the pictures without.
 void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded);

@@ -282,4 +282,15 @@ bool PictureMeasureTool::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+void refreshMeasureMarks(Workstation& workstation, const QList<PictureBox*>& holders)
+{
+    QList<Picture> pictures;
+    for (PictureBox* holder : holders)
+        pictures << holder->picture();
+    const QHash<QString, PictureOverlay> overlays = MeasuredPictures::overlaysOfKeys(workstation, pictures);
+    for (PictureBox* holder : holders)
+        if (const auto found = overlays.constFind(holder->picture().overlay().pictureKey); found != overlays.cend())
+            holder->setOverlay(*found);
+}
+
 } // namespace ortivue

@@ -66,4 +66,8 @@ private:
     bool pressed_ = false;
 };
 
+// Shows on each holder the measurements in force for its filed picture, after a window (the
+// enlarged viewer) may have changed them.
+void refreshMeasureMarks(Workstation& workstation, const QList<PictureBox*>& holders);
+
 } // namespace ortivue

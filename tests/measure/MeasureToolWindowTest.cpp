@@ -73,6 +73,7 @@ struct Viewer {
     QString path;
     QByteArray filedHash;
     std::unique_ptr<frmPicShow> window;
+    frmPicShow* shown = nullptr; // the viewer the helpers below work on
 
     bool open()
     {
@@ -95,11 +96,12 @@ struct Viewer {
         if (handPicturesToViewer(*window, ws, {path}, false) != 1)
             return false;
         window->show();
+        shown = window.get();
         return QTest::qWaitForWindowExposed(window.get());
     }
 
-    PictureBox* box() const { return window->Leadshow(0); }
-    PictureMeasureTool* tool() const { return window->measureTool(0); }
+    PictureBox* box() const { return shown->Leadshow(0); }
+    PictureMeasureTool* tool() const { return shown->measureTool(0); }
 
     void choose(Tool tool) const { QTest::mouseClick(this->tool()->button(tool), Qt::LeftButton); }
     // The box point of a picture pixel centre.
@@ -329,6 +331,7 @@ private slots:
         Viewer viewer;
         QVERIFY(viewer.open());
         viewer.window.reset();
+        viewer.shown = nullptr;
         Workstation& ws = viewer.clinic.workstation();
         QList<LoadedPicture> loaded = loadBoardPictures({viewer.path});
         QCOMPARE(loaded.size(), 1);
@@ -367,6 +370,51 @@ private slots:
         window.MenuModeSel_Click(frmCaptureOnly::CaptureMode);
         QVERIFY(!tool->isActive());
         QVERIFY(!tool->strip()->isVisible());
+    }
+
+    // Measured in the enlarged viewer the capture window opened: its slot shows it afterwards.
+    void measuringInTheViewerShowsOnTheSlots()
+    {
+        Viewer viewer;
+        QVERIFY(viewer.open());
+        viewer.window.reset();
+        viewer.shown = nullptr;
+        Workstation& ws = viewer.clinic.workstation();
+        QList<LoadedPicture> loaded = loadBoardPictures({viewer.path});
+        MeasuredPictures::attach(ws, {viewer.path}, loaded);
+        frmCaptureOnly::Links links;
+        int drawn = 0;
+        links.showViewer = [&](const QList<Picture>& pictures) {
+            frmPicShow shown(ws);
+            ws.globals.PicShow_Count = qint16(pictures.size());
+            for (int i = 0; i < pictures.size(); ++i)
+                shown.TempLead().insertCopy(i, pictures[i]);
+            shown.Iq_Pic_In();
+            shown.Show_Setting();
+            shown.show();
+            if (!QTest::qWaitForWindowExposed(&shown))
+                return;
+            viewer.shown = &shown;
+            viewer.choose(Tool::Line);
+            viewer.drag({60, 60}, {300, 200});
+            viewer.shown = nullptr;
+            drawn = int(viewer.stored().measurements.size());
+        };
+        StandardDeviceRegistry devices{StandardDeviceRegistry::V4l2::Exclude};
+        QSettings deviceSettings(QDir(viewer.clinic.dataDir()).filePath(QStringLiteral("device.ini")),
+                                 QSettings::IniFormat);
+        frmCaptureOnly window(ws, devices, deviceSettings, links);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setSlotPicture(1, loaded[0].picture);
+        ws.capture.Pic_In[1] = kTrue;
+        QTest::mousePress(window.Capture_Lead(1), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(window.Capture_Lead(1), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(ws.capture.Pic_Sel[1], kTrue);
+        QVERIFY(window.Capture_Lead(1)->picture().overlay().marks.isEmpty());
+        QTest::mouseClick(window.Capture_Lead(1), Qt::RightButton, {}, QPoint(5, 5)); // to the viewer
+        QCOMPARE(drawn, 1);
+        QCOMPARE(window.Capture_Lead(1)->picture().overlay().marks.size(), 1);
     }
 
     // A picture not yet filed has nowhere to keep measurements: the tool says so.
