@@ -17,7 +17,10 @@ public:
     enum class Tool { Edit, Line, Polyline, Angle, Reference };
 
     MeasureEditor() = default;
-    explicit MeasureEditor(PictureMeasures measures) : measures_(std::move(measures)) {}
+    explicit MeasureEditor(PictureMeasures measures)
+        : measures_(std::move(measures))
+    {
+    }
 
     const PictureMeasures& measures() const { return measures_; }
     void setMeasures(const PictureMeasures& measures);

@@ -33,8 +33,7 @@ QString registerLocation(Workstation& workstation)
     return workstation.currentSetup().Path_ChartGrp();
 }
 
-template <typename Get>
-void attachTo(Workstation& workstation, const QStringList& paths, qsizetype count, Get picture)
+template <typename Get> void attachTo(Workstation& workstation, const QStringList& paths, qsizetype count, Get picture)
 {
     const QHash<QString, PictureOverlay> overlays = overlaysFor(workstation, paths);
     for (qsizetype i = 0; i < count && i < paths.size(); ++i)

@@ -24,7 +24,9 @@ constexpr double kReachPixels = 6.0;
 } // namespace
 
 PictureMeasureTool::PictureMeasureTool(Workstation& workstation, PictureBox* box)
-    : QObject(box), workstation_(workstation), box_(box)
+    : QObject(box)
+    , workstation_(workstation)
+    , box_(box)
 {
     strip_ = new QFrame(box);
     strip_->setObjectName(QStringLiteral("measureStrip"));
@@ -169,8 +171,9 @@ void PictureMeasureTool::askReferenceLength()
     const std::optional<QLineF> line = editor_.takeReference();
     if (!line)
         return;
-    const std::optional<QString> typed = workstation_.asker().input(
-        {QStringLiteral("표시한 기준의 실제 길이(mm)를 입력하세요."), QStringLiteral("기준 길이"), QStringLiteral("10")});
+    const std::optional<QString> typed =
+        workstation_.asker().input({QStringLiteral("표시한 기준의 실제 길이(mm)를 입력하세요."),
+                                    QStringLiteral("기준 길이"), QStringLiteral("10")});
     if (!typed)
         return;
     bool ok = false;

@@ -1,7 +1,8 @@
 // A camera's own pixel size: kept by device and resolution from the capture window's menu,
 // given to the frames it takes, and filed as their calibration.
-#include "capture/PictureFiler.h"
 #include "measure/DeviceCalibration.h"
+#include "../capture/CaptureWindowStation.h"
+#include "capture/PictureFiler.h"
 #include "measure/MeasureRecords.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
@@ -9,7 +10,6 @@
 #include "support/ClinicFixture.h"
 #include "support/DetailedPicture.h"
 #include "support/MemorySlots.h"
-#include "../capture/CaptureWindowStation.h"
 
 #include <QAction>
 #include <QDir>
@@ -87,8 +87,8 @@ private slots:
         frmCaptureOnly& window = station.open();
         QTRY_VERIFY(window.videoView()->framesShown() > 0);
         QString problem;
-        QVERIFY(DeviceCalibration::setPixelMm(station.workstation, TestCameraHardware::deviceName(),
-                                              QSize(640, 480), 0.025, problem));
+        QVERIFY(DeviceCalibration::setPixelMm(station.workstation, TestCameraHardware::deviceName(), QSize(640, 480),
+                                              0.025, problem));
         window.Capture_Play();
         QTRY_VERIFY(station.workstation.capture.Pic_In[1] != 0);
         QCOMPARE(window.Capture_Lead(1)->picture().size(), QSize(640, 480));

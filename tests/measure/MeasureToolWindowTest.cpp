@@ -1,16 +1,16 @@
 #include "capture/PictureFiler.h"
 #include "capture/frmCaptureOnly.h"
-#include "platform/video/StandardDeviceRegistry.h"
-#include "viewer/BoardPictureLoader.h"
 #include "history/FileContent.h"
 #include "history/ShownRecipes.h"
 #include "measure/MeasuredPictures.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 #include "platform/sheet/SheetPrinting.h"
+#include "platform/video/StandardDeviceRegistry.h"
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"
 #include "support/PdfProbe.h"
+#include "viewer/BoardPictureLoader.h"
 #include "viewer/BoardPrintSheet.h"
 #include "viewer/PictureMeasureTool.h"
 #include "viewer/ShowPicturesCommand.h"
@@ -61,10 +61,10 @@ bool yellowish(QColor c)
     return c.green() > 150 && (c.red() > 180 || c.blue() > 180);
 }
 
-#define QVERIFY_YELLOW(viewer, pixel, wanted)                                                                   \
-    do {                                                                                                         \
-        const QColor seen = (viewer).shownAt(pixel);                                                             \
-        QVERIFY2(yellowish(seen) == (wanted), qPrintable(seen.name()));                                          \
+#define QVERIFY_YELLOW(viewer, pixel, wanted)                                                                          \
+    do {                                                                                                               \
+        const QColor seen = (viewer).shownAt(pixel);                                                                   \
+        QVERIFY2(yellowish(seen) == (wanted), qPrintable(seen.name()));                                                \
     } while (false)
 
 // A filed picture opened alone in the enlarged viewer.
@@ -87,7 +87,8 @@ struct Viewer {
         PictureFiler filer(ws.db(), ws.asker(), ws.capture, captureSlots, FilingPlaces::of(ws));
         if (!filer.file({kChartNo, QStringLiteral("환자"), kYmd, {}, {}}).everySlotFiled())
             return false;
-        const QStringList files = QDir(clinic.pictureFolder()).entryList({kChartNo + QStringLiteral(".*")}, QDir::Files);
+        const QStringList files =
+            QDir(clinic.pictureFolder()).entryList({kChartNo + QStringLiteral(".*")}, QDir::Files);
         if (files.size() != 1)
             return false;
         path = QDir(clinic.pictureFolder()).filePath(files.first());
@@ -105,10 +106,7 @@ struct Viewer {
 
     void choose(Tool tool) const { QTest::mouseClick(this->tool()->button(tool), Qt::LeftButton); }
     // The box point of a picture pixel centre.
-    QPoint at(QPointF pixel) const
-    {
-        return box()->originalToBox().map(pixel + QPointF(0.5, 0.5)).toPoint();
-    }
+    QPoint at(QPointF pixel) const { return box()->originalToBox().map(pixel + QPointF(0.5, 0.5)).toPoint(); }
     void drag(QPointF from, QPointF to) const
     {
         QTest::mousePress(box(), Qt::LeftButton, {}, at(from));
@@ -122,8 +120,8 @@ struct Viewer {
     {
         PictureMeasures measures;
         DbError error;
-        auto connection = clinic.workstation().db().open(clinic.registerLocation(), DbAccess::ReadOnly,
-                                                         DbTables::Register, error);
+        auto connection =
+            clinic.workstation().db().open(clinic.registerLocation(), DbAccess::ReadOnly, DbTables::Register, error);
         if (connection)
             MeasureRecords::read(*connection, kKey, measures, error);
         return measures;
@@ -167,10 +165,10 @@ private slots:
         const QString uncalibrated = QStringLiteral(" px (보정 안 됨)");
         QTest::addRow("line") << Tool::Line << QList<QPointF>{{50, 100}, {350, 100}} << Kind::Line << 300.0
                               << uncalibrated;
-        QTest::addRow("polyline") << Tool::Polyline << QList<QPointF>{{50, 50}, {200, 50}, {200, 250}}
-                                  << Kind::Polyline << 350.0 << uncalibrated;
-        QTest::addRow("angle") << Tool::Angle << QList<QPointF>{{300, 50}, {100, 50}, {100, 250}} << Kind::Angle
-                               << 90.0 << QStringLiteral("°");
+        QTest::addRow("polyline") << Tool::Polyline << QList<QPointF>{{50, 50}, {200, 50}, {200, 250}} << Kind::Polyline
+                                  << 350.0 << uncalibrated;
+        QTest::addRow("angle") << Tool::Angle << QList<QPointF>{{300, 50}, {100, 50}, {100, 250}} << Kind::Angle << 90.0
+                               << QStringLiteral("°");
     }
     void drawnMeasurementIsStoredShownAndAudited()
     {
@@ -354,7 +352,9 @@ private slots:
 
         PictureBox* large = window.Capture_Lead(0);
         QTest::mouseClick(tool->button(Tool::Line), Qt::LeftButton);
-        const auto at = [large](QPointF pixel) { return large->originalToBox().map(pixel + QPointF(0.5, 0.5)).toPoint(); };
+        const auto at = [large](QPointF pixel) {
+            return large->originalToBox().map(pixel + QPointF(0.5, 0.5)).toPoint();
+        };
         QTest::mousePress(large, Qt::LeftButton, {}, at({50, 150}));
         QTest::mouseMove(large, at({200, 150}));
         QTest::mouseRelease(large, Qt::LeftButton, {}, at({350, 150}));

@@ -75,8 +75,7 @@ void paintOverlay(QPainter& painter, const PictureOverlay& overlay, const QTrans
             line << toTarget.map(point);
         const QColor colour = mark.selected ? kSelectedColour : kLineColour;
         // A dark edge under the line keeps it visible on bright and dark pictures alike.
-        painter.setPen(QPen(QColor(0, 0, 0, 160), (kLineWidth + 2) * unit, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+        painter.setPen(QPen(QColor(0, 0, 0, 160), (kLineWidth + 2) * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(line);
         painter.setPen(QPen(colour, kLineWidth * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(line);

@@ -1,7 +1,7 @@
 // Marks over a picture must land on the same pixel the recipe's geometry moves that pixel to,
 // or a measurement would point beside what it measures once the picture is turned or cropped.
-#include "platform/picture/Picture.h"
 #include "platform/picture/PictureOverlay.h"
+#include "platform/picture/Picture.h"
 #include "platform/picture/ViewRecipeApply.h"
 
 #include <QPainter>
