@@ -23,6 +23,7 @@
 #include "platform/video/VideoControl.h"
 #include "report/frmSpreadPreview.h"
 #include "history/ShownRecipes.h"
+#include "measure/MeasuredPictures.h"
 #include "history/frmPictureHistory.h"
 #include "records/frmPriorStudies.h"
 #include "viewer/BoardPrintSheet.h"
@@ -248,7 +249,8 @@ frmOrtivue& WindowDirectory::board()
         QStringList files;
         for (const BoardPrintCell& cell : cells)
             files << cell.file;
-        Sheet sheet = boardPrintSheet(cells, ShownRecipes::recipesFor(workstation_, files));
+        Sheet sheet = boardPrintSheet(cells, ShownRecipes::recipesFor(workstation_, files),
+                                      MeasuredPictures::overlaysFor(workstation_, files));
         frmSpreadPreview preview(workstation_, board_.get());
         preview.SourceSpread = &sheet;
         preview.setPdfName({}, QDate::currentDate(), QStringLiteral("board"));

@@ -167,6 +167,7 @@ FilingOutcome PictureFiler::file(const FilingInput& input)
         rows.ymd = ymd;
         rows.memo = state_.Pic_Mm[slot];
         rows.teeth = state_.teeth[slot];
+        rows.devicePixelMm = state_.devicePixelMm[slot];
         rows.largeTitle = state_.Pic_Sub[slot].trimmed().isEmpty() ? input.largeTitle : state_.Pic_Sub[slot];
         rows.smallTitle = state_.Pic_Title[slot].trimmed().isEmpty() ? input.smallTitle : state_.Pic_Title[slot];
         rows.patientName = state_.Cur_Name;

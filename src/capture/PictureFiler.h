@@ -99,6 +99,8 @@ private:
     bool claimNumber(DbConnection& connection, PreparedSlot& entry, DbError& error);
     bool writeRows(DbConnection& connection, const SlotRows& rows, bool replace, DbError& error);
     bool recordHistory(DbConnection& connection, const PreparedSlot& entry, const QString& path, DbError& error);
+    bool fileDeviceCalibration(DbConnection& connection, const SlotRows& rows, const QString& key,
+                               DbError& error) const;
     bool askRetry(const DbError& error);
     void addPatientWhenMissing(const QString& chartNo, const QString& name);
 

@@ -4,6 +4,7 @@
 #include "history/PictureOriginals.h"
 #include "history/HistoryRecords.h"
 #include "platform/db/DbConnection.h"
+#include "measure/MeasureRecords.h"
 #include "teeth/ToothTags.h"
 #include "workstation/RecordStore.h"
 #include "workstation/RegisterColumns.h"
@@ -111,7 +112,23 @@ bool PictureFiler::recordHistory(DbConnection& connection, const PreparedSlot& e
         return false;
     return history_.recordChange(connection, path, entry.before, entry.after, line, error)
            && ToothTags::replace(connection, history_.identity(), {key, entry.rows.chartNo, entry.rows.ymd},
-                                 entry.rows.teeth, error);
+                                 entry.rows.teeth, error)
+           && fileDeviceCalibration(connection, entry.rows, key, error);
+}
+
+bool PictureFiler::fileDeviceCalibration(DbConnection& connection, const SlotRows& rows, const QString& key,
+                                         DbError& error) const
+{
+    if (rows.devicePixelMm <= 0)
+        return true;
+    PictureMeasures measures;
+    if (!MeasureRecords::read(connection, key, measures, error))
+        return false;
+    // A calibration of the picture's own (a marked reference, DICOM) stays.
+    if (measures.spacing.calibrated())
+        return true;
+    measures.spacing = {rows.devicePixelMm, rows.devicePixelMm, PixelSpacing::Source::Device};
+    return MeasureRecords::replace(connection, history_.identity(), rows.chartNo, key, measures, error);
 }
 
 } // namespace ortivue

@@ -24,6 +24,7 @@ struct PictureFiler::SlotRows {
     QString patientName;
     QString linkTitle; // empty: no title link
     QList<int> teeth;  // FDI numbers
+    double devicePixelMm = 0; // the taking camera's pixel size, 0 for none
 
     QString key() const { return ymd + u'^' + chartNo + u'^' + QString::number(number); }
     QString linkKey() const { return chartNo + u'.' + pictureName; }

@@ -2,6 +2,9 @@
 
 #include "history/OpenedPictureCheck.h"
 #include "history/ShownRecipes.h"
+#include "measure/MeasuredPictures.h"
+#include "teeth/HolderTeeth.h"
+#include "viewer/PictureMeasureTool.h"
 #include "capture/BookmarkCopies.h"
 #include "platform/ask/Asker.h"
 #include "capture/BookmarkSearch.h"
@@ -165,8 +168,13 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
     QList<Picture> loaded = cache_.pictures(shown);
     OpenedPictureCheck::check(workstation_, shown);
     ShownRecipes::attach(workstation_, shown, loaded);
-    for (int i = 0; i < places.size(); ++i)
+    MeasuredPictures::attach(workstation_, shown, loaded);
+    QList<PictureBox*> filled;
+    for (int i = 0; i < places.size(); ++i) {
         BookMarkPic(places[i])->setPicture(loaded.value(i));
+        filled << BookMarkPic(places[i]);
+    }
+    showHoldersTeeth(workstation_, filled);
     updateButtons();
 }
 
@@ -207,8 +215,13 @@ void frmBookMark::loadPage()
     QList<Picture> loaded = cache_.pictures(list_.pageFiles());
     OpenedPictureCheck::check(workstation_, list_.pageFiles());
     ShownRecipes::attach(workstation_, list_.pageFiles(), loaded);
-    for (int k = 0; k < kPictures; ++k)
+    MeasuredPictures::attach(workstation_, list_.pageFiles(), loaded);
+    QList<PictureBox*> holders;
+    for (int k = 0; k < kPictures; ++k) {
         BookMarkPic(k)->setPicture(loaded.value(k));
+        holders << BookMarkPic(k);
+    }
+    showHoldersTeeth(workstation_, holders);
     updateButtons();
 }
 
@@ -330,6 +343,11 @@ void frmBookMark::handOverToViewer()
     } else {
         frmPicShow::showLaidOut(workstation_, pictures, this);
     }
+    // What was measured in the viewer shows on the bookmarks too.
+    QList<PictureBox*> holders;
+    for (int k = 0; k < kPictures; ++k)
+        holders << BookMarkPic(k);
+    refreshMeasureMarks(workstation_, holders);
     show();
 }
 

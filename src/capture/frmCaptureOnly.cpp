@@ -1,4 +1,5 @@
 #include "capture/frmCaptureOnly.h"
+#include "viewer/PictureMeasureTool.h"
 
 #include "camera/LiveVideoView.h"
 #include "camera/Module_W_IC.h"
@@ -194,6 +195,9 @@ void frmCaptureOnly::buildHolders()
     connect(large, &PictureBox::rubberBandEnded, this, &frmCaptureOnly::partialZoomEnded);
     connect(large, &PictureBox::pictureDropped, this, [this](PictureBox* source) { slotDropped(0, source); });
     overlay_ = new RubberShapeOverlay(*large);
+    // After the window's own handlers: while a measuring tool is on it takes the mouse first.
+    largeMeasure_ = new PictureMeasureTool(workstation_, large);
+    connect(largeMeasure_, &PictureMeasureTool::overlayChanged, this, &frmCaptureOnly::showMeasuresInSlots);
 
     lens_ = new PictureBox(this);
     lens_->setObjectName(QStringLiteral("Zoom_Lead"));
@@ -425,6 +429,8 @@ void frmCaptureOnly::handOverToViewer()
         links_.showViewer(pictures);
     else
         frmPicShow::showLaidOut(workstation_, pictures, this);
+    // What was measured in the viewer shows on the slots and the large view too.
+    refreshMeasureMarks(workstation_, QList<PictureBox*>(holders_.begin(), holders_.end()));
 }
 
 void frmCaptureOnly::slotDropped(int slot, PictureBox* source)

@@ -33,6 +33,8 @@ class Module_W_IC;
 class PictureBatchLoad;
 class PictureBox;
 class RubberShapeOverlay;
+class PictureMeasureTool;
+struct PictureOverlay;
 class VideoControl;
 class Workstation;
 
@@ -127,7 +129,11 @@ public:
     void Menu_History_Click();
     // The tooth chart for the first selected slot; its teeth show on the slot's holder.
     void Menu_Teeth_Click();
+    // Asks the live camera's pixel size at its present resolution, kept for its pictures.
+    void Menu_DeviceCalibration_Click();
     void showSlotTeeth(int slot);
+    // The slots that hold the measured picture show its new measurements too.
+    void showMeasuresInSlots(const PictureOverlay& overlay);
     // The panel "조정" on the selected filed slots.
     void Menu_Adjust_Click();
     void applyEffect(Effect effect);
@@ -147,6 +153,8 @@ public:
 
     PictureBox* Capture_Lead(int slot) const { return holders_[slot]; }
     PictureBox* Zoom_Lead() const { return lens_; }
+    // The measuring tools of the large view, offered in edit mode.
+    PictureMeasureTool* largeMeasureTool() const { return largeMeasure_; }
     QLineEdit* dTextBox() const { return textBox_; }
     LiveVideoView* videoView() const { return videoView_; }
     VideoControl& ICImagingControl1() { return *video_; }
@@ -233,6 +241,7 @@ private:
     std::array<PictureBox*, 21> holders_{};
     PictureBox* lens_ = nullptr;
     RubberShapeOverlay* overlay_ = nullptr;
+    PictureMeasureTool* largeMeasure_ = nullptr;
     LiveVideoView* videoView_ = nullptr;
     QLineEdit* textBox_ = nullptr;
     std::array<QToolButton*, 13> buttons_{};

@@ -1,4 +1,6 @@
 #include "capture/frmCaptureOnly.h"
+#include "measure/DeviceCalibration.h"
+#include "platform/ask/Asker.h"
 
 #include "camera/LiveVideoView.h"
 #include "camera/Module_W_IC.h"
@@ -107,11 +109,50 @@ void frmCaptureOnly::Capture_Play()
     // A burst waits for each new frame, so its slots hold distinct pictures; the first
     // frame is the newest one at the press.
     quint64 lastFrame = 0;
+    std::array<bool, CaptureState::kSlots> filledBefore{};
+    for (int slot = 0; slot < CaptureState::kSlots; ++slot)
+        filledBefore[slot] = workstation_.capture.Pic_In[slot] != 0;
     slots_.Capture_Play(workstation_.captureOptions.Live_On != 0, continuous, [this, &lastFrame] {
         if (!video_->liveVideoRunning())
             return Picture();
         return video_->snapNextImage(lastFrame, lastFrame == 0 ? kFirstFrameWaitMs : kNextFrameWaitMs, &lastFrame);
     });
+    // The frames just taken carry the camera's pixel size at their resolution, if it has one.
+    for (int slot = 1; slot < CaptureState::kSlots; ++slot)
+        if (!filledBefore[slot] && workstation_.capture.Pic_In[slot] != 0)
+            workstation_.capture.devicePixelMm[slot] =
+                DeviceCalibration::pixelMm(workstation_, video_->deviceName(), holders_[slot]->picture().size());
+}
+
+void frmCaptureOnly::Menu_DeviceCalibration_Click()
+{
+    const QString title = QStringLiteral("장치 기본 보정");
+    const QString device = video_->deviceName();
+    const QSize resolution =
+        video_->liveVideoRunning() ? QSize(video_->videoWidth(), video_->videoHeight()) : QSize();
+    if (device.isEmpty() || resolution.isEmpty()) {
+        workstation_.asker().tell(QStringLiteral("카메라 영상이 켜져 있을 때 기본 보정을 정할 수 있습니다."), title,
+                                  AskIcon::Information);
+        return;
+    }
+    const double kept = DeviceCalibration::pixelMm(workstation_, device, resolution);
+    const std::optional<QString> typed = workstation_.asker().input(
+        {QStringLiteral("%1 (%2x%3)의 화소 하나의 크기(mm)를 입력하세요. 비우면 기본 보정을 지웁니다.")
+             .arg(device)
+             .arg(resolution.width())
+             .arg(resolution.height()),
+         title, kept > 0 ? QString::number(kept, 'g', 6) : QString()});
+    if (!typed)
+        return;
+    if (typed->trimmed().isEmpty()) {
+        DeviceCalibration::forget(workstation_, device, resolution);
+        return;
+    }
+    double mm = 0;
+    QString problem;
+    if (!DeviceCalibration::parseMm(*typed, mm, problem) ||
+        !DeviceCalibration::setPixelMm(workstation_, device, resolution, mm, problem))
+        workstation_.asker().tell(problem, title, AskIcon::Warning);
 }
 
 void frmCaptureOnly::Scan_Play()

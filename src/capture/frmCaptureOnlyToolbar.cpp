@@ -1,4 +1,5 @@
 #include "capture/frmCaptureOnly.h"
+#include "viewer/PictureMeasureTool.h"
 
 #include "camera/LiveVideoView.h"
 #include "camera/Module_W_IC.h"
@@ -202,6 +203,7 @@ void frmCaptureOnly::buildMenus()
     menuMode_->addAction(QStringLiteral("그림 이력"), this, &frmCaptureOnly::Menu_History_Click)
         ->setEnabled(bool(links_.showPictureHistory));
     menuMode_->addAction(QStringLiteral("치아 지정"), this, &frmCaptureOnly::Menu_Teeth_Click);
+    menuMode_->addAction(QStringLiteral("장치 기본 보정"), this, &frmCaptureOnly::Menu_DeviceCalibration_Click);
     menuMode_->addAction(QStringLiteral("조정"), this, &frmCaptureOnly::Menu_Adjust_Click);
     menuMode_->addSeparator();
 
@@ -244,6 +246,7 @@ void frmCaptureOnly::MenuModeSel_Click(int mode)
 {
     modeActions_[mode]->setChecked(true);
     workMode_ = mode;
+    largeMeasure_->setAvailable(mode == EditMode);
     const bool liveOn = workstation_.captureOptions.Live_On != 0;
     switch (mode) {
     case CaptureMode:

@@ -47,7 +47,10 @@ Picture reportPicture(const Picture& picture)
         return picture;
     // The picture keeps the compressed bytes and decodes them only when painted, at the
     // size the page needs: what the sheet holds is exactly what the report's JPEG holds.
-    return Picture::fromJpeg(QByteArray(jpeg.data, qsizetype(jpeg.size)), shown.size(), false, QImage());
+    Picture filled = Picture::fromJpeg(QByteArray(jpeg.data, qsizetype(jpeg.size)), shown.size(), false, QImage());
+    // The marks follow the pixels into the recipe's geometry and stay vectors on the page.
+    filled.setOverlay(picture.overlay().mapped(recipeGeometryTransform(picture.recipe(), picture.size())));
+    return filled;
 }
 
 QStringList reportMemoLines(const QString& memo)

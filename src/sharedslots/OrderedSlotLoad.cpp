@@ -2,6 +2,7 @@
 
 #include "history/OpenedPictureCheck.h"
 #include "history/ShownRecipes.h"
+#include "measure/MeasuredPictures.h"
 #include "sharedslots/CaptureSlotAccess.h"
 #include "sharedslots/CaptureSlotNumbers.h"
 #include "sharedslots/UnfiledPictures.h"
@@ -43,6 +44,7 @@ QList<int> loadFilesIntoSlots(Workstation& workstation, CaptureSlotAccess& captu
         QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
         OpenedPictureCheck::check(workstation, batch);
         ShownRecipes::attach(workstation, batch, loaded);
+        MeasuredPictures::attach(workstation, batch, loaded);
         for (const LoadedPicture& result : loaded) {
             if (result.error != 0)
                 continue;

@@ -31,7 +31,8 @@ Sheet samplePictureSheet()
     return sheet;
 }
 
-Sheet boardPrintSheet(const QList<BoardPrintCell>& cells, const QHash<QString, ViewRecipe>& recipes)
+Sheet boardPrintSheet(const QList<BoardPrintCell>& cells, const QHash<QString, ViewRecipe>& recipes,
+                      const QHash<QString, PictureOverlay>& overlays)
 {
     Sheet sheet = samplePictureSheet();
 
@@ -40,7 +41,10 @@ Sheet boardPrintSheet(const QList<BoardPrintCell>& cells, const QHash<QString, V
         files << cell.file;
     QList<LoadedPicture> pictures = loadBoardPictures(files);
     for (int m = 0; m < pictures.size(); ++m)
+    {
         pictures[m].picture.setRecipe(recipes.value(files[m]));
+        pictures[m].picture.setOverlay(overlays.value(files[m]));
+    }
     for (int m = 0; m < cells.size(); ++m) {
         const BoardPrintCell& cell = cells[m];
         if (pictures[m].error == 0)

@@ -2,6 +2,7 @@
 
 #include "history/OpenedPictureCheck.h"
 #include "history/ShownRecipes.h"
+#include "measure/MeasuredPictures.h"
 #include "history/PictureHistory.h"
 #include "sharedslots/SharedSelection.h"
 #include "platform/ask/Asker.h"
@@ -197,6 +198,7 @@ QList<int> BoardSlots::place(const QList<Placement>& placements)
     QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
     OpenedPictureCheck::check(workstation_, paths);
     ShownRecipes::attach(workstation_, paths, loaded);
+    MeasuredPictures::attach(workstation_, paths, loaded);
     QList<int> filled;
     for (int i = 0; i < placements.size(); ++i) {
         if (loaded[i].error != 0)
@@ -215,6 +217,7 @@ QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
     QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
     OpenedPictureCheck::check(workstation_, paths);
     ShownRecipes::attach(workstation_, paths, loaded);
+    MeasuredPictures::attach(workstation_, paths, loaded);
     QList<int> filled;
     int slot = kFirst;
     for (int i = 0; i < names.size(); ++i) {

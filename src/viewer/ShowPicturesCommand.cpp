@@ -2,6 +2,7 @@
 
 #include "history/OpenedPictureCheck.h"
 #include "history/ShownRecipes.h"
+#include "measure/MeasuredPictures.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureBatchLoad.h"
@@ -67,6 +68,7 @@ int handPicturesToViewer(frmPicShow& viewer, Workstation& workstation, const QSt
     QList<LoadedPicture> loaded = PictureBatchLoad::loadAll(batch, workstation.pictureMemoryLimit(), viewSizeFor);
     OpenedPictureCheck::check(workstation, batch);
     ShownRecipes::attach(workstation, batch, loaded);
+    MeasuredPictures::attach(workstation, batch, loaded);
 
     QStringList failures;
     for (int index = 0; index < count; ++index) {

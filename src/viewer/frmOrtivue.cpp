@@ -1,4 +1,5 @@
 #include "viewer/frmOrtivue.h"
+#include "teeth/HolderTeeth.h"
 #include "viewer/frmOrtivueLayout.h"
 
 #include "widgets/PictureBox.h"
@@ -42,6 +43,7 @@ public:
         board_.Capture_Lead(slot)->setPicture(picture);
         if (QLabel* label = board_.nameLabel(slot))
             label->hide();
+        showHoldersTeeth(board_.workstation_, {board_.Capture_Lead(slot)});
     }
     void setHighlight(int slot, bool on) override { board_.Capture_Lead(slot)->setSelected(on); }
 

@@ -1,4 +1,5 @@
 #include "viewer/frmOrtivue.h"
+#include "viewer/PictureMeasureTool.h"
 
 #include "viewer/BookmarksAside.h"
 #include "viewer/frmOrtivueLayout.h"
@@ -98,6 +99,11 @@ void frmOrtivue::handOverToViewer(const QList<Picture>& pictures)
         links_.showViewer(pictures);
     else
         frmPicShow::showLaidOut(workstation_, pictures, this);
+    // What was measured in the viewer shows on the board's pictures too.
+    QList<PictureBox*> holders;
+    for (int slot = BoardSlots::kFirst; slot <= BoardSlots::kLast; ++slot)
+        holders << Capture_Lead(slot);
+    refreshMeasureMarks(workstation_, holders);
 }
 
 void frmOrtivue::slotPressed(int slot, Qt::MouseButton button)

@@ -1,4 +1,5 @@
 #include "viewer/frmPicShow.h"
+#include "viewer/PictureMeasureTool.h"
 
 #include "history/PictureHistory.h"
 
@@ -69,6 +70,8 @@ frmPicShow::frmPicShow(Workstation& workstation, QWidget* parent)
                 [this, index](Qt::MouseButton button, Qt::KeyboardModifiers, QPointF) { boxMouseUp(index, button); });
         box->installEventFilter(this);
         Leadshow_[k] = box;
+        // Installed after the window's filter, so it sees the box's mouse first while measuring.
+        measureTools_[k] = new PictureMeasureTool(workstation_, box);
     }
     ShowTemp_ = new PictureBox(this);
     ShowTemp_->hide();
@@ -211,6 +214,14 @@ void frmPicShow::Show_Setting()
     }
     Pan_W_Inf_->raise();
     interaction_ = true;
+    offerMeasuring();
+}
+
+void frmPicShow::offerMeasuring()
+{
+    for (int k = 0; k < int(measureTools_.size()); ++k)
+        measureTools_[static_cast<size_t>(k)]->setAvailable(interaction_ && !sequence_ && k < count() &&
+                                                            isStrokeBox(k));
 }
 
 void frmPicShow::Pic_Show()
@@ -234,6 +245,7 @@ void frmPicShow::Pic_Show()
     ShowTemp_->repaintWithTransition(kFadeTransition);
 
     sequence_.emplace(count());
+    offerMeasuring();
     Timer1_->start();
     Pan_W_Inf_->setVisible(count() <= 1);
     Pan_W_Inf_->raise();
@@ -328,6 +340,7 @@ void frmPicShow::enlarge(int index)
     letEventsRun();
     Pan_W_Inf_->show();
     Pan_W_Inf_->raise();
+    offerMeasuring();
 }
 
 void frmPicShow::restore(bool resetStroke)
@@ -338,7 +351,7 @@ void frmPicShow::restore(bool resetStroke)
     Leadshow_[static_cast<size_t>(enlargedIndex_)]->setGeometry(savedBox_);
     for (int k = 0; k < count() && k < PicShowLayout::kMaxPictures; ++k)
         Leadshow_[static_cast<size_t>(k)]->show();
-    Pan_W_Inf_->hide();
+    Pan_W_Inf_->hide();    offerMeasuring();
 }
 
 void frmPicShow::mousePressEvent(QMouseEvent* event)

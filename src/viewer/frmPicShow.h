@@ -18,6 +18,7 @@ class QTimer;
 namespace ortivue {
 
 class PictureBox;
+class PictureMeasureTool;
 class Workstation;
 
 // The enlarged viewer: a full-screen modal window showing up to eight handed-over
@@ -47,6 +48,7 @@ public:
 
     PictureBox* Leadshow(int index) const { return Leadshow_.at(static_cast<size_t>(index)); }
     PictureBox* ShowTemp() const { return ShowTemp_; }
+    PictureMeasureTool* measureTool(int index) const { return measureTools_.at(static_cast<size_t>(index)); }
     QFrame* Pan_W_Inf() const { return Pan_W_Inf_; }
     QPushButton* Com_W_Save() const { return Com_W_Save_; }
     QPushButton* Com_W_Path() const { return Com_W_Path_; }
@@ -81,6 +83,8 @@ private:
     void boxMouseUp(int index, Qt::MouseButton button);
     void enlarge(int index);
     void restore(bool resetStroke);
+    // Measuring is offered on the one picture shown large, as strokes are.
+    void offerMeasuring();
 
     void saveUnderAnotherName();
     void chooseSaveFolder();
@@ -89,6 +93,7 @@ private:
     Workstation& workstation_;
     std::array<PictureBox*, 8> Leadshow_{};
     PictureBox* ShowTemp_ = nullptr;
+    std::array<PictureMeasureTool*, 8> measureTools_{};
     PictureList TempLead_;
     QFrame* Pan_W_Inf_ = nullptr;
     QPushButton* Com_W_Save_ = nullptr;

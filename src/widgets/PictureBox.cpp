@@ -172,6 +172,27 @@ ViewMapping PictureBox::viewMapping() const
     return mapping;
 }
 
+QTransform PictureBox::originalToBox() const
+{
+    const ViewMapping mapping = viewMapping();
+    if (!mapping.isValid())
+        return {};
+    const QTransform shown = showsRecipe() ? recipeGeometryTransform(picture_.recipe(), picture_.size()) : QTransform();
+    const double sx = mapping.destination.width() / mapping.source.width();
+    const double sy = mapping.destination.height() / mapping.source.height();
+    return shown * QTransform::fromTranslate(-mapping.source.x(), -mapping.source.y()) *
+           QTransform::fromScale(sx, sy) *
+           QTransform::fromTranslate(mapping.destination.x(), mapping.destination.y());
+}
+
+void PictureBox::setOverlay(const PictureOverlay& overlay)
+{
+    if (overlay == picture_.overlay())
+        return;
+    picture_.setOverlay(overlay);
+    update();
+}
+
 void PictureBox::setRubberBandEnabled(bool enabled)
 {
     rubberBandEnabled_ = enabled;
@@ -380,6 +401,12 @@ void PictureBox::paintEvent(QPaintEvent*)
         paintTransition(painter, rect(), transitionFrom_, view_, transitionNumber_, transitionProgress_);
     else
         painter.drawPixmap(rect(), view_, view_.rect());
+    if (!picture_.overlay().isEmpty() && transitionNumber_ == 0) {
+        painter.save();
+        painter.setClipRect(rect());
+        paintOverlay(painter, picture_.overlay(), originalToBox());
+        painter.restore();
+    }
     if (selected_) {
         QPen pen(kHighlightColour, kHighlightWidth);
         pen.setJoinStyle(Qt::MiterJoin);

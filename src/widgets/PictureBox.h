@@ -6,6 +6,7 @@
 #include "widgets/PictureView.h"
 
 #include <QPixmap>
+#include <QTransform>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -58,6 +59,13 @@ public:
 
     // The part of the picture shown and where it lands, as painted now.
     ViewMapping viewMapping() const;
+    // The picture's own continuous coordinates (before its recipe) onto box pixels, as
+    // painted now; invertible while a picture is shown.
+    QTransform originalToBox() const;
+
+    // Replaces the marks shown over the picture; the picture's pixels and its scaled view
+    // stay as they are, so only the box is painted again.
+    void setOverlay(const PictureOverlay& overlay);
 
     void setPointer(Qt::CursorShape shape) { setCursor(shape); }
 

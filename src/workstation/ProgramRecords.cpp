@@ -16,6 +16,7 @@ void CaptureState::clearSlot(int slot)
     filedPicture[slot].clear();
     takenOn[slot] = QDate();
     teeth[slot].clear();
+    devicePixelMm[slot] = 0;
 }
 
 void CaptureState::newPictureIn(int slot)
@@ -29,6 +30,7 @@ void CaptureState::newPictureIn(int slot)
     filedPicture[slot].clear();
     takenOn[slot] = QDate();
     teeth[slot].clear();
+    devicePixelMm[slot] = 0;
     Pic_In[slot] = kTrue;
 }
 

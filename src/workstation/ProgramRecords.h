@@ -51,6 +51,9 @@ struct CaptureState {
     std::array<QDate, kSlots> takenOn;
     // The teeth the slot's picture shows, as FDI numbers; filed with the picture.
     std::array<QList<int>, kSlots> teeth;
+    // Millimetres per pixel the camera that took the slot's picture states for its size;
+    // 0 for none. Filed as the picture's calibration when it has none of its own.
+    std::array<double, kSlots> devicePixelMm{};
 
     // Empties a slot's data; its picture number stays, because the register row may
     // still need it (a deleted row is marked with -1 by its deleter).

@@ -1,14 +1,18 @@
 // "치아별 검색" from the board: the patient's pictures of the chosen teeth, newest first.
+#include "capture/BookmarkCopies.h"
 #include "capture/PictureFiler.h"
+#include "capture/frmBookMark.h"
 #include "support/ClinicFixture.h"
 #include "support/MemorySlots.h"
 #include "teeth/SlotTeeth.h"
 #include "teeth/ToothChartView.h"
 #include "teeth/frmToothChart.h"
 #include "viewer/frmOrtivue.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +65,18 @@ QStringList boardNames(frmOrtivue& board)
     return names;
 }
 
+// The teeth on the holder of the board's picture `name`, or empty when none show.
+QString teethShown(frmOrtivue& board, const QString& name)
+{
+    for (int slot = BoardSlots::kFirst; slot <= BoardSlots::kLast; ++slot) {
+        if (board.rules().name(slot).trimmed() != name)
+            continue;
+        auto* label = board.Capture_Lead(slot)->findChild<QLabel*>(QStringLiteral("teethLabel"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    return QStringLiteral("(not on the board)");
+}
+
 } // namespace
 
 class BoardToothSearchTest : public QObject {
@@ -90,12 +106,16 @@ void BoardToothSearchTest::searchByToothFillsTheBoardNewestFirst()
     QCOMPARE(board.searchByTooth({16}), 2);
     QCOMPARE(boardNames(board), (QStringList{"777.202401011", "777.202301011"}));
     QVERIFY(toBookmarks.isEmpty());
+    // Each holder is labelled with all the teeth of its picture.
+    QTRY_COMPARE(teethShown(board, QStringLiteral("777.202401011")), QStringLiteral("치아 16, 17"));
+    QTRY_COMPARE(teethShown(board, QStringLiteral("777.202301011")), QStringLiteral("치아 16"));
 
     // Through the button and the chart, as the user does it.
     QCOMPARE(board.toothSearchButton()->text(), QStringLiteral("치아별 검색"));
     answerChart({21});
     QTest::mouseClick(board.toothSearchButton(), Qt::LeftButton);
     QCOMPARE(boardNames(board), QStringList{"777.202301012"});
+    QTRY_COMPARE(teethShown(board, QStringLiteral("777.202301012")), QStringLiteral("치아 21"));
 
     // A tooth without pictures is told and leaves the board.
     QCOMPARE(board.searchByTooth({48}), 0);
@@ -107,6 +127,23 @@ void BoardToothSearchTest::searchByToothFillsTheBoardNewestFirst()
     QCOMPARE(board.searchByTooth({17, 21}), 2);
     const QDir pictures(clinic.pictureFolder());
     QCOMPARE(toBookmarks, (QStringList{pictures.filePath("777.202401011"), pictures.filePath("777.202301012")}));
+
+    // The bookmark window labels its holders the same way.
+    BookmarkCopies copies;
+    frmBookMark bookmarks(ws, copies, {});
+    bookmarks.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bookmarks));
+    bookmarks.replaceWithFiles(toBookmarks);
+    const QStringList expected = {QStringLiteral("치아 16, 17"), QStringLiteral("치아 21")};
+    for (int k = 0; k < expected.size(); ++k) {
+        QTRY_VERIFY(bookmarks.BookMarkPic(k)->holdsPicture());
+        auto* label = bookmarks.BookMarkPic(k)->findChild<QLabel*>(QStringLiteral("teethLabel"));
+        QVERIFY(label);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), expected[k]);
+    }
+    auto* none = bookmarks.BookMarkPic(2)->findChild<QLabel*>(QStringLiteral("teethLabel"));
+    QVERIFY(!none || !none->isVisible());
 }
 
 QTEST_MAIN(BoardToothSearchTest)

@@ -226,6 +226,17 @@ void Picture::setDeepOriginal(QImage grey16, QString keptSha256)
     shown_ = std::move(shown);
 }
 
+const PictureOverlay& Picture::overlay() const
+{
+    static const PictureOverlay none;
+    return overlay_ ? *overlay_ : none;
+}
+
+void Picture::setOverlay(const PictureOverlay& overlay)
+{
+    overlay_ = overlay == PictureOverlay{} ? nullptr : std::make_shared<const PictureOverlay>(overlay);
+}
+
 QImage Picture::shownFullPixels() const
 {
     if (!shown_ || !holdsPicture() || (shown_->recipe.isIdentity()))

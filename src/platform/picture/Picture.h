@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/picture/PictureOverlay.h"
 #include "platform/picture/ViewRecipe.h"
 
 #include <QByteArray>
@@ -71,6 +72,7 @@ public:
     {
         shared_.reset();
         shown_.reset();
+        overlay_.reset();
     }
 
     // How the picture is to be shown: its filed recipe, carried with every copy. It never
@@ -91,6 +93,11 @@ public:
     QString deepOriginalSha256() const;
     bool usesDeepOriginal() const;
 
+    // The vector marks (measurements) shown over the picture, carried with every copy and
+    // never part of its pixels.
+    const PictureOverlay& overlay() const;
+    void setOverlay(const PictureOverlay& overlay);
+
 private:
     struct Shared;
     struct Shown;
@@ -98,6 +105,7 @@ private:
 
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<Shown> shown_;
+    std::shared_ptr<const PictureOverlay> overlay_;
 };
 
 } // namespace ortivue

@@ -1,5 +1,7 @@
 #include "platform/sheet/SheetPainter.h"
 
+#include "platform/picture/PictureOverlay.h"
+
 #include "platform/picture/FontMapping.h"
 #include "platform/picture/PictureScaling.h"
 
@@ -113,6 +115,25 @@ void paintPicture(QPainter& painter, const QImage& picture, const QRectF& cellRe
     painter.drawImage(target, image);
 }
 
+// Measurements and other marks over the picture where paintPicture put it, drawn as vectors
+// at the device's resolution.
+void paintPictureOverlay(QPainter& painter, const Picture& picture, QSize shownSize, const QRectF& cellRect)
+{
+    const PictureOverlay& overlay = picture.overlay();
+    const QRectF target = fitRectKeepingAspect(shownSize, cellRect);
+    if (overlay.isEmpty() || target.isEmpty())
+        return;
+    const QTransform toTarget = recipeGeometryTransform(picture.recipe(), picture.size()) *
+                                QTransform::fromScale(target.width() / shownSize.width(),
+                                                      target.height() / shownSize.height()) *
+                                QTransform::fromTranslate(target.x(), target.y());
+    painter.save();
+    painter.setClipRect(target);
+    // The painter counts in points: three quarters of a point stands for one screen pixel.
+    paintOverlay(painter, overlay, toTarget, 0.75);
+    painter.restore();
+}
+
 // Sizes are in points and so are the painter's coordinates; the device's own
 // resolution must not scale the text a second time.
 QFont sheetFont(const QPainter& painter, const QString& name, double points, bool bold = false)
@@ -159,8 +180,11 @@ void paintSheetPage(QPainter& painter, const Sheet& sheet, const SheetLayout& la
                 painter.setPen(QPen(Qt::black, 0.5));
                 painter.drawRect(rect);
             }
-            if (cell.picture.holdsPicture())
-                paintPicture(painter, cell.picture.shownFullPixels(), rect, pixelsPerPoint, cache);
+            if (cell.picture.holdsPicture()) {
+                const QImage shown = cell.picture.shownFullPixels();
+                paintPicture(painter, shown, rect, pixelsPerPoint, cache);
+                paintPictureOverlay(painter, cell.picture, shown.size(), rect);
+            }
         }
     }
     // Texts last, so a text that runs on into the next cell is not painted over.
