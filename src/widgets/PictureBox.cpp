@@ -321,23 +321,53 @@ void PictureBox::sharpenInBackground(QSize needed)
     });
 }
 
+namespace {
+
+// Fills `canvas` outside `inner` (the picture's place) with `colour`.
+void fillAround(QImage& canvas, const QRect& inner, const QColor& colour)
+{
+    if (inner.isEmpty()) {
+        canvas.fill(colour);
+        return;
+    }
+    QPainter painter(&canvas);
+    const QRect all = canvas.rect();
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), inner.top() - all.top()), colour);
+    painter.fillRect(QRect(all.left(), inner.bottom() + 1, all.width(), all.bottom() - inner.bottom()), colour);
+    painter.fillRect(QRect(all.left(), inner.top(), inner.left() - all.left(), inner.height()), colour);
+    painter.fillRect(QRect(inner.right() + 1, inner.top(), all.right() - inner.right(), inner.height()), colour);
+}
+
+} // namespace
+
 QPixmap PictureBox::buildView(QSize& sharpen) const
 {
     sharpen = QSize();
     const qreal ratio = devicePixelRatioF();
     QImage canvas(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const ViewMapping mapping = viewMapping();
+    if (picture_.holdsPicture() && mapping.isValid() && showsRecipe() && !destinationClip_) {
+        // A slider step: the tone table goes straight from the kept geometry into the canvas,
+        // and only the margins around the picture are filled.
+        const QRectF target = mapping.destination;
+        const QRect device(QPoint(qRound(target.left() * ratio), qRound(target.top() * ratio)),
+                           QSize(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio))));
+        fillAround(canvas, device.intersected(canvas.rect()), background_);
+        if (!shownViews_.buildInto(picture_, device.size(), canvas, device.topLeft(), sharpen))
+            canvas.fill(background_);
+        canvas.setDevicePixelRatio(ratio);
+        return QPixmap::fromImage(std::move(canvas));
+    }
     canvas.setDevicePixelRatio(ratio);
     canvas.fill(background_);
     QPainter painter(&canvas);
 
-    const ViewMapping mapping = viewMapping();
     if (picture_.holdsPicture() && mapping.isValid() && showsRecipe()) {
         const QRectF target = mapping.destination;
         const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
         QImage shown = shownViews_.build(picture_, targetDevice, sharpen);
         shown.setDevicePixelRatio(ratio);
-        if (destinationClip_)
-            painter.setClipRect(*destinationClip_);
+        painter.setClipRect(*destinationClip_);
         painter.drawImage(target.topLeft(), shown);
     } else if (picture_.holdsPicture() && mapping.isValid()) {
         // Scale only the part that is shown, straight to device pixels: painting then copies.

@@ -122,6 +122,13 @@ void applyToneTable(QImage& image, const ToneTable& table)
     mapImage(image, image, table);
 }
 
+void mapToneInto(const QImage& source, const ToneTable& table, QImage& target, QPoint at)
+{
+    const int width = source.width();
+    for (int y = 0; y < source.height(); ++y)
+        mapPixels32(source.constScanLine(y), target.scanLine(at.y() + y) + qsizetype(at.x()) * 4, width, table.data());
+}
+
 QImage applyRecipeGeometry(const QImage& image, const ViewRecipe& recipe, QSize originalSize)
 {
     if (image.isNull() || !recipe.changesGeometry())
