@@ -182,6 +182,31 @@ private slots:
         QCOMPARE(b.stored(b.paths[0]).version, 0);
     }
 
+    // A damaged recipe row still lets the picture show, clamped, and the board tells the user
+    // once a session which picture and which values.
+    void aDamagedRecipeIsShownClampedAndToldOnce()
+    {
+        Board b;
+        QVERIFY(b.clinic.ok());
+        const QString name = QStringLiteral("777.202403151");
+        QVERIFY(b.clinic.registerTable().exec(
+            QStringLiteral("insert into picture_recipe (file, version, recipe, saved_utc) values (?, 1, ?, ?)"),
+            {name, QStringLiteral("brightness=500;gamma=abc"), QStringLiteral("2026-03-01T00:00:00Z")}));
+        QVERIFY(b.ready({name, QStringLiteral("777.202403152")}));
+        QCOMPARE(b.clinic.asker().questions().size(), 1);
+        const QString told = b.clinic.asker().questions()[0].text;
+        QVERIFY2(told.contains(name) && told.contains(QStringLiteral("밝기")) && told.contains(QStringLiteral("감마")),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("777.202403152")), qPrintable(told));
+        QCOMPARE(b.board->Capture_Lead(1)->picture().recipe().brightness, 100);
+        QVERIFY(near(shownLevel(*b.board->Capture_Lead(1)), 255));
+
+        // Placed again: shown the same, not told again.
+        QCOMPARE(b.board->rules().place({{5, name}}), QList<int>{5});
+        QVERIFY(near(shownLevel(*b.board->Capture_Lead(5)), 255));
+        QCOMPARE(b.clinic.asker().questions().size(), 1);
+    }
+
     // The effects menu's real entry opens the panel on the selected pictures, and only them.
     void theBoardsMenuEntryOpensThePanelOnTheSelectedPictures()
     {
