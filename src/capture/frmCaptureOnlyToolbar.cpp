@@ -202,7 +202,8 @@ void frmCaptureOnly::buildMenus()
     menuMode_->addAction(QStringLiteral("그림 이력"), this, &frmCaptureOnly::Menu_History_Click)
         ->setEnabled(bool(links_.showPictureHistory));
     menuMode_->addAction(QStringLiteral("치아 지정"), this, &frmCaptureOnly::Menu_Teeth_Click);
-    menuMode_->addAction(QStringLiteral("조정"), this, &frmCaptureOnly::Menu_Adjust_Click);
+    menuMode_->addAction(QStringLiteral("조정"), this, &frmCaptureOnly::Menu_Adjust_Click)
+        ->setObjectName(QStringLiteral("MenuAdjust"));
     menuMode_->addSeparator();
 
     addChoiceEntries(this, menuMode_,
