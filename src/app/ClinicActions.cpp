@@ -2,10 +2,10 @@
 
 #include "capture/PictureFiler.h"
 #include "history/ActionAudit.h"
-#include "history/RecipeRendering.h"
 #include "history/HistoryQueries.h"
 #include "history/PictureHistory.h"
 #include "history/PictureRestore.h"
+#include "history/RecipeRendering.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorMessage.h"
 #include "platform/sheet/Sheet.h"

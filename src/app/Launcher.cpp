@@ -1,8 +1,8 @@
 #include "app/Launcher.h"
 
 #include "history/ActionAudit.h"
-#include "history/RecipeRendering.h"
 #include "history/HistoryCommands.h"
+#include "history/RecipeRendering.h"
 
 #include "app/ClinicActions.h"
 #include "app/ClinicScript.h"

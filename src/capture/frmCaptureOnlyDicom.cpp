@@ -1,8 +1,8 @@
 // The capture window's DICOM entries: opening a file into a slot and sending a visit.
 #include "capture/DicomSlotImport.h"
+#include "capture/frmCaptureOnly.h"
 #include "history/ActionAudit.h"
 #include "history/RecipeRendering.h"
-#include "capture/frmCaptureOnly.h"
 #include "records/DicomSend.h"
 #include "workstation/Workstation.h"
 

@@ -3,11 +3,11 @@
 #include "history/PictureHistory.h"
 #include "history/PictureOriginals.h"
 #include "history/PictureRecipes.h"
+#include "platform/ask/Asker.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 #include "platform/dicom/DicomGreySamples.h"
 #include "platform/picture/PictureBatchLoad.h"
-#include "platform/ask/Asker.h"
 #include "workstation/Workstation.h"
 
 #include <QFileInfo>

@@ -22,8 +22,7 @@ const QString kTitle = QStringLiteral("DICOM 전송");
 } // namespace
 
 int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString& chartNo, const QString& ymd,
-                       const DicomSentRecorder& recordSent, const QStringList& onlyFiles,
-                       AdjustedRendering* adjusted)
+                       const DicomSentRecorder& recordSent, const QStringList& onlyFiles, AdjustedRendering* adjusted)
 {
     Asker& asker = workstation.asker();
     if (chartNo.trimmed().isEmpty() || ymd.trimmed().isEmpty()) {

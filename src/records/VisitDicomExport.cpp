@@ -1,7 +1,7 @@
 #include "records/VisitDicomExport.h"
 
-#include "platform/db/DbErrorMessage.h"
 #include "platform/db/DbEngine.h"
+#include "platform/db/DbErrorMessage.h"
 #include "platform/dicom/DicomDestination.h"
 #include "platform/dicom/DicomObject.h"
 #include "records/AdjustedRendering.h"

@@ -354,7 +354,10 @@ QList<int> BoardSlots::rowSlots(int row) const
     return slotList;
 }
 
-QList<Picture> BoardSlots::rowPictures(int row) const { return pictures(rowSlots(row)); }
+QList<Picture> BoardSlots::rowPictures(int row) const
+{
+    return pictures(rowSlots(row));
+}
 
 QStringList BoardSlots::rowFiles(int row) const
 {

@@ -1,8 +1,8 @@
 #include "viewer/frmChtNoSer.h"
 
 #include "history/ActionAudit.h"
-#include "history/RecipeRendering.h"
 #include "history/PictureHistory.h"
+#include "history/RecipeRendering.h"
 #include "sharedslots/UnfiledPictures.h"
 #include "sharedslots/VisitEditLoad.h"
 #include "platform/db/DbErrorMessage.h"

@@ -1,8 +1,8 @@
 // The enlarged viewer's way into the adjustment panel: the pictures it shows, adjusted where
 // they are shown and saved as their filed files' recipes.
+#include "viewer/PicShowLayout.h"
 #include "viewer/PictureAdjuster.h"
 #include "viewer/frmPicShow.h"
-#include "viewer/PicShowLayout.h"
 #include "widgets/PictureBox.h"
 
 namespace ortivue {

@@ -45,8 +45,8 @@ struct CaptureClinic {
             return false;
         deviceSettings = std::make_unique<QSettings>(QDir(clinic.dataDir()).filePath(QStringLiteral("device.ini")),
                                                      QSettings::IniFormat);
-        window = std::make_unique<frmCaptureOnly>(clinic.workstation(), devices, *deviceSettings,
-                                                  frmCaptureOnly::Links{});
+        window =
+            std::make_unique<frmCaptureOnly>(clinic.workstation(), devices, *deviceSettings, frmCaptureOnly::Links{});
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return false;

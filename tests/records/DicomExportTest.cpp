@@ -2,11 +2,11 @@
 #include "history/PictureRecipes.h"
 #include "history/RecipeRendering.h"
 #include "platform/dicom/DicomFolderWriter.h"
-#include "platform/picture/JpegCodec.h"
-#include "platform/picture/ViewRecipeApply.h"
 #include "platform/dicom/DicomObject.h"
 #include "platform/dicom/DicomStoreSender.h"
+#include "platform/picture/JpegCodec.h"
 #include "platform/picture/PictureFile.h"
+#include "platform/picture/ViewRecipeApply.h"
 #include "records/DicomSettings.h"
 #include "records/ExportDicomCommand.h"
 #include "records/VisitDicomExport.h"
@@ -299,7 +299,8 @@ private Q_SLOTS:
         }
         QCOMPARE(series.size(), 3); // each picture's series, and the derived one of its own
         QVERIFY(!derivedId.isEmpty());
-        const QJsonObject derived = archive.get(QStringLiteral("/instances/%1/simplified-tags").arg(derivedId)).object();
+        const QJsonObject derived =
+            archive.get(QStringLiteral("/instances/%1/simplified-tags").arg(derivedId)).object();
         const QString sourceSop = derived[QStringLiteral("SourceImageSequence")]
                                       .toArray()
                                       .at(0)

@@ -57,7 +57,10 @@ void whenViewerOpens(QObject* owner, std::function<void(frmPicShow*)> act)
     poll->start(0);
 }
 
-bool near(int level, int expected) { return std::abs(level - expected) <= 3; }
+bool near(int level, int expected)
+{
+    return std::abs(level - expected) <= 3;
+}
 
 // A clinic whose title folder is its picture folder, holding filed grey pictures, and the board
 // over it with no links: the enlarged viewer is the real one.
@@ -211,8 +214,8 @@ private slots:
     void theBoardsMenuEntryOpensThePanelOnTheSelectedPictures()
     {
         Board b;
-        QVERIFY(b.ready({QStringLiteral("777.202403151"), QStringLiteral("777.202403152"),
-                         QStringLiteral("777.202403153")}));
+        QVERIFY(b.ready(
+            {QStringLiteral("777.202403151"), QStringLiteral("777.202403152"), QStringLiteral("777.202403153")}));
         auto* entry = b.board->EventMenu()->findChild<QAction*>(QStringLiteral("MenuAdjust"));
         QVERIFY(entry);
         entry->trigger(); // nothing selected: told, no panel

@@ -193,7 +193,8 @@ private slots:
         QTest::addRow("cropped") << make(small, 0) << QSize(300, 225) << true << QStringLiteral("rbrb");
         QTest::addRow("cropped, quarter turn") << make(small, 90) << QSize(225, 300) << true << QStringLiteral("rrbb");
         QTest::addRow("cropped, turned left") << make(small, 270) << QSize(225, 300) << true << QStringLiteral("bbrr");
-        QTest::addRow("large crop, quarter turn") << make(large, 90) << QSize(2250, 3000) << false << QStringLiteral("rrbb");
+        QTest::addRow("large crop, quarter turn")
+            << make(large, 90) << QSize(2250, 3000) << false << QStringLiteral("rrbb");
     }
     void printsLargePicturesFromTheFullPixels()
     {
