@@ -39,10 +39,11 @@ const QSize kLargeView(1000, 750);
 // The bare pass: every colour byte of the shown pixels through the table, nothing else.
 void bareTablePass(const QImage& in, QImage& out, const ToneTable& table)
 {
+    const int rowBytes = in.width() * 4;
     for (int y = 0; y < in.height(); ++y) {
         const uchar* from = in.constScanLine(y);
         uchar* to = out.scanLine(y);
-        for (int x = 0; x < in.width() * 4; x += 4) {
+        for (int x = 0; x < rowBytes; x += 4) {
             to[x] = table[from[x]];
             to[x + 1] = table[from[x + 1]];
             to[x + 2] = table[from[x + 2]];

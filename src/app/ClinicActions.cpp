@@ -5,6 +5,7 @@
 #include "history/HistoryQueries.h"
 #include "history/PictureHistory.h"
 #include "history/PictureRestore.h"
+#include "history/RecipeRendering.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorMessage.h"
 #include "platform/sheet/Sheet.h"
@@ -206,8 +207,9 @@ ClinicActionResult ClinicActions::sendToArchive(const ClinicStep& step)
     DbError error;
     if (!visits.listPictures(step.arg(0), step.arg(1), files, error, &keys) || files.isEmpty())
         return failed(QStringLiteral("no picture to send: ") + dbErrorMessage(error));
+    RecipeRendering adjusted(workstation_);
     const int sent = sendVisitToArchive(workstation_, nullptr, step.arg(0), step.arg(1),
-                                        ActionAudit::dicomSent(workstation_));
+                                        ActionAudit::dicomSent(workstation_), {}, &adjusted);
     if (sent != files.size())
         return failed(QStringLiteral("%1 of %2 sent").arg(sent).arg(files.size()));
     const QString told = asker_.takeTexts();

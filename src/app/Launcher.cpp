@@ -2,6 +2,7 @@
 
 #include "history/ActionAudit.h"
 #include "history/HistoryCommands.h"
+#include "history/RecipeRendering.h"
 
 #include "app/ClinicActions.h"
 #include "app/ClinicScript.h"
@@ -348,8 +349,9 @@ int runWorkstation(int argc, char** argv)
     if (!options.exportVisit.isEmpty()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
+        RecipeRendering adjusted(workstation);
         return exportDicomCommand(workstation, options.exportVisit[0], options.exportVisit[1], options.exportTo,
-                                  ActionAudit::dicomSent(workstation), out, err);
+                                  ActionAudit::dicomSent(workstation), out, err, &adjusted);
     }
     if (!options.clinicScript.isEmpty()) {
         QTextStream err(stderr);

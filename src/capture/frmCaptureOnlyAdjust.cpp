@@ -12,7 +12,9 @@ namespace ortivue {
 QList<ViewRecipe> frmCaptureOnly::slotRecipes(const QStringList& files)
 {
     // One query for the whole visit, before the decodes start.
-    const QHash<QString, ViewRecipe> recipes = ShownRecipes::recipesFor(workstation_, files);
+    QStringList notices;
+    const QHash<QString, ViewRecipe> recipes = ShownRecipes::recipesFor(workstation_, files, &notices);
+    ShownRecipes::tellDamaged(workstation_, notices);
     const QHash<QString, QString> originals = ShownRecipes::originalsFor(workstation_, files);
     QList<ViewRecipe> inOrder;
     slotLoadOriginals_.clear();

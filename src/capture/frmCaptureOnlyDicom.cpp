@@ -1,7 +1,8 @@
 // The capture window's DICOM entries: opening a file into a slot and sending a visit.
 #include "capture/DicomSlotImport.h"
-#include "history/ActionAudit.h"
 #include "capture/frmCaptureOnly.h"
+#include "history/ActionAudit.h"
+#include "history/RecipeRendering.h"
 #include "records/DicomSend.h"
 #include "workstation/Workstation.h"
 
@@ -24,8 +25,9 @@ int frmCaptureOnly::openDicomFile(const QString& path)
 
 void frmCaptureOnly::Menu_DicomSend_Click()
 {
+    RecipeRendering adjusted(workstation_);
     sendVisitToArchive(workstation_, this, workstation_.capture.Cur_ChtNo, workstation_.capture.Cur_Ymd,
-                       ActionAudit::dicomSent(workstation_));
+                       ActionAudit::dicomSent(workstation_), {}, &adjusted);
 }
 
 } // namespace ortivue

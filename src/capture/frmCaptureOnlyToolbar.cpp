@@ -204,7 +204,8 @@ void frmCaptureOnly::buildMenus()
         ->setEnabled(bool(links_.showPictureHistory));
     menuMode_->addAction(QStringLiteral("치아 지정"), this, &frmCaptureOnly::Menu_Teeth_Click);
     menuMode_->addAction(QStringLiteral("장치 기본 보정"), this, &frmCaptureOnly::Menu_DeviceCalibration_Click);
-    menuMode_->addAction(QStringLiteral("조정"), this, &frmCaptureOnly::Menu_Adjust_Click);
+    menuMode_->addAction(QStringLiteral("조정"), this, &frmCaptureOnly::Menu_Adjust_Click)
+        ->setObjectName(QStringLiteral("MenuAdjust"));
     menuMode_->addSeparator();
 
     addChoiceEntries(this, menuMode_,

@@ -3,11 +3,14 @@
 #include "history/PictureHistory.h"
 #include "history/PictureOriginals.h"
 #include "history/PictureRecipes.h"
+#include "platform/ask/Asker.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 #include "platform/dicom/DicomGreySamples.h"
 #include "platform/picture/PictureBatchLoad.h"
 #include "workstation/Workstation.h"
+
+#include <QFileInfo>
 
 namespace ortivue {
 
@@ -27,10 +30,24 @@ QHash<QString, ViewRecipe> recipesFor(Workstation& workstation, const QStringLis
     const QHash<QString, StoredRecipe> stored = PictureRecipes(history).loadMany(named, problem);
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         recipes.insert(it.key(), it->recipe);
-        if (notices && it->damaged())
-            notices->append(it->notice());
+        if (notices && it->damaged() && !workstation.recipesToldDamaged.contains(it.key())) {
+            workstation.recipesToldDamaged.insert(it.key());
+            notices->append(QFileInfo(it.key()).fileName() + QStringLiteral(": ") + it->notice());
+        }
     }
+    if (notices)
+        notices->sort();
     return recipes;
+}
+
+void tellDamaged(Workstation& workstation, const QStringList& notices)
+{
+    if (notices.isEmpty())
+        return;
+    workstation.asker().tell(QStringLiteral("다음 그림의 조정값이 손상되었거나 다른 판에서 저장되어, 범위 안으로 "
+                                            "고쳐서 보여줍니다. 그림 파일은 그대로입니다.\n\n") +
+                                 notices.join(u'\n'),
+                             QStringLiteral("조정"), AskIcon::Warning);
 }
 
 QHash<QString, QString> originalsFor(Workstation& workstation, const QStringList& paths)
@@ -66,7 +83,8 @@ void giveDeepOriginal(Workstation& workstation, Picture& picture, const QString&
 
 template <typename Get> void attachTo(Workstation& workstation, const QStringList& paths, qsizetype count, Get picture)
 {
-    const QHash<QString, ViewRecipe> recipes = recipesFor(workstation, paths);
+    QStringList notices;
+    const QHash<QString, ViewRecipe> recipes = recipesFor(workstation, paths, &notices);
     const QHash<QString, QString> originals = originalsFor(workstation, paths);
     for (qsizetype i = 0; i < count && i < paths.size(); ++i) {
         if (const auto found = recipes.constFind(paths[i]); found != recipes.cend())
@@ -74,6 +92,7 @@ template <typename Get> void attachTo(Workstation& workstation, const QStringLis
         if (const auto found = originals.constFind(paths[i]); found != originals.cend())
             giveDeepOriginal(workstation, picture(i), *found);
     }
+    tellDamaged(workstation, notices);
 }
 
 void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded)

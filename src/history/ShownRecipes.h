@@ -17,16 +17,20 @@ struct LoadedPicture;
 namespace ShownRecipes {
 
 // The recipes in force for `paths`, by path; files without one are left out. Damaged recipes
-// come clamped; their one notice is added to `notices` (when given) once per file.
+// come clamped; with `notices`, each damaged file not told of before this session adds its line
+// ("<file>: <what was brought into range>") and counts as told.
 QHash<QString, ViewRecipe> recipesFor(Workstation& workstation, const QStringList& paths,
                                       QStringList* notices = nullptr);
+// Tells the user of `notices` in one message; nothing when there are none.
+void tellDamaged(Workstation& workstation, const QStringList& notices);
 
 // The kept originals (SHA-256 in the store beside the pictures) of filed X-rays, by path.
 QHash<QString, QString> originalsFor(Workstation& workstation, const QStringList& paths);
 // Gives the picture the deep samples of its kept original, when they match it.
 void giveDeepOriginal(Workstation& workstation, Picture& picture, const QString& sha256);
 
-// Gives loaded[i] the recipe of paths[i], and an X-ray its kept original's samples.
+// Gives loaded[i] the recipe of paths[i], and an X-ray its kept original's samples. A damaged
+// recipe is shown clamped and told once a session.
 void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded);
 void attach(Workstation& workstation, const QStringList& paths, QList<Picture>& pictures);
 

@@ -22,7 +22,7 @@ const QString kTitle = QStringLiteral("DICOM 전송");
 } // namespace
 
 int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString& chartNo, const QString& ymd,
-                       const DicomSentRecorder& recordSent, const QStringList& onlyFiles)
+                       const DicomSentRecorder& recordSent, const QStringList& onlyFiles, AdjustedRendering* adjusted)
 {
     Asker& asker = workstation.asker();
     if (chartNo.trimmed().isEmpty() || ymd.trimmed().isEmpty()) {
@@ -41,6 +41,7 @@ int sendVisitToArchive(Workstation& workstation, QWidget* parent, const QString&
     }
 
     VisitDicomExport exporter(workstation.db(), places);
+    exporter.setAdjustedRendering(adjusted);
     QList<VisitPicture> pictures;
     QString error;
     if (!exporter.visitPictures(chartNo, ymd, pictures, error)) {

@@ -13,8 +13,10 @@ namespace ortivue {
 DicomExportPlaces dicomExportPlaces(Workstation& workstation)
 {
     const Class_Setup& setup = workstation.currentSetup();
+    const QSettings settings(workstation.dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat);
     return DicomExportPlaces{setup.Path_ChartGrp(), setup.Path_Person(), setup.Setup(40),
-                             setup.Setup(DicomSetupCode::UidRoot), setup.Setup(6)};
+                             setup.Setup(DicomSetupCode::UidRoot), setup.Setup(6),
+                             settings.value(QStringLiteral("Dicom/SendAdjusted"), false).toBool()};
 }
 
 DicomArchive dicomArchiveFromSetup(Workstation& workstation)

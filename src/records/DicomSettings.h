@@ -18,7 +18,8 @@ inline constexpr int OwnAeTitle = 483;
 inline constexpr int UidRoot = 484;
 } // namespace DicomSetupCode
 
-// The export's places from the current setup store.
+// The export's places from the current setup store; SendAdjusted=true in section [Dicom] of
+// ini/capture.ini also sends adjusted pictures' looks as derived series.
 DicomExportPlaces dicomExportPlaces(Workstation& workstation);
 // The archive the settings name; its problem() tells what is missing. Its answer deadline
 // is the key AnswerSeconds in section [Dicom] of ini/capture.ini (10 s when unset).

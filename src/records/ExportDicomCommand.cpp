@@ -15,7 +15,8 @@
 namespace ortivue {
 
 int exportDicomCommand(Workstation& workstation, const QString& chartNo, const QString& ymd, const QString& to,
-                       const DicomSentRecorder& recordSent, QTextStream& out, QTextStream& err)
+                       const DicomSentRecorder& recordSent, QTextStream& out, QTextStream& err,
+                       AdjustedRendering* adjusted)
 {
     if (chartNo.trimmed().isEmpty() || !isSafeFileComponent(chartNo.trimmed())) {
         err << "ortivue: 챠트번호가 올바르지 않습니다: " << chartNo << '\n';
@@ -44,6 +45,7 @@ int exportDicomCommand(Workstation& workstation, const QString& chartNo, const Q
         destination = std::make_unique<DicomFolderWriter>(to);
 
     VisitDicomExport exporter(workstation.db(), places);
+    exporter.setAdjustedRendering(adjusted);
     QList<VisitPicture> pictures;
     QString error;
     if (!exporter.visitPictures(chartNo, ymd, pictures, error)) {

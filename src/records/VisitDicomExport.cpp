@@ -1,9 +1,10 @@
 #include "records/VisitDicomExport.h"
 
-#include "platform/db/DbErrorMessage.h"
 #include "platform/db/DbEngine.h"
+#include "platform/db/DbErrorMessage.h"
 #include "platform/dicom/DicomDestination.h"
 #include "platform/dicom/DicomObject.h"
+#include "records/AdjustedRendering.h"
 #include "records/DicomInstanceRegister.h"
 #include "records/DicomPictureTeeth.h"
 #include "records/PictureFileName.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr qint64 kFingerprintSpan = 64 * 1024;
 constexpr int kAllPictures = 32767;
+// Derived series are numbered apart from the pictures' own series.
+constexpr int kDerivedSeriesOffset = 1000;
 
 QString registerKey(const QString& chartNo, const VisitPicture& picture)
 {
@@ -85,6 +88,22 @@ QString VisitDicomExport::fileFingerprint(const QString& path)
     return QString::number(size) + u':' + QString::fromLatin1(digest.result().toHex());
 }
 
+void VisitDicomExport::sendDerived(const QString& path, DicomPictureFields fields, const DicomInstanceUids& ids,
+                                   const QString& adjustment, DicomDestination& destination, QString& error)
+{
+    QString why;
+    const QByteArray jpeg = adjusted_->render(path, why);
+    fields.sourceSopUid = fields.sopUid;
+    fields.seriesUid = ids.series;
+    fields.sopUid = ids.sop;
+    fields.seriesNumber += kDerivedSeriesOffset;
+    fields.derivation = QStringLiteral("Adjusted view of the original (") + adjustment + u')';
+    DicomObject object;
+    if (jpeg.isEmpty() || !DicomObject::fromJpeg(jpeg, fields, object, why) || !destination.put(object, why))
+        error = QStringLiteral("조정한 그림을 보내지 못했습니다: ") +
+                (why.isEmpty() ? QStringLiteral("보낼 수 없습니다.") : why);
+}
+
 QString VisitDicomExport::patientName(const QString& chartNo)
 {
     DbError error;
@@ -127,6 +146,19 @@ DicomExportReport VisitDicomExport::exportPictures(const QString& chartNo, const
     }
     if (readable.isEmpty())
         return report;
+    // The derived object of an adjusted picture has identities of its own, kept like the
+    // original's: sent again with the same file and adjustment it keeps them, a changed
+    // adjustment makes a new instance.
+    const QHash<QString, QString> adjustments =
+        places_.sendAdjusted && adjusted_ ? adjusted_->adjustments(paths) : QHash<QString, QString>();
+    QHash<int, qsizetype> derivedUid; // picture index -> place in `uids`
+    for (int i = 0; i < requests.size(); ++i) {
+        if (!report.pictures[i].sent() || !adjustments.contains(paths[i]))
+            continue;
+        derivedUid.insert(i, readable.size());
+        readable.append({requests[i].key + QStringLiteral("^adjusted"),
+                         requests[i].fingerprint + u'|' + adjustments.value(paths[i])});
+    }
     QList<DicomInstanceUids> uids;
     DbError dbError;
     if (!DicomInstanceRegister(engine_, places_.registerLocation)
@@ -179,6 +211,9 @@ DicomExportReport VisitDicomExport::exportPictures(const QString& chartNo, const
             !destination.put(object, outcome.error)) {
             if (outcome.error.isEmpty())
                 outcome.error = QStringLiteral("보낼 수 없습니다.");
+        } else if (derivedUid.contains(i)) {
+            sendDerived(paths[i], fields, uids.at(derivedUid.value(i)), adjustments.value(paths[i]), destination,
+                        outcome.error);
         }
         if (progress && !progress(i + 1, total)) {
             for (int rest = i + 1; rest < total; ++rest) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dicom/DicomObject.h"
+#include "records/DicomInstanceRegister.h"
 #include "records/VisitRegister.h"
 
 #include <QList>
@@ -9,6 +11,7 @@
 
 namespace ortivue {
 
+class AdjustedRendering;
 class DbEngine;
 class DicomDestination;
 
@@ -19,6 +22,8 @@ struct DicomExportPlaces {
     QString pictureFolder;
     QString uidRoot; // empty: DCMTK's root
     QString institution;
+    // Also send each adjusted picture's look as a derived series beside its original.
+    bool sendAdjusted = false;
 };
 
 struct DicomPictureOutcome {
@@ -55,7 +60,11 @@ public:
     // The filed pictures of a visit, by picture number.
     bool visitPictures(const QString& chartNo, const QString& ymd, QList<VisitPicture>& pictures, QString& error);
 
-    // Every picture gets its own outcome; a picture that fails does not stop the others.
+    // Where the adjusted looks come from when the places ask for them; none: originals only.
+    void setAdjustedRendering(AdjustedRendering* rendering) { adjusted_ = rendering; }
+
+    // Every picture gets its own outcome; a picture that fails does not stop the others. An
+    // adjusted picture's derived object counts with it: the picture is sent when both are.
     DicomExportReport exportPictures(const QString& chartNo, const QString& ymd, const QList<VisitPicture>& pictures,
                                      DicomDestination& destination, const Progress& progress = {});
 
@@ -64,9 +73,12 @@ public:
 
 private:
     QString patientName(const QString& chartNo);
+    void sendDerived(const QString& path, DicomPictureFields fields, const DicomInstanceUids& ids,
+                     const QString& adjustment, DicomDestination& destination, QString& error);
 
     DbEngine& engine_;
     DicomExportPlaces places_;
+    AdjustedRendering* adjusted_ = nullptr;
 };
 
 } // namespace ortivue

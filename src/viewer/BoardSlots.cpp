@@ -340,13 +340,52 @@ QList<Picture> BoardSlots::viewerPictures(const QList<Picture>& selectedBookmark
     return chosen;
 }
 
-QList<Picture> BoardSlots::rowPictures(int row) const
+QStringList BoardSlots::viewerFiles() const
+{
+    QStringList files;
+    for (const int slot : selectedSlots().mid(0, kViewerPlaces))
+        files.append(titleFile(name(slot)));
+    return files;
+}
+
+QList<int> BoardSlots::rowSlots(int row) const
 {
     QList<int> slotList;
     for (int slot = row * kPerRow + 1; slot <= row * kPerRow + kPerRow; ++slot)
         if (holdsPicture(slot))
             slotList.append(slot);
-    return pictures(slotList);
+    return slotList;
+}
+
+QList<Picture> BoardSlots::rowPictures(int row) const
+{
+    return pictures(rowSlots(row));
+}
+
+QStringList BoardSlots::rowFiles(int row) const
+{
+    QStringList files;
+    for (const int slot : rowSlots(row))
+        files.append(titleFile(name(slot)));
+    return files;
+}
+
+void BoardSlots::reloadRecipes(const QList<int>& slotList)
+{
+    QStringList paths;
+    for (const int slot : slotList)
+        paths.append(name(slot).trimmed().isEmpty() ? QString() : titleFile(name(slot)));
+    const QHash<QString, ViewRecipe> recipes = ShownRecipes::recipesFor(workstation_, paths);
+    for (int i = 0; i < slotList.size(); ++i) {
+        if (paths[i].isEmpty() || !holdsPicture(slotList[i]))
+            continue;
+        Picture picture = holders_.picture(slotList[i]);
+        const ViewRecipe recipe = recipes.value(paths[i]);
+        if (picture.recipe() == recipe)
+            continue;
+        picture.setRecipe(recipe);
+        holders_.setPicture(slotList[i], picture);
+    }
 }
 
 } // namespace ortivue

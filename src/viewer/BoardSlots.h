@@ -87,8 +87,13 @@ public:
     // The pictures the enlarged viewer gets: the selected slots, then the given bookmark
     // pictures, eight at most.
     QList<Picture> viewerPictures(const QList<Picture>& selectedBookmarks = {}) const;
-    // The pictures of row `row` (0..4), in slot order.
+    // The files of the slots among viewerPictures(), in the same places.
+    QStringList viewerFiles() const;
+    // The pictures of row `row` (0..4), in slot order, and their files.
     QList<Picture> rowPictures(int row) const;
+    QStringList rowFiles(int row) const;
+    // Each slot's picture takes its file's recipe in force again (after it was adjusted elsewhere).
+    void reloadRecipes(const QList<int>& slotList);
     QList<Picture> pictures(const QList<int>& slotList) const;
     QStringList names(const QList<int>& slotList) const;
 
@@ -101,6 +106,7 @@ public:
 
 private:
     SelectionQueue queue();
+    QList<int> rowSlots(int row) const;
     void fill(int slot, const QString& name, const Picture& picture);
     void setSelected(int slot, bool selected);
 

@@ -90,6 +90,7 @@ int handPicturesToViewer(frmPicShow& viewer, Workstation& workstation, const QSt
     if (slideshow) {
         viewer.Pic_Show();
     } else {
+        viewer.setPictureFiles(batch);
         viewer.Iq_Pic_In();
         for (int k = 0; k < failures.size(); ++k)
             viewer.Leadshow(k)->setEmptyText(failures[k]);

@@ -2,6 +2,7 @@
 
 #include "history/ActionAudit.h"
 #include "history/PictureHistory.h"
+#include "history/RecipeRendering.h"
 #include "sharedslots/UnfiledPictures.h"
 #include "sharedslots/VisitEditLoad.h"
 #include "platform/db/DbErrorMessage.h"
@@ -195,7 +196,8 @@ void frmChtNoSer::sendToArchive()
     QStringList picked;
     for (const QListWidgetItem* item : pictureList_->selectedItems())
         picked << item->text();
-    sendVisitToArchive(workstation_, this, chartNo(), ymd, ActionAudit::dicomSent(workstation_), picked);
+    RecipeRendering adjusted(workstation_);
+    sendVisitToArchive(workstation_, this, chartNo(), ymd, ActionAudit::dicomSent(workstation_), picked, &adjusted);
 }
 
 bool frmChtNoSer::eventFilter(QObject* watched, QEvent* event)

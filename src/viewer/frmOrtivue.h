@@ -155,7 +155,7 @@ private:
     int slotAt(QPoint globalPosition) const;
     void placeActiveFile(int slot);
     void showPreview(int row);
-    void handOverToViewer(const QList<Picture>& pictures);
+    void handOverToViewer(const QList<Picture>& pictures, const QStringList& files);
     void showNames();
     // The question of the slideshow and the print: the slots to take, or nothing.
     std::optional<QList<int>> chooseSlots(const QString& title);

@@ -87,10 +87,10 @@ void frmOrtivue::markReplacedSlots()
 
 void frmOrtivue::SelectCom_Click(int row)
 {
-    handOverToViewer(rules_->rowPictures(row));
+    handOverToViewer(rules_->rowPictures(row), rules_->rowFiles(row));
 }
 
-void frmOrtivue::handOverToViewer(const QList<Picture>& pictures)
+void frmOrtivue::handOverToViewer(const QList<Picture>& pictures, const QStringList& files)
 {
     if (pictures.isEmpty())
         return;
@@ -98,8 +98,9 @@ void frmOrtivue::handOverToViewer(const QList<Picture>& pictures)
     if (links_.showViewer)
         links_.showViewer(pictures);
     else
-        frmPicShow::showLaidOut(workstation_, pictures, this);
-    // What was measured in the viewer shows on the board's pictures too.
+        frmPicShow::showLaidOut(workstation_, pictures, this, files);
+    // What was adjusted in the viewer and measured in the viewer shows on the board too.
+    rules_->reloadRecipes(rules_->filledSlots());
     QList<PictureBox*> holders;
     for (int slot = BoardSlots::kFirst; slot <= BoardSlots::kLast; ++slot)
         holders << Capture_Lead(slot);
@@ -112,7 +113,7 @@ void frmOrtivue::slotPressed(int slot, Qt::MouseButton button)
         const QList<Picture> bookmarks = workstation_.globals.BookMark_Open && links_.selectedBookmarkPictures
                                              ? links_.selectedBookmarkPictures()
                                              : QList<Picture>();
-        handOverToViewer(rules_->viewerPictures(bookmarks));
+        handOverToViewer(rules_->viewerPictures(bookmarks), rules_->viewerFiles());
         return;
     }
     if (button != Qt::LeftButton)

@@ -119,8 +119,9 @@ void frmPicShow::buildInfoPanel()
     Com_W_Path_ = new QPushButton(Pan_W_Inf_);
     fileNameLabel_ = new QLabel(QStringLiteral("FileName"), Pan_W_Inf_);
     Text_W_File_ = new QLineEdit(Pan_W_Inf_);
+    Com_W_Adjust_ = new QPushButton(QStringLiteral("조정"), Pan_W_Inf_);
     // Enter belongs to the window (it closes the viewer), never to a default button.
-    for (QPushButton* button : {Com_W_Save_, Com_W_Path_}) {
+    for (QPushButton* button : {Com_W_Save_, Com_W_Path_, Com_W_Adjust_}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -131,14 +132,16 @@ void frmPicShow::buildInfoPanel()
     row->addWidget(Com_W_Path_, 1);
     row->addWidget(fileNameLabel_);
     row->addWidget(Text_W_File_, 1);
+    row->addWidget(Com_W_Adjust_);
 
     for (QWidget* widget : {static_cast<QWidget*>(Pan_W_Inf_), static_cast<QWidget*>(Com_W_Save_),
                             static_cast<QWidget*>(Com_W_Path_), static_cast<QWidget*>(fileNameLabel_),
-                            static_cast<QWidget*>(Text_W_File_)})
+                            static_cast<QWidget*>(Text_W_File_), static_cast<QWidget*>(Com_W_Adjust_)})
         widget->installEventFilter(this);
 
     connect(Com_W_Save_, &QPushButton::clicked, this, &frmPicShow::saveUnderAnotherName);
     connect(Com_W_Path_, &QPushButton::clicked, this, &frmPicShow::chooseSaveFolder);
+    connect(Com_W_Adjust_, &QPushButton::clicked, this, &frmPicShow::adjustShown);
 }
 
 void frmPicShow::resizeEvent(QResizeEvent* event)
@@ -163,10 +166,12 @@ int frmPicShow::count() const { return workstation_.globals.PicShow_Count; }
 
 void frmPicShow::letEventsRun() { QCoreApplication::processEvents(); }
 
-void frmPicShow::showLaidOut(Workstation& workstation, const QList<Picture>& pictures, QWidget* parent)
+void frmPicShow::showLaidOut(Workstation& workstation, const QList<Picture>& pictures, QWidget* parent,
+                             const QStringList& files)
 {
     workstation.globals.PicShow_Count = qint16(pictures.size());
     frmPicShow viewer(workstation, parent);
+    viewer.setPictureFiles(files);
     for (int i = 0; i < pictures.size(); ++i)
         viewer.TempLead().insertCopy(i, pictures[i]);
     viewer.Iq_Pic_In();

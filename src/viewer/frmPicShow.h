@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPointF>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -38,7 +39,11 @@ public:
     PictureList& TempLead() { return TempLead_; }
 
     // Hands `pictures` over in their order and shows them laid out, modally.
-    static void showLaidOut(Workstation& workstation, const QList<Picture>& pictures, QWidget* parent);
+    // `files` names each picture's filed file where it has one, so it can be adjusted here.
+    static void showLaidOut(Workstation& workstation, const QList<Picture>& pictures, QWidget* parent,
+                            const QStringList& files = {});
+    // The filed file of each handed-over picture, by position (empty: not a filed picture).
+    void setPictureFiles(const QStringList& files) { files_ = files; }
 
     void Iq_Pic_In();
     void Show_Setting();
@@ -52,6 +57,7 @@ public:
     QFrame* Pan_W_Inf() const { return Pan_W_Inf_; }
     QPushButton* Com_W_Save() const { return Com_W_Save_; }
     QPushButton* Com_W_Path() const { return Com_W_Path_; }
+    QPushButton* Com_W_Adjust() const { return Com_W_Adjust_; }
     QLineEdit* Text_W_File() const { return Text_W_File_; }
     QTimer* Timer1() const { return Timer1_; }
 
@@ -87,6 +93,8 @@ private:
     void offerMeasuring();
 
     void saveUnderAnotherName();
+    // Opens the adjustment panel on the shown filed pictures (the enlarged one alone).
+    void adjustShown();
     void chooseSaveFolder();
     static void letEventsRun();
 
@@ -98,6 +106,8 @@ private:
     QFrame* Pan_W_Inf_ = nullptr;
     QPushButton* Com_W_Save_ = nullptr;
     QPushButton* Com_W_Path_ = nullptr;
+    QPushButton* Com_W_Adjust_ = nullptr;
+    QStringList files_;
     QLabel* fileNameLabel_ = nullptr;
     QLineEdit* Text_W_File_ = nullptr;
     QTimer* Timer1_ = nullptr;

@@ -303,10 +303,11 @@ bool PictureBox::showsRecipe() const
 void PictureBox::ensureView()
 {
     const ViewKey key = currentKey();
-    if (!view_.isNull() && key == viewKey_)
+    if (!view_.isNull() && !viewStale_ && key == viewKey_)
         return;
     QSize sharpen;
-    view_ = buildView(sharpen);
+    buildView(sharpen);
+    viewStale_ = false;
     viewKey_ = key;
     ++viewBuilds_;
     if (sharpen.isValid())
@@ -335,30 +336,65 @@ void PictureBox::sharpenInBackground(QSize needed)
                 // Rebuilt at the next paint over the view shown meanwhile: no flicker. A box
                 // given another picture meanwhile had its own sharpening skipped, so that
                 // paint asks for it.
-                self->view_ = QPixmap();
+                self->viewStale_ = true;
                 self->update();
             },
             Qt::QueuedConnection);
     });
 }
 
-QPixmap PictureBox::buildView(QSize& sharpen) const
+namespace {
+
+// Fills `canvas` outside `inner` (the picture's place) with `colour`.
+void fillAround(QImage& canvas, const QRect& inner, const QColor& colour)
+{
+    if (inner.isEmpty()) {
+        canvas.fill(colour);
+        return;
+    }
+    QPainter painter(&canvas);
+    const QRect all = canvas.rect();
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), inner.top() - all.top()), colour);
+    painter.fillRect(QRect(all.left(), inner.bottom() + 1, all.width(), all.bottom() - inner.bottom()), colour);
+    painter.fillRect(QRect(all.left(), inner.top(), inner.left() - all.left(), inner.height()), colour);
+    painter.fillRect(QRect(inner.right() + 1, inner.top(), all.right() - inner.right(), inner.height()), colour);
+}
+
+} // namespace
+
+void PictureBox::buildView(QSize& sharpen)
 {
     sharpen = QSize();
     const qreal ratio = devicePixelRatioF();
-    QImage canvas(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const QSize size = deviceSize().expandedTo(QSize(1, 1));
+    // A slider step rewrites the same pixels: no allocation, and no copy on writing them.
+    if (view_.size() != size || !view_.isDetached())
+        view_ = QImage(size, QImage::Format_RGB32);
+    QImage& canvas = view_;
+    const ViewMapping mapping = viewMapping();
+    if (picture_.holdsPicture() && mapping.isValid() && showsRecipe() && !destinationClip_) {
+        // A slider step: the tone table goes straight from the kept geometry into the canvas,
+        // and only the margins around the picture are filled.
+        const QRectF target = mapping.destination;
+        const QRect device(QPoint(qRound(target.left() * ratio), qRound(target.top() * ratio)),
+                           QSize(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio))));
+        if (canvas.devicePixelRatio() != ratio)
+            canvas.setDevicePixelRatio(ratio);
+        fillAround(canvas, device.intersected(canvas.rect()), background_);
+        if (!shownViews_.buildInto(picture_, device.size(), canvas, device.topLeft(), sharpen))
+            canvas.fill(background_);
+        return;
+    }
     canvas.setDevicePixelRatio(ratio);
     canvas.fill(background_);
     QPainter painter(&canvas);
 
-    const ViewMapping mapping = viewMapping();
     if (picture_.holdsPicture() && mapping.isValid() && showsRecipe()) {
         const QRectF target = mapping.destination;
         const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
         QImage shown = shownViews_.build(picture_, targetDevice, sharpen);
         shown.setDevicePixelRatio(ratio);
-        if (destinationClip_)
-            painter.setClipRect(*destinationClip_);
+        painter.setClipRect(*destinationClip_);
         painter.drawImage(target.topLeft(), shown);
     } else if (picture_.holdsPicture() && mapping.isValid()) {
         // Scale only the part that is shown, straight to device pixels: painting then copies.
@@ -385,8 +421,6 @@ QPixmap PictureBox::buildView(QSize& sharpen) const
         painter.setPen(Qt::white);
         painter.drawText(QRectF(rect()).adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
     }
-    painter.end();
-    return QPixmap::fromImage(std::move(canvas));
 }
 
 void PictureBox::paintEvent(QPaintEvent*)
@@ -400,7 +434,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     if (transitionNumber_ != 0)
         paintTransition(painter, rect(), transitionFrom_, view_, transitionNumber_, transitionProgress_);
     else
-        painter.drawPixmap(rect(), view_, view_.rect());
+        painter.drawImage(QRectF(rect()), view_, QRectF(view_.rect()));
     if (!picture_.overlay().isEmpty() && transitionNumber_ == 0) {
         painter.save();
         painter.setClipRect(rect());
@@ -424,9 +458,10 @@ void PictureBox::repaintWithTransition(int number)
         emit transitionFinished();
         return;
     }
-    QPixmap from = view_;
+    // A copy of its own: the kept view is rewritten in place.
+    QImage from = view_.copy();
     if (from.isNull()) {
-        from = QPixmap(deviceSize().expandedTo(QSize(1, 1)));
+        from = QImage(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         from.setDevicePixelRatio(devicePixelRatioF());
         from.fill(background_);
     }
@@ -454,7 +489,7 @@ void PictureBox::finishTransition()
     if (transitionNumber_ == 0)
         return;
     transitionNumber_ = 0;
-    transitionFrom_ = QPixmap();
+    transitionFrom_ = QImage();
     if (animation_ && animation_->state() == QAbstractAnimation::Running) {
         QSignalBlocker block(animation_);
         animation_->stop();
@@ -541,7 +576,7 @@ void PictureBox::startDrag()
     auto* drag = new QDrag(this);
     drag->setMimeData(createDragData());
     if (!view_.isNull())
-        drag->setPixmap(view_.scaled(QSize(64, 64), Qt::KeepAspectRatio, Qt::FastTransformation));
+        drag->setPixmap(QPixmap::fromImage(view_.scaled(QSize(64, 64), Qt::KeepAspectRatio, Qt::FastTransformation)));
     drag->exec(Qt::CopyAction);
 }
 

@@ -150,8 +150,9 @@ private:
     bool showsRecipe() const;
     QSize deviceSize() const;
     void ensureView();
-    // `sharpen` comes back valid when a smaller view stood in for the pixels of that size.
-    QPixmap buildView(QSize& sharpen) const;
+    // Draws the view into `view_`, reusing its pixels when their size still fits. `sharpen`
+    // comes back valid when a smaller view stood in for the pixels of that size.
+    void buildView(QSize& sharpen);
     // Decodes the pixels of `needed` size off the window's thread, then repaints.
     void sharpenInBackground(QSize needed);
     void changed();
@@ -170,7 +171,8 @@ private:
     std::optional<QRectF> destinationRect_, destinationClip_; // box pixels
 
     bool autoRepaint_ = true;
-    QPixmap view_;
+    QImage view_; // kept between builds and drawn as it is; shared with no other image
+    bool viewStale_ = false; // sharper pixels came: rebuild at the next paint over the view shown
     ViewKey viewKey_;
     mutable ShownViewBuilder shownViews_;
     mutable QImage scratch_; // 32-bit pixels of a picture held in another layout, reused between builds
@@ -188,7 +190,7 @@ private:
     int transitionNumber_ = 0;
     int transitionDuration_ = 600;
     qreal transitionProgress_ = 0;
-    QPixmap transitionFrom_;
+    QImage transitionFrom_;
 };
 
 } // namespace ortivue

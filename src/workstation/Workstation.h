@@ -47,6 +47,8 @@ public:
     GlobalModule globals;
     // Picture files the user was told had changed since they were filed: told once a session.
     QSet<QString> picturesToldChanged;
+    // Picture files whose damaged recipe the user was told was shown clamped: told once a session.
+    QSet<QString> recipesToldDamaged;
     // Preview folders the user was told cannot be written: told once a session.
     QSet<QString> previewFoldersToldUnwritable;
     std::array<std::unique_ptr<Class_Setup>, kMaxStores + 1> SetupStores; // 1..10

@@ -1,7 +1,12 @@
+#include "history/PictureHistory.h"
+#include "history/PictureRecipes.h"
+#include "history/RecipeRendering.h"
 #include "platform/dicom/DicomFolderWriter.h"
 #include "platform/dicom/DicomObject.h"
 #include "platform/dicom/DicomStoreSender.h"
+#include "platform/picture/JpegCodec.h"
 #include "platform/picture/PictureFile.h"
+#include "platform/picture/ViewRecipeApply.h"
 #include "records/DicomSettings.h"
 #include "records/ExportDicomCommand.h"
 #include "records/VisitDicomExport.h"
@@ -235,6 +240,106 @@ private Q_SLOTS:
             QVERIFY(std::any_of(jpegs.cbegin(), jpegs.cend(),
                                 [&raw](const QByteArray& jpeg) { return sameJpegStream(raw, jpeg); }));
         }
+    }
+
+    // With the setting, an adjusted picture also goes as a derived series of its study made
+    // from the full pixels through its recipe; the original goes as filed.
+    void sendsAdjustedPicturesAsADerivedSeries()
+    {
+        ORTIVUE_REQUIRE_BACKEND(Backend::Sqlite);
+        test::OrthancServer archive;
+        QVERIFY2(archive.ok(), qPrintable(archive.error()));
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY2(clinic.ok(), qPrintable(clinic.error()));
+        QString error;
+        QVERIFY2(filePictures(clinic, {QStringLiteral("adjusted"), QStringLiteral("as filed")}, error),
+                 qPrintable(error));
+        const QList<QByteArray> jpegs = filedJpegs(clinic);
+        VisitDicomExport exporter(clinic.workstation().db(), dicomExportPlaces(clinic.workstation()));
+        QList<VisitPicture> pictures;
+        QVERIFY(exporter.visitPictures(kChart, kYmd, pictures, error));
+        const QString adjustedPath = QDir(clinic.pictureFolder()).filePath(pictures[0].fileName);
+        ViewRecipe recipe;
+        recipe.rotation = 90;
+        recipe.brightness = 20;
+        {
+            PictureHistory history = PictureHistory::of(clinic.workstation());
+            QCOMPARE(PictureRecipes(history).save(adjustedPath, recipe, QSize(320, 240), error),
+                     PictureRecipes::SaveResult::Saved);
+        }
+        QSettings(clinic.workstation().dataFile(QStringLiteral("ini/capture.ini")), QSettings::IniFormat)
+            .setValue(QStringLiteral("Dicom/SendAdjusted"), true);
+
+        RecipeRendering rendering(clinic.workstation());
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        QCOMPARE(exportDicomCommand(clinic.workstation(), kChart, kYmd, archive.address(), {}, outStream, errStream,
+                                    &rendering),
+                 0);
+        errStream.flush();
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+
+        const QJsonArray studies = archive.get(QStringLiteral("/studies")).array();
+        QCOMPARE(studies.size(), 1);
+        const QJsonArray instances = archive.get(QStringLiteral("/instances?expand")).array();
+        QCOMPARE(instances.size(), 3);
+        QMap<QString, QJsonObject> bySop;
+        QString derivedId;
+        QSet<QString> series;
+        for (const QJsonValue& value : instances) {
+            const QJsonObject instance = value.toObject();
+            const QString id = instance[QStringLiteral("ID")].toString();
+            const QJsonObject tags = archive.get(QStringLiteral("/instances/%1/simplified-tags").arg(id)).object();
+            bySop.insert(tags[QStringLiteral("SOPInstanceUID")].toString(), tags);
+            series << tags[QStringLiteral("SeriesInstanceUID")].toString();
+            if (tags[QStringLiteral("ImageType")].toString() == QStringLiteral("DERIVED\\SECONDARY"))
+                derivedId = id;
+            else
+                QCOMPARE(tags[QStringLiteral("ImageType")].toString(), QStringLiteral("ORIGINAL\\PRIMARY"));
+        }
+        QCOMPARE(series.size(), 3); // each picture's series, and the derived one of its own
+        QVERIFY(!derivedId.isEmpty());
+        const QJsonObject derived =
+            archive.get(QStringLiteral("/instances/%1/simplified-tags").arg(derivedId)).object();
+        const QString sourceSop = derived[QStringLiteral("SourceImageSequence")]
+                                      .toArray()
+                                      .at(0)
+                                      .toObject()[QStringLiteral("ReferencedSOPInstanceUID")]
+                                      .toString();
+        QVERIFY(bySop.contains(sourceSop));
+        QVERIFY(sourceSop != derived[QStringLiteral("SOPInstanceUID")].toString());
+        const QJsonObject original = bySop.value(sourceSop);
+        QCOMPARE(derived[QStringLiteral("StudyInstanceUID")].toString(),
+                 original[QStringLiteral("StudyInstanceUID")].toString());
+        QCOMPARE(original[QStringLiteral("Rows")].toString(), QStringLiteral("240"));
+        QCOMPARE(derived[QStringLiteral("Rows")].toString(), QStringLiteral("320"));
+        QCOMPARE(derived[QStringLiteral("Columns")].toString(), QStringLiteral("240"));
+
+        // The originals are the filed streams; the derived pixels are the first picture turned
+        // and brightened (mean difference within JPEG's loss).
+        QImage filed;
+        QCOMPARE(decodeJpeg(jpegs[0], filed), 0);
+        const QImage expected = applyRecipe(filed, recipe).convertToFormat(QImage::Format_RGB888);
+        QImage sent;
+        QCOMPARE(decodeJpeg(archive.getRaw(QStringLiteral("/instances/%1/frames/0/raw").arg(derivedId)), sent), 0);
+        sent = sent.convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(sent.size(), expected.size());
+        qint64 difference = 0;
+        for (int y = 0; y < sent.height(); ++y)
+            for (int x = 0; x < sent.width() * 3; ++x)
+                difference += std::abs(int(sent.constScanLine(y)[x]) - int(expected.constScanLine(y)[x]));
+        const double mean = double(difference) / (sent.width() * sent.height() * 3);
+        QVERIFY2(mean < 4, qPrintable(QString::number(mean)));
+        int originalsMatched = 0;
+        for (const QJsonValue& value : instances) {
+            const QString id = value.toObject()[QStringLiteral("ID")].toString();
+            if (id == derivedId)
+                continue;
+            const QByteArray raw = archive.getRaw(QStringLiteral("/instances/%1/frames/0/raw").arg(id));
+            originalsMatched += int(std::any_of(jpegs.cbegin(), jpegs.cend(),
+                                                [&raw](const QByteArray& jpeg) { return sameJpegStream(raw, jpeg); }));
+        }
+        QCOMPARE(originalsMatched, 2);
     }
 
     // Failures reach each picture; nothing failed is counted as sent; a retry sends only

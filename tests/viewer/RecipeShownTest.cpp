@@ -171,6 +171,76 @@ private slots:
         QVERIFY2(shows(printed, QRectF(printed.rect()), expected, why), qPrintable(why));
     }
 
+    // A large picture turned or cropped prints from its full pixels: the embedded image is the
+    // crop of the full file in the shown orientation, never a view-sized decode of it.
+    void printsLargePicturesFromTheFullPixels_data()
+    {
+        QTest::addColumn<ViewRecipe>("recipe");
+        QTest::addColumn<QSize>("printedSize"); // exactly; or, when larger than the cell takes at 300 dpi, its shape
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("quarters"); // top-left, top-right, bottom-left, bottom-right
+        // The full picture is 4000 x 3000; the crop's left half is red, its right half blue. A
+        // small crop prints with its own full pixels (a view-sized decode would have a half or
+        // less of them); a large one at the cell's size at 300 dpi.
+        const auto make = [](QRect crop, int rotation) {
+            ViewRecipe recipe;
+            recipe.crop = crop;
+            recipe.rotation = rotation;
+            return recipe;
+        };
+        const QRect small(1700, 1200, 300, 225);
+        const QRect large(500, 400, 3000, 2250);
+        QTest::addRow("cropped") << make(small, 0) << QSize(300, 225) << true << QStringLiteral("rbrb");
+        QTest::addRow("cropped, quarter turn") << make(small, 90) << QSize(225, 300) << true << QStringLiteral("rrbb");
+        QTest::addRow("cropped, turned left") << make(small, 270) << QSize(225, 300) << true << QStringLiteral("bbrr");
+        QTest::addRow("large crop, quarter turn")
+            << make(large, 90) << QSize(2250, 3000) << false << QStringLiteral("rrbb");
+    }
+    void printsLargePicturesFromTheFullPixels()
+    {
+        QFETCH(ViewRecipe, recipe);
+        QFETCH(QSize, printedSize);
+        QFETCH(bool, exact);
+        QFETCH(QString, quarters);
+        ClinicFixture clinic(Backend::Sqlite);
+        QVERIFY(clinic.ok());
+        const QString path = QDir(clinic.pictureFolder()).filePath(QStringLiteral("777.202403152"));
+        const QSize full(4000, 3000);
+        QImage image(full, QImage::Format_RGB32);
+        image.fill(QColor(128, 128, 128));
+        const QRect crop = recipe.crop;
+        for (int y = crop.top(); y <= crop.bottom(); ++y)
+            for (int x = crop.left(); x <= crop.right(); ++x)
+                image.setPixelColor(x, y, x < crop.center().x() ? kRed : kBlue);
+        QVERIFY(image.save(path, "JPEG", 95));
+        {
+            QString problem;
+            PictureHistory history = PictureHistory::of(clinic.workstation());
+            QCOMPARE(PictureRecipes(history).save(path, recipe, full, problem), PictureRecipes::SaveResult::Saved);
+        }
+        const QList<BoardPrintCell> cells = {{2, 4, path, QStringLiteral("777.202403152")}};
+        const Sheet sheet = boardPrintSheet(cells, ShownRecipes::recipesFor(clinic.workstation(), {path}));
+        const QString pdf = QDir(clinic.dataDir()).filePath(QStringLiteral("board.pdf"));
+        QCOMPARE(writeSheetPdf(sheet, pdf), QString());
+        const QImage printed = test::PdfProbe::firstImage(pdf);
+        QVERIFY(!printed.isNull());
+        QCOMPARE(test::PdfProbe::firstImageSize(pdf),
+                 QStringLiteral("%1x%2").arg(printed.width()).arg(printed.height()));
+        if (exact) {
+            QCOMPARE(printed.size(), printedSize);
+        } else {
+            // More pixels than a small view has, in the shape of the turned crop.
+            QVERIFY2(printed.width() >= 400 && printed.width() < printedSize.width(),
+                     qPrintable(QString::number(printed.width())));
+            QVERIFY(std::abs(double(printed.width()) / printed.height() -
+                             double(printedSize.width()) / printedSize.height()) < 0.01);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const QColor c = colourAt(printed, QRectF(printed.rect()), i % 2 ? 0.75 : 0.25, i < 2 ? 0.25 : 0.75);
+            QVERIFY2(quarters[i] == u'r' ? reddish(c) : bluish(c), qPrintable(QString::number(i) + c.name()));
+        }
+    }
+
     // The report's picture and a capture slot filled from the file carry it too.
     void reportAndSlotsCarryTheRecipe_data() { cases_data(); }
     void reportAndSlotsCarryTheRecipe()

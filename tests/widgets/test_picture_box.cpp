@@ -1,4 +1,5 @@
 #include "platform/picture/PictureBatchLoad.h"
+#include "platform/picture/ViewRecipeApply.h"
 #include "support/DetailedPicture.h"
 #include "support/TempFolder.h"
 #include "widgets/PictureBox.h"
@@ -102,6 +103,33 @@ private slots:
         box.resize(160, 120);
         box.repaint();
         QCOMPARE(box.viewBuilds(), built + 2);
+    }
+
+    void sliderStepsRewriteTheKeptViewMarginsIncluded()
+    {
+        // The view is rewritten in place: a narrower picture after a wide one must leave
+        // none of the wide one in the margins, and each step shows its own tone.
+        PictureBox box;
+        box.setFitMode(FitMode::KeepAspect);
+        showBox(box, QSize(200, 100));
+        ViewRecipe recipe;
+        recipe.brightness = 10;
+        Picture wide = plain(Qt::green, 200, 100);
+        wide.setRecipe(recipe);
+        box.setPicture(wide);
+        const uchar brighter = toneTable(recipe)[0];
+        QCOMPARE(shownAt(box, QPoint(20, 50)), QColor(brighter, 255, brighter));
+
+        Picture narrow = plain(Qt::red, 50, 100);
+        for (const int brightness : {10, 30}) {
+            recipe.brightness = brightness;
+            narrow.setRecipe(recipe);
+            box.setPicture(narrow);
+            const uchar lifted = toneTable(recipe)[0];
+            QCOMPARE(shownAt(box, QPoint(100, 50)), QColor(255, lifted, lifted));
+            QCOMPARE(shownAt(box, QPoint(20, 50)), QColor(Qt::black));
+            QCOMPARE(shownAt(box, QPoint(180, 50)), QColor(Qt::black));
+        }
     }
 
     void withoutAutomaticRepaintChangesWaitForAnExplicitRepaint()

@@ -124,13 +124,22 @@ bool DicomObject::assemble(const QByteArray& jpeg, std::unique_ptr<DcmPixelItem>
     object = DicomObject();
     DcmDataset& data = *object.file_->getDataset();
     const bool unicode = !isAscii(fields.patientId) || !isAscii(fields.patientName) || !isAscii(fields.title) ||
-                         !isAscii(fields.memo) || !isAscii(fields.institution);
+                         !isAscii(fields.memo) || !isAscii(fields.institution) || !isAscii(fields.derivation);
     if (unicode)
         put(data, DCM_SpecificCharacterSet, "ISO_IR 192");
 
     put(data, DCM_SOPClassUID, kVlPhotographicImageStorage);
     put(data, DCM_SOPInstanceUID, fields.sopUid.toLatin1());
-    put(data, DCM_ImageType, "ORIGINAL\\PRIMARY");
+    put(data, DCM_ImageType, fields.derived() ? "DERIVED\\SECONDARY" : "ORIGINAL\\PRIMARY");
+    if (fields.derived()) {
+        if (!fields.derivation.isEmpty())
+            put(data, DCM_DerivationDescription, dicomText(fields.derivation, 1024));
+        DcmItem* source = nullptr;
+        if (data.findOrCreateSequenceItem(DCM_SourceImageSequence, source, 0).good() && source) {
+            source->putAndInsertString(DCM_ReferencedSOPClassUID, kVlPhotographicImageStorage);
+            source->putAndInsertString(DCM_ReferencedSOPInstanceUID, fields.sourceSopUid.toLatin1().constData());
+        }
+    }
 
     // Patient
     put(data, DCM_PatientName, dicomText(fields.patientName, 64));

@@ -28,6 +28,11 @@ struct DicomPictureFields {
     QString institution;
     QDateTime contentTime; // when the picture was filed
     QList<int> teeth;      // FDI numbers, carried as the primary anatomic structure
+    // A rendering made from another object (an adjusted look of a filed picture): it says so
+    // in its image type and names the object it was made from.
+    QString sourceSopUid;
+    QString derivation; // how it was made, in plain ASCII
+    bool derived() const { return !sourceSopUid.isEmpty(); }
 };
 
 inline const char* const kVlPhotographicImageStorage = "1.2.840.10008.5.1.4.1.1.77.1.4";

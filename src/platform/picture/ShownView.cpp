@@ -2,6 +2,8 @@
 
 #include "platform/picture/ViewRecipeApply.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,11 +49,13 @@ QImage heldPixelsCovering(const Picture& picture, QRect& part, QSize needed, boo
     return pixels;
 }
 
-QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& sharpen)
+const QImage& ShownViewBuilder::geometry(const Picture& picture, QSize target, QSize& sharpen, bool& toneDone)
 {
+    static const QImage none;
     sharpen = QSize();
+    toneDone = false;
     if (!picture.holdsPicture() || target.isEmpty())
-        return {};
+        return none;
     const ViewRecipe& recipe = picture.recipe();
     QSize oriented = target;
     if (recipe.rotation == 90 || recipe.rotation == 270)
@@ -61,7 +65,8 @@ QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& shar
 
     QImage source;
     QRect part = crop;
-    if (picture.usesDeepOriginal() && recipe.hasWindow()) {
+    toneDone = picture.usesDeepOriginal() && recipe.hasWindow();
+    if (toneDone) {
         // An X-ray windowed on its full depth: the window changes the samples before scaling.
         source = applyRecipeToGrey16(picture.deepOriginal(), toneSteps(recipe));
     } else {
@@ -73,7 +78,7 @@ QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& shar
             sharpen = needed;
     }
     if (source.isNull() || part.isEmpty())
-        return {};
+        return none;
 
     const Key key{source.cacheKey(), part, target, recipe.rotation, recipe.flipHorizontal, recipe.flipVertical};
     if (!(key == key_) || geometry_.isNull()) {
@@ -83,14 +88,38 @@ QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& shar
         turns.flipVertical = recipe.flipVertical;
         const QImage scaled =
             as32Bit(source.copy(part)).scaled(oriented, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        geometry_ = applyRecipeGeometry(scaled, turns);
+        geometry_ = as32Bit(applyRecipeGeometry(scaled, turns));
         key_ = key;
         ++geometryBuilds_;
     }
-    if (picture.usesDeepOriginal() && recipe.hasWindow())
-        return geometry_; // the tone steps went with the window
-    const ViewRecipe tone = toneSteps(recipe);
-    return applyRecipe(geometry_, tone);
+    return geometry_;
+}
+
+QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& sharpen)
+{
+    bool toneDone = false;
+    const QImage& shown = geometry(picture, target, sharpen, toneDone);
+    if (shown.isNull() || toneDone)
+        return shown;
+    return applyRecipe(shown, toneSteps(picture.recipe()));
+}
+
+bool ShownViewBuilder::buildInto(const Picture& picture, QSize target, QImage& canvas, QPoint at, QSize& sharpen)
+{
+    bool toneDone = false;
+    const QImage& shown = geometry(picture, target, sharpen, toneDone);
+    if (shown.isNull())
+        return false;
+    const ViewRecipe tone = toneSteps(picture.recipe());
+    if (toneDone || tone.sharpen > 0 || shown.format() != QImage::Format_RGB32 ||
+        (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32_Premultiplied) ||
+        !canvas.rect().contains(QRect(at, shown.size()))) {
+        QPainter painter(&canvas);
+        painter.drawImage(at, toneDone ? shown : applyRecipe(shown, tone));
+        return true;
+    }
+    mapToneInto(shown, toneTable(tone), canvas, at);
+    return true;
 }
 
 } // namespace ortivue

@@ -22,11 +22,19 @@ class ShownViewBuilder {
 public:
     // `sharpen` comes back valid when a smaller view stood in for pixels of that size.
     QImage build(const Picture& picture, QSize target, QSize& sharpen);
+    // The same written straight into `canvas` (32-bit) with its top left at `at`: a tone step
+    // then costs one table pass from the kept geometry into the canvas, no image in between.
+    // False when there is nothing to show: the canvas is left as it was.
+    bool buildInto(const Picture& picture, QSize target, QImage& canvas, QPoint at, QSize& sharpen);
 
     // How often the geometry was built (the cache's effect is observable through it).
     int geometryBuilds() const { return geometryBuilds_; }
 
 private:
+    // The kept geometry for the picture at `target`, or null; `toneDone` when the tone steps
+    // are in it already (an X-ray windowed on its full depth).
+    const QImage& geometry(const Picture& picture, QSize target, QSize& sharpen, bool& toneDone);
+
     struct Key {
         qint64 pixels = 0;
         QRect part;

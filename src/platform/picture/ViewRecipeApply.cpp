@@ -5,6 +5,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ortivue {
@@ -120,6 +121,28 @@ void applyToneTable(QImage& image, const ToneTable& table)
     if (!isPlainFormat(image.format()))
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     mapImage(image, image, table);
+}
+
+void mapToneInto(const QImage& source, const ToneTable& table, QImage& target, QPoint at)
+{
+    // One table per colour byte, already shifted to its place: a pixel is three lookups and
+    // an or, read and written as one word.
+    std::array<quint32, 256> low{}, middle{}, high{};
+    for (int v = 0; v < 256; ++v) {
+        low[size_t(v)] = table[size_t(v)];
+        middle[size_t(v)] = quint32(table[size_t(v)]) << 8;
+        high[size_t(v)] = quint32(table[size_t(v)]) << 16;
+    }
+    const int width = source.width();
+    const int height = source.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* __restrict in = reinterpret_cast<const quint32*>(source.constScanLine(y));
+        auto* __restrict out = reinterpret_cast<quint32*>(target.scanLine(at.y() + y)) + at.x();
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = in[x];
+            out[x] = (p & 0xff000000u) | high[(p >> 16) & 0xff] | middle[(p >> 8) & 0xff] | low[p & 0xff];
+        }
+    }
 }
 
 QImage applyRecipeGeometry(const QImage& image, const ViewRecipe& recipe, QSize originalSize)

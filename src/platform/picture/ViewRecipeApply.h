@@ -20,6 +20,11 @@ bool isIdentityTable(const ToneTable& table);
 // 32-bit first.
 void applyToneTable(QImage& image, const ToneTable& table);
 
+// `source` (32-bit) through the table into `target` (32-bit) with its top left at `at`, in the
+// one pass that reads it; `target` must hold that rectangle and share its pixels with no
+// other image (else the first row written copies it whole).
+void mapToneInto(const QImage& source, const ToneTable& table, QImage& target, QPoint at);
+
 // Crop, flips and rotation. `originalSize` is the size of the picture the crop was drawn on;
 // when `image` is a view-sized copy of it, the crop is scaled to the copy.
 QImage applyRecipeGeometry(const QImage& image, const ViewRecipe& recipe, QSize originalSize = {});
