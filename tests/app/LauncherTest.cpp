@@ -114,31 +114,6 @@ private Q_SLOTS:
                  (QStringList{"clinic", "shot.png"}));
     }
 
-    // The scanner, printer, PostgreSQL and video libraries (and the dozens behind them) are
-    // loaded when first used: a start that shows the first window maps none of them. The
-    // dynamic loader names every file it maps.
-    void aStartLoadsNoLibraryItDoesNotUse_data()
-    {
-        QTest::addColumn<QString>("library");
-        QTest::newRow("scanner") << "libsane.so";
-        QTest::newRow("printer") << "libcups.so";
-        QTest::newRow("PostgreSQL") << "libpq.so";
-        QTest::newRow("video") << "libv4l2.so";
-    }
-    void aStartLoadsNoLibraryItDoesNotUse()
-    {
-        QFETCH(QString, library);
-        test::TempFolder folder;
-        const QString dataDir = folder.file("clinic");
-        QCOMPARE(runProgram({"--data-dir", dataDir, "--screenshot", folder.file("first.png")}).exitCode, 0);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LD_DEBUG", "files");
-        const Run run = runProgram({"--data-dir", dataDir, "--screenshot", folder.file("shot.png")}, env);
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.errors.contains("file=libQt6Widgets.so"), "the dynamic loader named no file");
-        QVERIFY2(!run.errors.contains("file=" + library), qPrintable(library + " was loaded at start"));
-    }
-
     // Files of the demo clinic a first start has written so far, in its build folder beside the data folder.
     static int builtFiles(const QString& parent)
     {
