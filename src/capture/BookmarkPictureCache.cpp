@@ -17,6 +17,11 @@ BookmarkPictureCache::BookmarkPictureCache(QSize viewSize, qint64 memoryLimit)
 
 BookmarkPictureCache::~BookmarkPictureCache() = default;
 
+void BookmarkPictureCache::waitForPreviews() const
+{
+    previews_->waitForDone();
+}
+
 BookmarkPictureCache::Stamp BookmarkPictureCache::stampOf(const QString& path)
 {
     const QFileInfo file(path);

@@ -25,6 +25,8 @@ public:
 
     // Makes the previews that files read here lack.
     PreviewMaker& previews() { return *previews_; }
+    // Waits for the previews asked for so far (tests and benchmarks).
+    void waitForPreviews() const;
 
     // The pictures of `paths`, in order, as the files are now.
     QList<Picture> pictures(const QStringList& paths);
