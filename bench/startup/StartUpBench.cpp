@@ -1,5 +1,6 @@
-// Start-up: from the command to the first window painted and saved (`ortivue --screenshot`),
-// wall clock and processor time of the whole process, beside its yardstick run in turn on the
+// Start-up: from the command to the first window painted and saved (`ortivue --screenshot`;
+// the time the screenshot file was written, the benchmark's time), with wall clock to the
+// end of the process and processor time of the whole process, beside its yardstick run in turn on the
 // same cores: an empty Qt Widgets window of the same size started, shown, grabbed and saved
 // (startup_empty_window). Warm caches: the program, its libraries and the clinic's files
 // are in the page cache after the first run (a clinic starts the program more than once a
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -33,13 +35,21 @@ namespace {
 
 struct Finished {
     bool ok = false;
-    double wallMs = 0;
-    double cpuMs = 0;
+    double wallMs = 0;    // to the end of the process
+    double cpuMs = 0;     // of the whole process
+    double paintedMs = 0; // to the screenshot written: the first window painted, grabbed and saved
 };
 
-// Runs a program to its end, as a shell would start it, with what it prints thrown away.
-Finished run(const QStringList& command)
+double realtimeMs(const timespec& t)
 {
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Runs a program to its end, as a shell would start it, with what it prints thrown away.
+// `shot` is the screenshot it writes once its first window is painted.
+Finished run(const QStringList& command, const QString& shot)
+{
+    QFile::remove(shot);
     std::vector<QByteArray> bytes;
     for (const QString& part : command)
         bytes.push_back(part.toLocal8Bit());
@@ -52,6 +62,8 @@ Finished run(const QStringList& command)
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     const auto started = std::chrono::steady_clock::now();
+    timespec startedAt{};
+    clock_gettime(CLOCK_REALTIME, &startedAt);
     pid_t child = 0;
     Finished result;
     if (posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ) == 0) {
@@ -62,7 +74,9 @@ Finished run(const QStringList& command)
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
             result.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-            result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            struct stat written {};
+            result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && stat(qPrintable(shot), &written) == 0;
+            result.paintedMs = realtimeMs(written.st_mtim) - realtimeMs(startedAt);
         }
     }
     posix_spawn_file_actions_destroy(&quiet);
@@ -81,7 +95,7 @@ struct Clinic {
         qputenv("XDG_CONFIG_HOME", QDir(folder.path()).filePath(QStringLiteral("config")).toLocal8Bit());
         for (int window : {CaptureWindow, Board}) {
             data[window] = QDir(folder.path()).filePath(window == CaptureWindow ? "capture" : "board");
-            if (!run({QStringLiteral(ORTIVUE_PROGRAM), "--data-dir", data[window], "--screenshot", shot()}).ok)
+            if (!run({QStringLiteral(ORTIVUE_PROGRAM), "--data-dir", data[window], "--screenshot", shot()}, shot()).ok)
                 return;
         }
         // The board first: the clinic does not start in capture mode.
@@ -113,26 +127,31 @@ void BM_StartUp(benchmark::State& state)
     const QStringList program = {QStringLiteral(ORTIVUE_PROGRAM), "--data-dir", clinic().data[window], "--screenshot",
                                  clinic().shot()};
     const QStringList empty = {QStringLiteral(EMPTY_WINDOW_PROGRAM), size[window][0], size[window][1], clinic().shot()};
-    double wall = 0, cpu = 0, emptyWall = 0, emptyCpu = 0;
+    double wall = 0, cpu = 0, painted = 0, emptyWall = 0, emptyCpu = 0, emptyPainted = 0;
     int runs = 0;
     for (auto _ : state) {
-        const Finished yardstick = run(empty);
-        const Finished started = run(program);
+        const Finished yardstick = run(empty, clinic().shot());
+        const Finished started = run(program, clinic().shot());
         if (!yardstick.ok || !started.ok) {
             state.SkipWithError("a run failed");
             return;
         }
-        state.SetIterationTime(started.wallMs / 1000.0);
+        state.SetIterationTime(started.paintedMs / 1000.0);
         wall += started.wallMs;
         cpu += started.cpuMs;
+        painted += started.paintedMs;
         emptyWall += yardstick.wallMs;
         emptyCpu += yardstick.cpuMs;
+        emptyPainted += yardstick.paintedMs;
         ++runs;
     }
+    state.counters["painted ms"] = painted / runs;
     state.counters["wall ms"] = wall / runs;
     state.counters["cpu ms"] = cpu / runs;
+    state.counters["empty window painted ms"] = emptyPainted / runs;
     state.counters["empty window wall ms"] = emptyWall / runs;
     state.counters["empty window cpu ms"] = emptyCpu / runs;
+    state.counters["x empty window painted"] = painted / emptyPainted;
     state.counters["x empty window wall"] = wall / emptyWall;
     state.counters["x empty window cpu"] = cpu / emptyCpu;
 }
