@@ -104,7 +104,7 @@ void BM_BookmarkPageOfTenLoadedAndPainted(benchmark::State& state)
         });
 
         state.PauseTiming();
-        QThreadPool::globalInstance()->waitForDone(); // previews made after a cold load
+        station->window->pictureCache().waitForPreviews(); // previews made after a cold load
         for (const QString& path : page)
             made += QFile::exists(previewPathOf(path));
         station.reset();

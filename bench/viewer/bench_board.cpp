@@ -15,6 +15,7 @@
 
 #include "platform/ask/ScriptedAsker.h"
 #include "platform/picture/PicturePreview.h"
+#include "platform/picture/PreviewMaker.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
@@ -116,7 +117,7 @@ void BM_BoardLoadChartOfTwenty(benchmark::State& state)
 
         state.PauseTiming();
         allPainted = allPainted && station->board->rules().filledSlots().size() == kFiles;
-        QThreadPool::globalInstance()->waitForDone(); // previews made after a cold load
+        station->board->rules().previews().waitForDone(); // previews made after a cold load
         for (const QString& path : paths)
             made += QFile::exists(previewPathOf(path));
         station.reset();

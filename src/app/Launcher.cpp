@@ -11,9 +11,9 @@
 #include "camera/LiveVideoView.h"
 #include "capture/BookmarkCopies.h"
 #include "capture/FilingLeftovers.h"
+#include "capture/frmBookMark.h"
 #include "history/PictureHistory.h"
 #include "history/RecycleArea.h"
-#include "capture/frmBookMark.h"
 #include "platform/ask/ConsoleAsker.h"
 #include "platform/db/DbEngine.h"
 #include "platform/sheet/SheetFile.h"
@@ -38,7 +38,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTextStream>
 #include <QTimer>
@@ -62,13 +61,13 @@ struct Options {
     QStringList exportVisit; // chart number and date for --export-dicom
     QString exportTo;
     bool showTitles = false;
-    QString smallTitle; // the small title --show-titles opens at
-    QString bookmarkChartNo; // a patient's filed pictures in the bookmark window beside the first
+    QString smallTitle;        // the small title --show-titles opens at
+    QString bookmarkChartNo;   // a patient's filed pictures in the bookmark window beside the first
     bool captureFirst = false; // the capture window first, whatever the clinic's setting
-    bool verify = false;     // check the register against the picture folder, then exit
+    bool verify = false;       // check the register against the picture folder, then exit
     bool verifyFull = false;
-    QString backupTo;        // copy the clinic into this folder, then exit
-    QString clinicScript;    // user actions worked through with nobody at the screen, then exit
+    QString backupTo;     // copy the clinic into this folder, then exit
+    QString clinicScript; // user actions worked through with nobody at the screen, then exit
 };
 
 // A sheet printed to PDF from a script, and the help and version asked for in a terminal
@@ -76,7 +75,8 @@ struct Options {
 // offscreen one serves.
 void chooseWindowlessPlatform(int argc, char** argv)
 {
-    static const char* const windowless[] = {"--print-pdf", "--verify", "--backup", "--clinic-script", "--help", "--help-all", "-h", "--version", "-v"};
+    static const char* const windowless[] = {
+        "--print-pdf", "--verify", "--backup", "--clinic-script", "--help", "--help-all", "-h", "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         for (const char* option : windowless) {
             if (qstrcmp(argv[i], option) == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -129,7 +129,8 @@ Options parseOptions(const QApplication& app)
                                      QStringLiteral("Open the capture window first, whatever the clinic's setting."));
     const QCommandLineOption verify(
         QStringLiteral("verify"),
-        QStringLiteral("Check the picture register against the picture folder and exit (0 clean, 1 findings, 2 failed)."));
+        QStringLiteral(
+            "Check the picture register against the picture folder and exit (0 clean, 1 findings, 2 failed)."));
     const QCommandLineOption full(QStringLiteral("full"), QStringLiteral("With --verify: hash every file."));
     const QCommandLineOption backup(QStringLiteral("backup"),
                                     QStringLiteral("Copy the clinic's databases, pictures and versions into DIR, "
@@ -205,8 +206,7 @@ QImage grabWindows(QWidget* window, QWidget* beside)
         return first;
     const QImage second = beside->grab().toImage();
     constexpr int gap = 8;
-    QImage both(first.width() + gap + second.width(), qMax(first.height(), second.height()),
-                QImage::Format_RGB32);
+    QImage both(first.width() + gap + second.width(), qMax(first.height(), second.height()), QImage::Format_RGB32);
     both.fill(Qt::white);
     QPainter painter(&both);
     painter.drawImage(0, 0, first);
@@ -219,22 +219,27 @@ QImage grabWindows(QWidget* window, QWidget* beside)
 // without one), so the picture shows what a user would see.
 void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* beside = nullptr)
 {
-    auto* poll = new QTimer(window);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(poll, &QTimer::timeout, window, [window, beside, path, poll, started] {
-        poll->setInterval(20);
-        const LiveVideoView* video = window->findChild<LiveVideoView*>();
-        const bool videoPending = video && video->isVisible() && video->framesShown() == 0;
-        if (videoPending && started->elapsed() < 2000)
+    auto done = std::make_shared<bool>(false);
+    const auto save = [window, beside, path, done] {
+        if (*done)
             return;
-        poll->stop();
+        *done = true;
         const bool saved = grabWindows(window, beside).save(path, "PNG");
         if (!saved)
             std::fprintf(stderr, "ortivue: cannot write %s\n", qPrintable(path));
         QCoreApplication::exit(saved ? 0 : 1);
+    };
+    QTimer::singleShot(0, window, [window, save] {
+        LiveVideoView* video = window->findChild<LiveVideoView*>();
+        if (!video || !video->isVisible() || video->framesShown() > 0) {
+            save();
+            return;
+        }
+        // Saved right after the frame's paint, not inside it.
+        QObject::connect(video, &LiveVideoView::frameShown, window,
+                         [window, save] { QTimer::singleShot(0, window, save); });
+        QTimer::singleShot(2000, window, save);
     });
-    poll->start(0);
 }
 
 // A report-shaped sheet with four pictures, to try the print preview and --print-pdf on.
@@ -265,12 +270,12 @@ int runWorkstation(int argc, char** argv)
     if (!options.printPdf.isEmpty())
         return printSheetFileToPdf(options.printPdf.at(0), options.printPdf.at(1));
     const bool maintenance = options.verify || !options.backupTo.isEmpty();
-    const bool interactive = options.screenshot.isEmpty() && options.exportVisit.isEmpty() && !maintenance
-                             && options.clinicScript.isEmpty();
+    const bool interactive =
+        options.screenshot.isEmpty() && options.exportVisit.isEmpty() && !maintenance && options.clinicScript.isEmpty();
     MessageBoxAsker boxAsker;
     ConsoleAsker consoleAsker;
     ScriptAsker scriptAsker;
-    Asker& asker = interactive ? static_cast<Asker&>(boxAsker)
+    Asker& asker = interactive                      ? static_cast<Asker&>(boxAsker)
                    : options.clinicScript.isEmpty() ? static_cast<Asker&>(consoleAsker)
                                                     : scriptAsker;
 

@@ -45,7 +45,6 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     , deviceSettings_(std::move(deviceSettings))
     , devices_(std::make_unique<StandardDeviceRegistry>())
     , cameraModule_(std::make_unique<Module_W_IC>(workstation.dataDir(), *deviceSettings_, workstation.asker()))
-    , imageSettings_(std::make_unique<frmImageSettings>(*cameraModule_, workstation.asker()))
     , bookmarkCopies_(std::make_unique<BookmarkCopies>())
 {
     frmCaptureOnly::Links captureLinks;
@@ -60,6 +59,9 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     // The image settings dialog works on the camera last handed to it: the capture
     // window's while that window runs it.
     captureLinks.refreshImageSettings = [this](VideoControl& control) {
+        imageSettingsCamera_ = &control;
+        if (!imageSettings_)
+            return; // made later, on this camera
         imageSettings_->setImagingControl(&control);
         imageSettings_->SetSlidersAndCheckboxes();
     };
@@ -74,19 +76,6 @@ WindowDirectory::WindowDirectory(Workstation& workstation, std::unique_ptr<QSett
     };
     captureWindow_ = std::make_unique<CaptureWindowHost>(workstation_, *devices_, *deviceSettings_,
                                                          std::move(captureLinks));
-
-    MDI_Main::Links links;
-    links.showBoard = [this] { board().show(); };
-    links.showCapture = [this] { captureWindow_->show(); };
-    links.makeLivePreview = [this](QWidget* parent) { return makeLivePreview(parent); };
-    links.runDeviceSettings = [](QWidget* preview) {
-        static_cast<frmCaptureBoardSetup*>(preview)->DoDeviceSettings();
-    };
-    links.runImageSettings = [](QWidget* preview) {
-        static_cast<frmCaptureBoardSetup*>(preview)->DoImageSettings();
-    };
-    links.liveImage = [](QWidget* preview, bool on) { static_cast<frmCaptureBoardSetup*>(preview)->LiveImage(on); };
-    mainWindow_ = std::make_unique<MDI_Main>(workstation_, std::move(links));
 }
 
 WindowDirectory::~WindowDirectory()
@@ -111,13 +100,27 @@ void WindowDirectory::chooseTestCameraWhenNoneStored()
 
 MDI_Main& WindowDirectory::mainWindow()
 {
+    if (mainWindow_)
+        return *mainWindow_;
+    MDI_Main::Links links;
+    links.showBoard = [this] { board().show(); };
+    links.showCapture = [this] { captureWindow_->show(); };
+    links.makeLivePreview = [this](QWidget* parent) { return makeLivePreview(parent); };
+    links.runDeviceSettings = [](QWidget* preview) {
+        static_cast<frmCaptureBoardSetup*>(preview)->DoDeviceSettings();
+    };
+    links.runImageSettings = [](QWidget* preview) {
+        static_cast<frmCaptureBoardSetup*>(preview)->DoImageSettings();
+    };
+    links.liveImage = [](QWidget* preview, bool on) { static_cast<frmCaptureBoardSetup*>(preview)->LiveImage(on); };
+    mainWindow_ = std::make_unique<MDI_Main>(workstation_, std::move(links));
     return *mainWindow_;
 }
 
 QWidget* WindowDirectory::makeLivePreview(QWidget* parent)
 {
     auto* preview =
-        new frmCaptureBoardSetup(*devices_, *cameraModule_, workstation_.asker(), *imageSettings_, parent);
+        new frmCaptureBoardSetup(*devices_, *cameraModule_, workstation_.asker(), imageSettings(), parent);
     QObject::connect(preview, &frmCaptureBoardSetup::liveOnChanged, preview,
                      [this](bool on) { workstation_.captureOptions.Live_On = truth(on); });
     return preview;
@@ -143,6 +146,13 @@ template <typename Dialog> void WindowDirectory::showCaptureDialog(QPointer<QWid
 
 frmImageSettings& WindowDirectory::imageSettings()
 {
+    if (!imageSettings_) {
+        imageSettings_ = std::make_unique<frmImageSettings>(*cameraModule_, workstation_.asker());
+        if (imageSettingsCamera_) {
+            imageSettings_->setImagingControl(imageSettingsCamera_);
+            imageSettings_->SetSlidersAndCheckboxes();
+        }
+    }
     return *imageSettings_;
 }
 
@@ -230,7 +240,7 @@ frmOrtivue& WindowDirectory::board()
     };
     links.showMain = [this] {
         closeIntro();
-        mainWindow_->showMaximized();
+        mainWindow().showMaximized();
     };
     links.showTitleLibrary = [this] { showTitleWindow(); };
     links.showTitleSave = [this] { showTitleSaveWindow(); };

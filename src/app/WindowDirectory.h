@@ -9,6 +9,10 @@
 class QSettings;
 
 namespace ortivue {
+class VideoControl;
+}
+
+namespace ortivue {
 
 class BookmarkCopies;
 class Picture;
@@ -40,6 +44,8 @@ public:
     // the demo clinic shows live video at once.
     void chooseTestCameraWhenNoneStored();
 
+    // The main window and the image settings dialog are made when first asked for: the
+    // first window shows without them.
     MDI_Main& mainWindow();
     CaptureWindowHost& captureWindow();
     frmImageSettings& imageSettings();
@@ -85,6 +91,8 @@ private:
     std::unique_ptr<StandardDeviceRegistry> devices_;
     std::unique_ptr<Module_W_IC> cameraModule_;
     std::unique_ptr<frmImageSettings> imageSettings_;
+    // The camera the image settings dialog is to work on, kept until the dialog is made.
+    QPointer<VideoControl> imageSettingsCamera_;
     std::unique_ptr<MDI_Main> mainWindow_;
     std::unique_ptr<CaptureWindowHost> captureWindow_;
     QPointer<QWidget> saveDialog_;

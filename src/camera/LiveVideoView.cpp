@@ -37,6 +37,7 @@ void LiveVideoView::paintEvent(QPaintEvent*)
         // Letterboxed like the stills: a 16:9 camera is not stretched to the 4:3 view.
         painter.drawImage(fitRect(frame.size(), QRectF(rect()), FitMode::KeepAspect), frame);
         ++framesShown_;
+        Q_EMIT frameShown();
         return;
     }
     if (!message_.isEmpty()) {

@@ -21,6 +21,10 @@ public:
     // How many frames have been painted; lets a caller see the picture is alive.
     quint64 framesShown() const { return framesShown_; }
 
+Q_SIGNALS:
+    // A frame has just been painted.
+    void frameShown();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

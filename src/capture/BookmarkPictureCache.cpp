@@ -1,5 +1,6 @@
 #include "capture/BookmarkPictureCache.h"
 
+#include "platform/picture/PreviewMaker.h"
 #include "viewer/BoardPictureLoader.h"
 
 #include <QDateTime>
@@ -10,7 +11,15 @@ namespace ortivue {
 BookmarkPictureCache::BookmarkPictureCache(QSize viewSize, qint64 memoryLimit)
     : viewSize_(viewSize)
     , memoryLimit_(memoryLimit)
+    , previews_(std::make_unique<PreviewMaker>())
 {
+}
+
+BookmarkPictureCache::~BookmarkPictureCache() = default;
+
+void BookmarkPictureCache::waitForPreviews() const
+{
+    previews_->waitForDone();
 }
 
 BookmarkPictureCache::Stamp BookmarkPictureCache::stampOf(const QString& path)
@@ -36,7 +45,7 @@ QList<Picture> BookmarkPictureCache::pictures(const QStringList& paths)
         stamps << now;
     }
     if (!toRead.isEmpty()) {
-        const QList<LoadedPicture> loaded = loadBoardPictures(toRead, viewSize_, memoryLimit_);
+        const QList<LoadedPicture> loaded = loadBoardPictures(toRead, viewSize_, memoryLimit_, previews_.get());
         for (int i = 0; i < toRead.size(); ++i)
             entries_.insert(toRead[i],
                             Entry{stamps[i], loaded.value(i).error == 0 ? loaded.value(i).picture : Picture()});

@@ -7,7 +7,11 @@
 #include <QSize>
 #include <QStringList>
 
+#include <memory>
+
 namespace ortivue {
+
+class PreviewMaker;
 
 // The bookmark window's pictures by file, decoded at the size of a bookmark picture. Each
 // page asks again: a file whose size and time of writing are those it had when it was read
@@ -17,6 +21,12 @@ namespace ortivue {
 class BookmarkPictureCache {
 public:
     BookmarkPictureCache(QSize viewSize, qint64 memoryLimit);
+    ~BookmarkPictureCache();
+
+    // Makes the previews that files read here lack.
+    PreviewMaker& previews() { return *previews_; }
+    // Waits for the previews asked for so far (tests and benchmarks).
+    void waitForPreviews() const;
 
     // The pictures of `paths`, in order, as the files are now.
     QList<Picture> pictures(const QStringList& paths);
@@ -39,6 +49,7 @@ private:
 
     QSize viewSize_;
     qint64 memoryLimit_;
+    std::unique_ptr<PreviewMaker> previews_;
     QHash<QString, Entry> entries_;
     int filesRead_ = 0;
 };

@@ -1,18 +1,19 @@
 #include "capture/frmBookMark.h"
 
+#include "capture/BookmarkCopies.h"
+#include "capture/BookmarkSearch.h"
 #include "history/OpenedPictureCheck.h"
 #include "history/ShownRecipes.h"
 #include "measure/MeasuredPictures.h"
 #include "teeth/HolderTeeth.h"
 #include "viewer/PictureMeasureTool.h"
-#include "capture/BookmarkCopies.h"
 #include "platform/ask/Asker.h"
-#include "capture/BookmarkSearch.h"
 #include "sharedslots/SharedSelection.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
+#include "workstation/PreviewFolderNotice.h"
 #include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
@@ -55,6 +56,7 @@ frmBookMark::frmBookMark(Workstation& workstation, BookmarkCopies& copies, Links
     Skin_Load(this, workstation_.dataDir(), QStringLiteral("켑쳐"));
     workstation_.globals.BookMark_Open = kTrue;
     updateButtons();
+    tellWhenPreviewsUnavailable(workstation_, cache_.previews());
     connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this, &frmBookMark::refreshAfterChange);
 }
 
@@ -152,10 +154,11 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
     const QStringList written = copies_.write(pictures);
     // A full or unwritable temporary folder must not drop pictures without a word.
     if (written.size() < pictures.size())
-        workstation_.asker().tell(QStringLiteral("북마크에 추가하지 못한 그림이 %1장 있습니다.\n임시 폴더에 쓸 수 없습니다.\n%2")
-                                      .arg(pictures.size() - written.size())
-                                      .arg(copies_.folder()),
-                                  QStringLiteral("북마크에 추가하기"), AskIcon::Warning);
+        workstation_.asker().tell(
+            QStringLiteral("북마크에 추가하지 못한 그림이 %1장 있습니다.\n임시 폴더에 쓸 수 없습니다.\n%2")
+                .arg(pictures.size() - written.size())
+                .arg(copies_.folder()),
+            QStringLiteral("북마크에 추가하기"), AskIcon::Warning);
     for (const QString& path : written) {
         list_.append(path);
         while (place < kPictures && BookMarkPic(place)->holdsPicture())

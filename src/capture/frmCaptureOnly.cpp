@@ -6,21 +6,21 @@
 #include "capture/CaptureCaption.h"
 #include "capture/ImportFolderWatch.h"
 #include "capture/RubberShapeOverlay.h"
-#include "sharedslots/UnfiledPictures.h"
 #include "platform/ask/Asker.h"
 #include "platform/picture/PictureBatchLoad.h"
 #include "platform/video/VideoControl.h"
+#include "sharedslots/UnfiledPictures.h"
 #include "viewer/BookmarksAside.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 #include "widgets/TextFit.h"
 #include "widgets/Twips.h"
+#include "workstation/PreviewFolderNotice.h"
 #include "workstation/Workstation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,15 +104,8 @@ frmCaptureOnly::frmCaptureOnly(Workstation& workstation, CaptureDeviceRegistry& 
     // shows the preview meanwhile: a visit's other pictures are neither read nor decoded.
     connect(slotLoad_, &PictureBatchLoad::finished, this, [this] { unsetCursor(); });
     // Lists keep working without stored previews, only slower; the user hears of it once.
-    connect(slotLoad_, &PictureBatchLoad::previewsUnavailable, this, [this](const QString& folder) {
-        if (workstation_.previewFoldersToldUnwritable.contains(folder))
-            return;
-        workstation_.previewFoldersToldUnwritable.insert(folder);
-        workstation_.asker().tell(QStringLiteral("미리보기 그림을 저장할 수 없습니다:\n%1\n"
-                                                 "그림 목록은 그대로 보이지만 원본 그림을 읽어 보이므로 느릴 수 있습니다.")
-                                      .arg(QDir::toNativeSeparators(folder)),
-                                  QStringLiteral("미리보기"), AskIcon::Information);
-    });
+    connect(slotLoad_, &PictureBatchLoad::previewsUnavailable, this,
+            [this](const QString& folder) { tellPreviewFolderUnwritable(workstation_, folder); });
 
     // Loading.
     workstation_.globals.CaptureWin_On = kTrue;
@@ -293,7 +286,8 @@ void frmCaptureOnly::setPicture(int slot, const Picture& picture)
     else
         holders_[slot]->clearPicture();
     // Once the slot's records have followed the picture (a new picture clears its teeth).
-    QMetaObject::invokeMethod(this, [this, slot] { showSlotTeeth(slot); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, slot] { showSlotTeeth(slot); }, Qt::QueuedConnection);
 }
 
 void frmCaptureOnly::setHighlight(int slot, bool on)
@@ -355,7 +349,8 @@ void frmCaptureOnly::labelSlot(int slot, const QString& text)
         label = new QLabel(box);
         label->setObjectName(QStringLiteral("filedNameLabel"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 170); padding: 0 3px; }"));
+        label->setStyleSheet(
+            QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 170); padding: 0 3px; }"));
     }
     QFont font(settings_.Font_Name);
     font.setBold(true);

@@ -100,8 +100,10 @@ void frmCaptureOnly::buildToolbar()
         button->setObjectName(QStringLiteral("CaptureCom%1").arg(place.index));
         button->setGeometry(twipsRect(place.twips));
         button->setToolTip(QString::fromUtf8(place.tooltip));
+        // The style's one picture of each, not its icon: an icon reads every size the style
+        // ships (three or four pictures each) when made, on the way to the first window.
         if (kButtonPictures[place.index] != QStyle::SP_CustomBase)
-            button->setIcon(withGreyedDisabledState(style()->standardIcon(kButtonPictures[place.index]),
+            button->setIcon(withGreyedDisabledState(QIcon(style()->standardPixmap(kButtonPictures[place.index])),
                                                     button->iconSize(), palette().color(QPalette::Button)));
         const int index = place.index;
         connect(button, &QToolButton::clicked, this, [this, index] { CaptureCom_Click(index); });

@@ -10,13 +10,13 @@ namespace ortivue {
 
 namespace {
 
-LoadedPicture loadOne(const QString& path, QSize viewSize, qint64 memoryLimit)
+LoadedPicture loadOne(const QString& path, QSize viewSize, qint64 memoryLimit, PreviewMaker* previews)
 {
     LoadedPicture loaded;
     if (path.isEmpty())
         loaded.error = PictureError::InvalidFilename;
     else if (viewSize.isValid())
-        loaded = loadForHolder(path, viewSize, memoryLimit);
+        loaded = loadForHolder(path, viewSize, memoryLimit, previews);
     else
         loaded.error = loadPictureFileWithLimit(path, loaded.picture, memoryLimit);
     return loaded;
@@ -24,9 +24,12 @@ LoadedPicture loadOne(const QString& path, QSize viewSize, qint64 memoryLimit)
 
 } // namespace
 
-QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize, qint64 memoryLimit)
+QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize, qint64 memoryLimit,
+                                       PreviewMaker* previews)
 {
-    const auto load = [viewSize, memoryLimit](const QString& path) { return loadOne(path, viewSize, memoryLimit); };
+    const auto load = [viewSize, memoryLimit, previews](const QString& path) {
+        return loadOne(path, viewSize, memoryLimit, previews);
+    };
     if (paths.size() == 1)
         return {load(paths.first())};
     return QtConcurrent::blockingMapped<QList<LoadedPicture>>(paths, load);

@@ -1,23 +1,25 @@
 #include "viewer/BoardSlots.h"
 
 #include "history/OpenedPictureCheck.h"
-#include "history/ShownRecipes.h"
 #include "measure/MeasuredPictures.h"
 #include "history/PictureHistory.h"
-#include "sharedslots/SharedSelection.h"
+#include "history/ShownRecipes.h"
 #include "platform/ask/Asker.h"
 #include "platform/files/OutputFile.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureEffects.h"
 #include "platform/picture/PictureFile.h"
+#include "platform/picture/PreviewMaker.h"
 #include "records/PictureFileName.h"
+#include "sharedslots/SharedSelection.h"
 #include "viewer/BoardPictureLoader.h"
+#include "workstation/PreviewFolderNotice.h"
 #include "workstation/Workstation.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QFile>
 
 namespace ortivue {
 
@@ -49,8 +51,12 @@ int savePictureOver(const Picture& picture, const QString& path)
 BoardSlots::BoardSlots(Workstation& workstation, SlotHolders& holders)
     : workstation_(workstation)
     , holders_(holders)
+    , previews_(std::make_unique<PreviewMaker>())
 {
+    tellWhenPreviewsUnavailable(workstation_, *previews_);
 }
+
+BoardSlots::~BoardSlots() = default;
 
 SelectionQueue BoardSlots::queue()
 {
@@ -195,7 +201,8 @@ QList<int> BoardSlots::place(const QList<Placement>& placements)
     QStringList paths;
     for (const Placement& placement : placements)
         paths.append(titleFile(placement.name));
-    QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
+    QList<LoadedPicture> loaded =
+        loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit(), previews_.get());
     OpenedPictureCheck::check(workstation_, paths);
     ShownRecipes::attach(workstation_, paths, loaded);
     MeasuredPictures::attach(workstation_, paths, loaded);
@@ -214,7 +221,8 @@ QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
     QStringList paths;
     for (const QString& name : names)
         paths.append(titleFile(name));
-    QList<LoadedPicture> loaded = loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit());
+    QList<LoadedPicture> loaded =
+        loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit(), previews_.get());
     OpenedPictureCheck::check(workstation_, paths);
     ShownRecipes::attach(workstation_, paths, loaded);
     MeasuredPictures::attach(workstation_, paths, loaded);
@@ -275,10 +283,10 @@ int BoardSlots::saveSelected(Asker& asker)
         const Picture picture = holders_.picture(slot);
         int error = PictureError::InvalidFilename;
         QString problem;
-        const bool saved = !path.isEmpty()
-                           && history.replaceFile(
-                               path, [&picture](const QString& target) { return savePictureOver(picture, target); },
-                               AuditEntry{}, problem, error);
+        const bool saved =
+            !path.isEmpty() && history.replaceFile(
+                                   path, [&picture](const QString& target) { return savePictureOver(picture, target); },
+                                   AuditEntry{}, problem, error);
         if (saved) {
             ++written;
             placed_[slot] = stampOf(path);

@@ -9,10 +9,12 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace ortivue {
 
 class Asker;
+class PreviewMaker;
 class Workstation;
 
 // The comparison board's twenty slots and every rule on them: selection in the shared
@@ -32,6 +34,11 @@ public:
     enum class Move { Nothing, Toggled, Declined, Moved };
 
     BoardSlots(Workstation& workstation, SlotHolders& holders);
+    ~BoardSlots();
+
+    // Makes the previews the board's loads ask for; tells the user of a folder that
+    // cannot take them.
+    PreviewMaker& previews() { return *previews_; }
 
     // Told to take the highlight off a picture of another window pushed out of the queue.
     std::function<void(int captureSlot)> captureDeselected;
@@ -113,6 +120,7 @@ private:
     Workstation& workstation_;
     SlotHolders& holders_;
     QSize slotViewSize_;
+    std::unique_ptr<PreviewMaker> previews_;
     std::array<Picture, kLast + 1> restore_;
     // Size and time of writing of each slot's file when its picture was placed or saved.
     struct FileStamp {

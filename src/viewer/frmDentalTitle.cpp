@@ -1,12 +1,14 @@
 #include "viewer/frmDentalTitle.h"
 
-#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
+#include "platform/db/DbErrorMessage.h"
+#include "platform/picture/PreviewMaker.h"
 #include "viewer/TitlePreview.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
+#include "workstation/PreviewFolderNotice.h"
 #include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
@@ -56,6 +58,8 @@ frmDentalTitle::frmDentalTitle(Workstation& workstation, Links links, QWidget* p
     SelectTree_->viewport()->installEventFilter(this);
     List1_ = new QListWidget(this);
     Capture_Lead_ = new PictureBox(this);
+    previews_ = new PreviewMaker(this);
+    tellWhenPreviewsUnavailable(workstation_, *previews_);
     loadAll_ = new QPushButton(QStringLiteral("모두 불러 오기"), this);
     cancel_ = new QPushButton(QStringLiteral("취  소"), this);
     loadSelected_ = new QPushButton(QStringLiteral("선택 된것 만 불러오기"), this);
@@ -207,9 +211,9 @@ void frmDentalTitle::popUpMenu(bool onNode, bool smallTitle)
     MenuSmallDel_->setEnabled(onNode && smallTitle);
     MenuSmallGo_->setEnabled(onNode && smallTitle && bool(links_.attachSmallTitle));
     // A greyed entry says what it waits for.
-    const QString needed = !onNode ? kChooseTitleFirst
-                                   : smallTitle ? QStringLiteral("대분류를 눌러야 쓸 수 있습니다.")
-                                                : QStringLiteral("소분류를 눌러야 쓸 수 있습니다.");
+    const QString needed = !onNode      ? kChooseTitleFirst
+                           : smallTitle ? QStringLiteral("대분류를 눌러야 쓸 수 있습니다.")
+                                        : QStringLiteral("소분류를 눌러야 쓸 수 있습니다.");
     for (QAction* item : {MenuLargeDel_, MenuSmallDel_, MenuSmallGo_})
         item->setToolTip(item->isEnabled() ? QString() : needed);
     TitleMenu_->popup(QCursor::pos());
@@ -276,7 +280,7 @@ void frmDentalTitle::refreshAfterChange()
 
 void frmDentalTitle::previewEntry(QListWidgetItem* item)
 {
-    previewTitleFile(Capture_Lead_, workstation_.globals.Title_Path, item->text());
+    previewTitleFile(Capture_Lead_, workstation_.globals.Title_Path, item->text(), *previews_);
 }
 
 void frmDentalTitle::loadAll()

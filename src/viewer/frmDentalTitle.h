@@ -17,6 +17,7 @@ class QTreeWidgetItem;
 namespace ortivue {
 
 class PictureBox;
+class PreviewMaker;
 class Workstation;
 
 // The title window: the title tree, the pictures filed under the clicked small title, a
@@ -87,6 +88,7 @@ private:
     QTreeWidget* SelectTree_ = nullptr;
     QListWidget* List1_ = nullptr;
     PictureBox* Capture_Lead_ = nullptr;
+    PreviewMaker* previews_ = nullptr; // of the files the preview box shows
     QMenu* TitleMenu_ = nullptr;
     QAction* MenuLargeIn_ = nullptr;
     QAction* MenuSmallin_ = nullptr;

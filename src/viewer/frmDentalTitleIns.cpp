@@ -1,12 +1,14 @@
 #include "viewer/frmDentalTitleIns.h"
 
-#include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
+#include "platform/db/DbErrorMessage.h"
+#include "platform/picture/PreviewMaker.h"
 #include "viewer/TitlePreview.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
+#include "workstation/PreviewFolderNotice.h"
 #include "workstation/Workstation.h"
 
 #include <QEvent>
@@ -32,6 +34,8 @@ frmDentalTitleIns::frmDentalTitleIns(Workstation& workstation, const QStringList
     Text1_ = new QLineEdit(this);
     Text1_->installEventFilter(this);
     Capture_Lead_ = new PictureBox(this);
+    previews_ = new PreviewMaker(this);
+    tellWhenPreviewsUnavailable(workstation_, *previews_);
     save_ = new QPushButton(QStringLiteral("저    장"), this);
     delete_ = new QPushButton(QStringLiteral("삭  제"), this);
     cancel_ = new QPushButton(QStringLiteral("취  소"), this);
@@ -71,7 +75,7 @@ frmDentalTitleIns::frmDentalTitleIns(Workstation& workstation, const QStringList
 
     connect(List2_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Text1_->setText(item->text()); });
     connect(List1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        previewTitleFile(Capture_Lead_, workstation_.globals.Title_Path, item->text());
+        previewTitleFile(Capture_Lead_, workstation_.globals.Title_Path, item->text(), *previews_);
     });
     connect(List1_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) { delete item; });
     connect(save_, &QPushButton::clicked, this, &frmDentalTitleIns::saveTitle);

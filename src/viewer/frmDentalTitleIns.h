@@ -11,6 +11,7 @@ class QPushButton;
 namespace ortivue {
 
 class PictureBox;
+class PreviewMaker;
 class Workstation;
 
 // The title-save window: files the board's pictures under a small title, typed or picked
@@ -43,6 +44,7 @@ private:
     QListWidget* List2_ = nullptr;
     QLineEdit* Text1_ = nullptr;
     PictureBox* Capture_Lead_ = nullptr;
+    PreviewMaker* previews_ = nullptr; // of the files the preview box shows
     QPushButton* save_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* cancel_ = nullptr;

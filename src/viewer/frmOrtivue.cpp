@@ -5,6 +5,7 @@
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
+#include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
 #include <QApplication>
@@ -78,8 +79,12 @@ frmOrtivue::frmOrtivue(Workstation& workstation, Links links, QWidget* parent)
     };
     buildPanel();
     buildButtons();
-    buildSearchPanel();
-    buildToothSearch();
+    // Pictures filed, replaced or deleted here or at another workstation show at once.
+    connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this, [this] {
+        if (listFilled_)
+            refreshFileList();
+        markReplacedSlots();
+    });
     buildEventMenu();
     updateLinkedButtons();
 
@@ -155,7 +160,8 @@ void frmOrtivue::updateLinkedButtons()
     };
     for (const auto& [button, on] : linked)
         OrtivueCom(button)->setEnabled(on);
-    changeFolder_->setEnabled(bool(links_.chooseTitleFolder));
+    if (changeFolder_)
+        changeFolder_->setEnabled(bool(links_.chooseTitleFolder));
 }
 
 void frmOrtivue::OrtivueCom_Click(int index)

@@ -76,17 +76,23 @@ public:
     ~frmOrtivue() override;
 
     BoardSlots& rules() { return *rules_; }
-    PictureBox* Capture_Lead(int slot) const { return Capture_Lead_.at(static_cast<size_t>(slot)); }
+    // Slot 0 is the search panel's preview: asking for it builds the panel.
+    PictureBox* Capture_Lead(int slot)
+    {
+        if (slot == 0)
+            searchPanel();
+        return Capture_Lead_.at(static_cast<size_t>(slot));
+    }
     QPushButton* OrtivueCom(int index) const { return OrtivueCom_.at(static_cast<size_t>(index)); }
     QPushButton* SelectCom(int row) const { return SelectCom_.at(static_cast<size_t>(row)); }
     QLabel* OrtivuePanel() const { return OrtivuePanel_; }
-    QFrame* SSPanel1() const { return SSPanel1_; }
+    QFrame* SSPanel1() { return searchPanel(); }
     QLabel* SSPanel2() const { return SSPanel2_; }
-    QLineEdit* MaskEdBox1() const { return MaskEdBox1_; }
-    QTableWidget* vaSpread3() const { return vaSpread3_; }
-    QPushButton* nameIndexButton() const { return nameIndex_; }
-    QPushButton* deleteButton() const { return delete_; }
-    QPushButton* changeFolderButton() const { return changeFolder_; }
+    QLineEdit* MaskEdBox1() { return searchPanel(), MaskEdBox1_; }
+    QTableWidget* vaSpread3() { return searchPanel(), vaSpread3_; }
+    QPushButton* nameIndexButton() { return searchPanel(), nameIndex_; }
+    QPushButton* deleteButton() { return searchPanel(), delete_; }
+    QPushButton* changeFolderButton() { return searchPanel(), changeFolder_; }
     QMenu* EventMenu() const { return EventMenu_; }
     QLabel* nameLabel(int slot) const { return nameLabels_.at(static_cast<size_t>(slot)); }
     const TitleFileList& fileList() const { return files_; }
@@ -131,7 +137,7 @@ public:
     // patient): the tooth chart, then the pictures found. Gives back how many were shown.
     void chooseTeethAndSearch();
     int searchByTooth(const QList<int>& teeth);
-    QPushButton* toothSearchButton() const { return toothSearch_; }
+    QPushButton* toothSearchButton() { return searchPanel(), toothSearch_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +150,9 @@ private:
     void buildPanel();
     void buildButtons();
     void buildSlots();
+    // The search panel is hidden until the user opens it, so it is built then: the
+    // board's first paint does not wait for its list and buttons.
+    QFrame* searchPanel();
     void buildSearchPanel();
     void buildToothSearch();
     QString toothSearchPatient() const;

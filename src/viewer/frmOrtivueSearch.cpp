@@ -89,14 +89,16 @@ void frmOrtivue::buildSearchPanel()
     changeFolder_->setGeometry(twipsRect(1155, 6690, 1020, 420));
     connect(changeFolder_, &QPushButton::clicked, this, &frmOrtivue::changeTitleFolder);
 
+    buildToothSearch();
     SSPanel1_->hide();
+    updateLinkedButtons();
+}
 
-    // Pictures filed, replaced or deleted here or at another workstation show in the list at once.
-    connect(&workstation_.registerChanges(), &RegisterChanges::picturesChanged, this, [this] {
-        if (listFilled_)
-            refreshFileList();
-        markReplacedSlots();
-    });
+QFrame* frmOrtivue::searchPanel()
+{
+    if (!SSPanel1_)
+        buildSearchPanel();
+    return SSPanel1_;
 }
 
 void frmOrtivue::OrtivuePanel_Click()
@@ -109,7 +111,7 @@ void frmOrtivue::OrtivuePanel_Click()
 
 void frmOrtivue::openSearchPanel(bool doubleClickLoading)
 {
-    SSPanel1_->show();
+    searchPanel()->show();
     SSPanel1_->raise();
     panelOpen_ = true;
     dragFrom_ = 0;
@@ -122,13 +124,15 @@ void frmOrtivue::openSearchPanel(bool doubleClickLoading)
 
 void frmOrtivue::closeSearchPanel()
 {
-    SSPanel1_->hide();
+    if (SSPanel1_)
+        SSPanel1_->hide();
     panelOpen_ = false;
     doubleClickLoading_ = false;
 }
 
 void frmOrtivue::fillFileList()
 {
+    searchPanel();
     listFilled_ = true;
     Grid_Clear(vaSpread3_, 1, 1, 2, vaSpread3_->rowCount(), 1, 0, 1, 1);
     const QString folder = workstation_.globals.Title_Path;
@@ -172,7 +176,7 @@ void frmOrtivue::refreshFileList()
 
 int frmOrtivue::activeRow() const
 {
-    const int row = vaSpread3_->currentRow();
+    const int row = vaSpread3_ ? vaSpread3_->currentRow() : -1;
     return row >= 0 && row < files_.count() ? row : -1;
 }
 
@@ -180,6 +184,7 @@ void frmOrtivue::setActiveRow(int row)
 {
     if (row < 0 || row >= files_.count())
         return;
+    searchPanel();
     vaSpread3_->setCurrentCell(row, 0);
 }
 
@@ -194,7 +199,7 @@ void frmOrtivue::showPreview(int row)
 
 void frmOrtivue::searchTyped()
 {
-    const int row = files_.findPrefix(MaskEdBox1_->text());
+    const int row = files_.findPrefix(MaskEdBox1()->text());
     if (row >= 0)
         setActiveRow(row);
 }

@@ -142,7 +142,7 @@ void frmOrtivue::slotReleased(int slot, Qt::MouseButton button, QPointF position
 int frmOrtivue::slotAt(QPoint globalPosition) const
 {
     for (int slot = BoardSlots::kFirst; slot <= BoardSlots::kLast; ++slot) {
-        const PictureBox* box = Capture_Lead(slot);
+        const PictureBox* box = Capture_Lead_[static_cast<size_t>(slot)];
         if (box->isVisible() && box->rect().contains(box->mapFromGlobal(globalPosition)))
             return slot;
     }

@@ -35,7 +35,7 @@ void frmOrtivue::buildToothSearch()
 
 QString frmOrtivue::toothSearchPatient() const
 {
-    const QString typed = MaskEdBox1_->text().trimmed();
+    const QString typed = MaskEdBox1_ ? MaskEdBox1_->text().trimmed() : QString();
     return typed.isEmpty() ? workstation_.capture.Cur_ChtNo.trimmed() : typed;
 }
 

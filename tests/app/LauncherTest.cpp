@@ -86,6 +86,10 @@ private Q_SLOTS:
         QImage shot(folder.file("shot.png"));
         QVERIFY(!shot.isNull());
         QVERIFY(shot.width() > 100 && shot.height() > 100);
+        // Saved once the test camera's first frame was painted: its yellow bar, not the
+        // black of a video view still waiting.
+        const QColor bar = shot.pixelColor(120, 200);
+        QVERIFY2(bar.red() > 200 && bar.green() > 200 && bar.blue() < 100, qPrintable(bar.name()));
 
         ScriptedAsker asker;
         Workstation workstation(dataDir, asker);

@@ -3,13 +3,12 @@
 #include "platform/picture/PictureFile.h"
 #include "platform/picture/PicturePreview.h"
 #include "support/DetailedPicture.h"
+#include "support/UnwritableFolder.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace ortivue;
 using namespace ortivue::test;
@@ -22,24 +21,6 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Makes `folder` one that this process cannot write: without write permission, and for
-// root, which ignores permissions, immutable as well. False where that cannot be done.
-bool makeUnwritable(const QString& folder)
-{
-    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup))
-        return false;
-    if (::geteuid() != 0)
-        return true;
-    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
-}
-
-void makeWritable(const QString& folder)
-{
-    if (::geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ bool fileFromAnotherProcess(ClinicFixture& clinic, const QString& chartNo, int c
     return true;
 }
 
-QStringList listed(const frmOrtivue& board)
+QStringList listed(frmOrtivue& board)
 {
     QStringList names;
     for (int row = 0; row < board.vaSpread3()->rowCount(); ++row)

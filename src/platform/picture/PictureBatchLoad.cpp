@@ -24,17 +24,6 @@ LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::Vi
     return result;
 }
 
-// Makes the stored preview of a picture that was just decoded for a list without one.
-PreviewWrite makePreview(const QString& path, const ListLoadNote& note, const Picture& picture,
-                         const QByteArray& sha256 = {})
-{
-    try {
-        return writePreview(path, note.stamp, picture, sha256);
-    } catch (const std::bad_alloc&) {
-        return PreviewWrite::Skipped;
-    }
-}
-
 // Makes a picture's view ahead of its first paint. Memory running out leaves the view to be
 // made when it is painted, instead of ending the worker thread and the program with it.
 void prepareView(const Picture& picture, QSize size)
@@ -49,7 +38,8 @@ void prepareView(const Picture& picture, QSize size)
 void makePreviewLater(const QString& path, const ListLoadNote& note, const LoadedPicture& loaded)
 {
     if (loaded.error == 0 && note.previewWanted)
-        QThreadPool::globalInstance()->start([path, note, picture = loaded.picture] { makePreview(path, note, picture); });
+        QThreadPool::globalInstance()->start(
+            [path, note, picture = loaded.picture] { makePreview(path, note, picture); });
 }
 
 } // namespace
@@ -59,35 +49,41 @@ void makePreviewOfWrittenPicture(const QString& path, const Picture& picture, co
     ListLoadNote note;
     note.stamp = stampOfFile(path);
     if (picture.holdsPicture() && wantsPreview(picture.size()) && note.stamp.isValid())
-        QThreadPool::globalInstance()->start([path, note, picture, sha256] { makePreview(path, note, picture, sha256); });
+        QThreadPool::globalInstance()->start(
+            [path, note, picture, sha256] { makePreview(path, note, picture, sha256); });
 }
 
-LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit)
+LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit, PreviewMaker* previews)
 {
     ListLoadNote note;
-    const LoadedPicture loaded = loadOne(path, 0, [viewSize](int, QSize) { return viewSize; }, memoryLimit, note);
-    makePreviewLater(path, note, loaded);
+    const LoadedPicture loaded = loadOne(
+        path, 0, [viewSize](int, QSize) { return viewSize; }, memoryLimit, note);
+    if (previews && loaded.error == 0 && note.previewWanted)
+        previews->make(path, note, loaded.picture);
+    else if (!previews)
+        makePreviewLater(path, note, loaded);
     return loaded;
 }
 
 PictureBatchLoad::PictureBatchLoad(QObject* parent)
     : QObject(parent)
+    , previews_(new PreviewMaker(this))
 {
     pool_.setMaxThreadCount(QThread::idealThreadCount());
-    backgroundPool_.setMaxThreadCount(QThread::idealThreadCount());
-    backgroundPool_.setThreadPriority(QThread::LowPriority);
+    connect(previews_, &PreviewMaker::previewsUnavailable, this, &PictureBatchLoad::previewsUnavailable);
 }
 
 PictureBatchLoad::~PictureBatchLoad()
 {
     cancel();
     pool_.waitForDone();
-    backgroundPool_.waitForDone();
+    previews_->waitForDone();
 }
 
 void PictureBatchLoad::start(const QStringList& paths, QSize viewSize, qint64 memoryLimit)
 {
-    start(paths, [viewSize](int, QSize) { return viewSize; }, memoryLimit);
+    start(
+        paths, [viewSize](int, QSize) { return viewSize; }, memoryLimit);
 }
 
 void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSizeFor, qint64 memoryLimit)
@@ -110,7 +106,7 @@ void PictureBatchLoad::start(const QStringList& paths, const ViewSizeFor& viewSi
             // The preview is queued before the picture is delivered: once the batch is
             // finished, waitForBackground() covers every preview it asked for.
             if (result.error == 0 && note.previewWanted)
-                makePreviewInBackground(path, note, result.picture);
+                previews_->make(path, note, result.picture);
             QMetaObject::invokeMethod(
                 this, [this, generation, index, result] { deliver(generation, index, result); }, Qt::QueuedConnection);
         });
@@ -124,30 +120,12 @@ void PictureBatchLoad::cancel()
     ++generation_;
     pending_ = 0;
     pool_.clear(); // decodes not yet started never start
-    backgroundPool_.clear();
-}
-
-void PictureBatchLoad::makePreviewInBackground(const QString& path, const ListLoadNote& note, const Picture& picture)
-{
-    backgroundPool_.start([this, path, note, picture] {
-        if (makePreview(path, note, picture) == PreviewWrite::FolderUnwritable)
-            QMetaObject::invokeMethod(
-                this, [this, folder = previewFolderOf(path)] { tellPreviewsUnavailable(folder); }, Qt::QueuedConnection);
-    });
-}
-
-void PictureBatchLoad::tellPreviewsUnavailable(const QString& folder)
-{
-    if (unwritablePreviewFolders_.contains(folder))
-        return;
-    unwritablePreviewFolders_.insert(folder);
-    qWarning("Previews cannot be stored in %s; lists decode these pictures each time.", qUtf8Printable(folder));
-    emit previewsUnavailable(folder);
+    previews_->cancel();
 }
 
 void PictureBatchLoad::waitForBackground()
 {
-    backgroundPool_.waitForDone();
+    previews_->waitForDone();
 }
 
 void PictureBatchLoad::finishNow()

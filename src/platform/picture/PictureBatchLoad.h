@@ -3,6 +3,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/picture/PictureSizeCheck.h"
+#include "platform/picture/PreviewMaker.h"
 
 #include <QObject>
 #include <QSet>
@@ -22,8 +23,10 @@ struct LoadedPicture {
 
 // One picture for a list's holder of `viewSize` device pixels (a board slot, a bookmark,
 // a list's preview box): its stored preview where that shows the holder sharply, else a
-// DCT-scaled decode, whose preview is then made in the background. Safe on any thread.
-LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit = kDefaultPictureMemoryLimit);
+// DCT-scaled decode, whose preview is then made in the background, by `previews` where
+// given (which tells of a folder that cannot take it). Safe on any thread.
+LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit = kDefaultPictureMemoryLimit,
+                            PreviewMaker* previews = nullptr);
 
 // Makes the stored preview of `picture`, just written to `path` (its content hash `sha256`
 // where known), from the pixels it holds, off the caller's thread.
@@ -72,14 +75,11 @@ signals:
 
 private:
     void deliver(int generation, int index, const LoadedPicture& result);
-    void makePreviewInBackground(const QString& path, const ListLoadNote& note, const Picture& picture);
-    void tellPreviewsUnavailable(const QString& folder);
 
     QThreadPool pool_;
-    QThreadPool backgroundPool_;
+    PreviewMaker* previews_;
     int generation_ = 0;
     int pending_ = 0;
-    QSet<QString> unwritablePreviewFolders_;
 };
 
 } // namespace ortivue

@@ -157,9 +157,8 @@ int CupsQueue::sendPdf(const QString& pdfPath, const QString& title, int copies,
         bool written = true;
         while (written && !pdf.atEnd()) {
             const QByteArray chunk = pdf.read(64 * 1024);
-            written = !chunk.isEmpty() &&
-                      cupsWriteRequestData(connection_->http, chunk.constData(), size_t(chunk.size())) ==
-                          HTTP_STATUS_CONTINUE;
+            written = !chunk.isEmpty() && cupsWriteRequestData(connection_->http, chunk.constData(),
+                                                               size_t(chunk.size())) == HTTP_STATUS_CONTINUE;
         }
         const ipp_status_t finished = cupsFinishDestDocument(connection_->http, dest, info);
         sent = written && finished <= IPP_STATUS_OK_EVENTS_COMPLETE;
@@ -181,8 +180,8 @@ PrintJobProgress CupsQueue::progress(int jobId)
     char jobUri[HTTP_MAX_URI];
     // A job keeps its address when its queue is removed, so the answer can still tell what
     // became of it.
-    httpAssembleURIf(HTTP_URI_CODING_ALL, jobUri, sizeof jobUri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d",
-                     jobId);
+    httpAssembleURI(HTTP_URI_CODING_ALL, jobUri, sizeof jobUri, "ipp", nullptr, "localhost", ippPort(),
+                    QByteArray("/jobs/" + QByteArray::number(jobId)).constData());
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, jobUri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
