@@ -4,6 +4,7 @@
 #include "history/ShownRecipes.h"
 #include "platform/picture/PictureFile.h"
 #include "support/ClinicFixture.h"
+#include "support/ShownGrey.h"
 #include "viewer/PictureAdjuster.h"
 #include "widgets/PictureBox.h"
 
@@ -22,19 +23,6 @@ namespace {
 
 const QSize kSize(320, 240);
 constexpr int kGrey = 100;
-
-// The mean grey level of the middle of what the box shows.
-int shownLevel(PictureBox& box)
-{
-    const QImage shown = box.grab().toImage();
-    const QPoint centre = box.viewMapping().destination.center().toPoint();
-    int sum = 0;
-    int n = 0;
-    for (int y = centre.y() - 3; y <= centre.y() + 3; ++y)
-        for (int x = centre.x() - 3; x <= centre.x() + 3; ++x, ++n)
-            sum += qGray(shown.pixel(x, y));
-    return sum / n;
-}
 
 // A clinic with one filed grey picture, a box showing it as the windows do, and the panel on it.
 struct Station {
@@ -91,14 +79,14 @@ private slots:
     {
         Station station;
         QVERIFY(station.ready());
-        QVERIFY(std::abs(shownLevel(*station.box) - kGrey) <= 2);
+        QVERIFY(std::abs(test::shownGreyAtCentre(*station.box) - kGrey) <= 2);
         QSlider* brightness = station.panel->slider(QStringLiteral("brightness"));
         brightness->setFocus();
         QTest::keyClick(brightness, Qt::Key_PageUp); // +10: 25.5 levels
         QTest::keyClick(brightness, Qt::Key_Right);  // +1
         QCOMPARE(station.panel->recipe().brightness, 11);
-        QVERIFY2(std::abs(shownLevel(*station.box) - (kGrey + 28)) <= 2,
-                 qPrintable(QString::number(shownLevel(*station.box))));
+        QVERIFY2(std::abs(test::shownGreyAtCentre(*station.box) - (kGrey + 28)) <= 2,
+                 qPrintable(QString::number(test::shownGreyAtCentre(*station.box))));
         // Each key step is a settled change: two versions.
         QCOMPARE(station.stored().version, 2);
         QCOMPARE(station.stored().recipe.brightness, 11);
@@ -116,7 +104,7 @@ private slots:
         QCOMPARE(station.panel->recipe().gamma, 2.0);
         QCOMPARE(station.panel->slider(QStringLiteral("gamma"))->value(), 200);
         // 255 * (100 / 255) ^ (1 / 2)
-        QVERIFY(std::abs(shownLevel(*station.box) - 160) <= 2);
+        QVERIFY(std::abs(test::shownGreyAtCentre(*station.box) - 160) <= 2);
         QCOMPARE(station.stored().recipe.gamma, 2.0);
     }
 
@@ -129,18 +117,18 @@ private slots:
         QTest::keyClick(station.panel->slider(QStringLiteral("brightness")), Qt::Key_PageUp);
         const QSizeF turned = station.box->viewMapping().destination.size();
         QVERIFY(turned.height() > turned.width());
-        const int adjusted = shownLevel(*station.box);
+        const int adjusted = test::shownGreyAtCentre(*station.box);
         QVERIFY(adjusted > kGrey + 20);
 
         QTest::mousePress(station.panel->originalButton(), Qt::LeftButton);
-        QVERIFY(std::abs(shownLevel(*station.box) - kGrey) <= 2);
+        QVERIFY(std::abs(test::shownGreyAtCentre(*station.box) - kGrey) <= 2);
         QVERIFY(station.box->viewMapping().destination.width() > station.box->viewMapping().destination.height());
         QTest::mouseRelease(station.panel->originalButton(), Qt::LeftButton);
-        QCOMPARE(shownLevel(*station.box), adjusted);
+        QCOMPARE(test::shownGreyAtCentre(*station.box), adjusted);
         QCOMPARE(station.stored().version, 2); // holding the original saves nothing
 
         QTest::mouseClick(station.panel->resetButton(), Qt::LeftButton);
-        QVERIFY(std::abs(shownLevel(*station.box) - kGrey) <= 2);
+        QVERIFY(std::abs(test::shownGreyAtCentre(*station.box) - kGrey) <= 2);
         QCOMPARE(station.stored().version, 3);
         QVERIFY(station.stored().recipe.isIdentity());
     }
@@ -152,14 +140,14 @@ private slots:
         QSlider* brightness = station.panel->slider(QStringLiteral("brightness"));
         brightness->setFocus();
         QTest::keyClick(brightness, Qt::Key_PageUp);
-        const int saved = shownLevel(*station.box);
+        const int saved = test::shownGreyAtCentre(*station.box);
         QVERIFY(station.clinic.registerTable().exec(QStringLiteral("alter table picture_audit rename to audit_away")));
         QTest::keyClick(brightness, Qt::Key_PageUp);
         QCOMPARE(station.clinic.asker().questions().size(), 1);
         QVERIFY(
             station.clinic.asker().questions().first().text.contains(QStringLiteral("조정을 저장하지 못하였습니다")));
         QCOMPARE(station.panel->recipe().brightness, 10);
-        QCOMPARE(shownLevel(*station.box), saved);
+        QCOMPARE(test::shownGreyAtCentre(*station.box), saved);
         QCOMPARE(station.stored().recipe.brightness, 10);
     }
 

@@ -1,6 +1,7 @@
 #include "history/PictureHistory.h"
 #include "history/PictureRecipes.h"
 #include "support/ClinicFixture.h"
+#include "support/ShownGrey.h"
 #include "viewer/frmOrtivue.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/AdjustPanel.h"
@@ -27,19 +28,6 @@ namespace {
 
 const QSize kSize(320, 240);
 constexpr int kGrey = 100;
-
-// The mean grey level of the middle of what the box shows on screen.
-int shownLevel(PictureBox& box)
-{
-    const QImage shown = box.grab().toImage();
-    const QPoint centre = box.viewMapping().destination.center().toPoint();
-    int sum = 0;
-    int n = 0;
-    for (int y = centre.y() - 3; y <= centre.y() + 3; ++y)
-        for (int x = centre.x() - 3; x <= centre.x() + 3; ++x, ++n)
-            sum += qGray(shown.pixel(x, y));
-    return sum / n;
-}
 
 // Runs `act` on the enlarged viewer once it is shown modally (it lets events run while laying
 // itself out, before its own loop starts).
@@ -129,7 +117,7 @@ private slots:
         whenViewerOpens(this, [&](frmPicShow* viewer) {
             why.clear();
             PictureBox* box = viewer->Leadshow(0);
-            before = shownLevel(*box);
+            before = test::shownGreyAtCentre(*box);
             QTest::mouseClick(viewer->Com_W_Adjust(), Qt::LeftButton);
             auto* panel = viewer->findChild<AdjustPanel*>();
             panels = int(viewer->findChildren<AdjustPanel*>().size());
@@ -141,7 +129,7 @@ private slots:
             QSlider* brightness = panel->slider(QStringLiteral("brightness"));
             brightness->setFocus();
             QTest::keyClick(brightness, Qt::Key_PageUp); // +10: 25.5 levels
-            after = shownLevel(*box);
+            after = test::shownGreyAtCentre(*box);
             viewer->hide();
         });
         b.click(2, Qt::RightButton);
@@ -155,8 +143,8 @@ private slots:
         QCOMPARE(b.stored(b.paths[1]).recipe.brightness, 10);
         QCOMPARE(b.adjustLines(b.paths[1]), 1);
         QCOMPARE(b.stored(b.paths[0]).version, 0);
-        QVERIFY(near(shownLevel(*b.board->Capture_Lead(2)), kGrey + 26));
-        QVERIFY(near(shownLevel(*b.board->Capture_Lead(1)), kGrey));
+        QVERIFY(near(test::shownGreyAtCentre(*b.board->Capture_Lead(2)), kGrey + 26));
+        QVERIFY(near(test::shownGreyAtCentre(*b.board->Capture_Lead(1)), kGrey));
     }
 
     // With several pictures, the panel acts on the enlarged one alone.
@@ -173,8 +161,8 @@ private slots:
             if (auto* panel = viewer->findChild<AdjustPanel*>()) {
                 panel->slider(QStringLiteral("brightness"))->setFocus();
                 QTest::keyClick(panel->slider(QStringLiteral("brightness")), Qt::Key_PageDown);
-                enlarged = shownLevel(*viewer->Leadshow(1));
-                other = shownLevel(*viewer->Leadshow(0));
+                enlarged = test::shownGreyAtCentre(*viewer->Leadshow(1));
+                other = test::shownGreyAtCentre(*viewer->Leadshow(0));
             }
             viewer->hide();
         });
@@ -202,11 +190,11 @@ private slots:
                  qPrintable(told));
         QVERIFY2(!told.contains(QStringLiteral("777.202403152")), qPrintable(told));
         QCOMPARE(b.board->Capture_Lead(1)->picture().recipe().brightness, 100);
-        QVERIFY(near(shownLevel(*b.board->Capture_Lead(1)), 255));
+        QVERIFY(near(test::shownGreyAtCentre(*b.board->Capture_Lead(1)), 255));
 
         // Placed again: shown the same, not told again.
         QCOMPARE(b.board->rules().place({{5, name}}), QList<int>{5});
-        QVERIFY(near(shownLevel(*b.board->Capture_Lead(5)), 255));
+        QVERIFY(near(test::shownGreyAtCentre(*b.board->Capture_Lead(5)), 255));
         QCOMPARE(b.clinic.asker().questions().size(), 1);
     }
 
