@@ -1,6 +1,7 @@
 #include "viewer/TitleListIcons.h"
 
 #include "platform/picture/PictureBatchLoad.h"
+#include "platform/picture/PicturePreview.h"
 #include "records/PictureFileName.h"
 
 #include <QEvent>
@@ -30,15 +31,18 @@ const QIcon& emptyIcon()
 }
 
 // The picture at `path` as an icon of `size` device pixels: its stored preview where it has
-// one (a decode of the file otherwise, whose preview `previews` then stores). Null when the
-// file cannot be read.
+// one, decoded straight to about the icon's size (a decode of the file otherwise, whose
+// preview `previews` then stores). Null when the file cannot be read.
 QImage iconOf(const QString& path, QSize size, qint64 memoryLimit, PreviewMaker& previews)
 {
     try {
-        const LoadedPicture loaded = loadForHolder(path, size, memoryLimit, &previews);
-        if (loaded.error != 0)
-            return {};
-        const QImage view = loaded.picture.viewImage(size);
+        QImage view = readPreviewIcon(path, size, memoryLimit);
+        if (view.isNull()) {
+            const LoadedPicture loaded = loadForHolder(path, size, memoryLimit, &previews);
+            if (loaded.error != 0)
+                return {};
+            view = loaded.picture.viewImage(size);
+        }
         return view.isNull() ? view : view.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } catch (const std::bad_alloc&) {
         return {};
@@ -73,6 +77,8 @@ void TitleListIcons::listFilled(const QString& folder)
     asked_.clear();
     for (int row = 0; row < list_->count(); ++row)
         list_->item(row)->setIcon(emptyIcon());
+    // Asked for now rather than after the list's first paint: the loads run while it paints.
+    askForRowsInView();
 }
 
 QList<QListWidgetItem*> TitleListIcons::itemsInView() const
