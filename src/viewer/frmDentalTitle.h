@@ -41,6 +41,8 @@ public:
     QTreeWidget* SelectTree() const { return SelectTree_; }
     QListWidget* List1() const { return List1_; }
     PictureBox* Capture_Lead() const { return Capture_Lead_; }
+    // Makes the stored previews the preview box and the list's icons ask for.
+    PreviewMaker& previews() const { return *previews_; }
     // The pictures shown beside List1's entries.
     TitleListIcons& listIcons() const { return *listIcons_; }
     QMenu* TitleMenu() const { return TitleMenu_; }

@@ -6,7 +6,9 @@
 #include "support/TempFolder.h"
 #include "support/UnwritableFolder.h"
 #include "viewer/BoardSlots.h"
+#include "viewer/TitleListIcons.h"
 #include "viewer/TitlePreview.h"
+#include "viewer/frmDentalTitle.h"
 #include "viewer/frmChtNoSer.h"
 #include "viewer/frmOrtivue.h"
 #include "viewer/frmTitlePath.h"
@@ -31,7 +33,7 @@ using namespace ortivue::test;
 class UnwritablePreviewFolderTest : public QObject {
     Q_OBJECT
 
-    enum List { Board, BookmarkPage, TitlePreviewBox, SearchPanel, VisitPicker, FolderDialog };
+    enum List { Board, BookmarkPage, TitlePreviewBox, SearchPanel, VisitPicker, FolderDialog, TitleListIconsRow };
 
     // Messages that name `folder` as unable to take previews.
     static int toldUnwritable(const ScriptedAsker& asker, const QString& folder)
@@ -53,6 +55,7 @@ private slots:
         QTest::newRow("board search panel") << int(SearchPanel);
         QTest::newRow("visit picker") << int(VisitPicker);
         QTest::newRow("folder dialog") << int(FolderDialog);
+        QTest::newRow("title list icons") << int(TitleListIconsRow);
     }
     void toldOnceAndThePicturesStillShow()
     {
@@ -81,6 +84,9 @@ private slots:
         workstation.currentSetup().setSetup(40, pictures.path()); // the visit picker's picture folder
         frmChtNoSer picker(workstation, nullptr, {});
         frmTitlePath folderDialog(workstation);
+        // No register: the title window's list is filled here as a clicked small title fills it.
+        frmDentalTitle titleWindow(workstation, frmDentalTitle::Links{});
+        titleWindow.setAttribute(Qt::WA_DeleteOnClose, false);
         if (list == Board || list == SearchPanel) {
             board.show();
             QVERIFY(QTest::qWaitForWindowExposed(&board));
@@ -92,6 +98,9 @@ private slots:
             picker.pictureList()->addItems(names);
             picker.show();
             QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        } else if (list == TitleListIconsRow) {
+            titleWindow.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&titleWindow));
         } else if (list == FolderDialog) {
             folderDialog.showFolder(pictures.path());
             QCOMPARE(folderDialog.File1()->count(), 2);
@@ -132,6 +141,15 @@ private slots:
                     picker.previews().waitForDone();
                     shown << meanColour(picker.preview()->pixmap().toImage());
                 }
+            } else if (list == TitleListIconsRow) {
+                QListWidget* entries = titleWindow.List1();
+                entries->clear();
+                entries->addItems(names);
+                titleWindow.listIcons().listFilled(pictures.path());
+                QTRY_VERIFY(titleWindow.listIcons().iconsInViewShown());
+                for (int row : {0, 1})
+                    shown << meanColour(entries->item(row)->icon().pixmap(TitleListIcons::iconSize()).toImage());
+                titleWindow.previews().waitForDone();
             } else if (list == FolderDialog) {
                 for (const QString& name : names) {
                     clickRow(folderDialog.File1(), int(folderDialog.File1()->row(
