@@ -35,7 +35,8 @@ public:
     static QSize iconSize() { return QSize(64, 48); }
 
     // The list was filled afresh with the entries of `folder`: what was asked for the
-    // entries before is dropped, and every entry gets its icon's place.
+    // entries before is dropped, every entry gets its icon's place, and the rows in view are
+    // asked for at once.
     void listFilled(const QString& folder);
     // Whether every entry in view shows its icon (or has none to show).
     bool iconsInViewShown() const;
