@@ -16,6 +16,7 @@
 #include "records/frmPersonSearch.h"
 #include "widgets/WindowPlacement.h"
 #include "workstation/Class_Setup.h"
+#include "workstation/PreviewFolderNotice.h"
 #include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
@@ -60,7 +61,9 @@ frmChtNoSer::frmChtNoSer(Workstation& workstation, CaptureSlotAccess* captureSlo
     , dateGrid_(new QTableWidget(kDateRows, 1, this))
     , pictureList_(new QListWidget(this))
     , preview_(new QLabel(this))
+    , previews_(new PreviewMaker(this))
 {
+    tellWhenPreviewsUnavailable(workstation_, *previews_);
     setWindowTitle(QStringLiteral("아래에서 불러오고 싶은 날자를 선택하세요."));
     setAttribute(Qt::WA_DeleteOnClose, false);
     chartNoBox_->setObjectName(QStringLiteral("chartNoBox"));
@@ -368,7 +371,7 @@ void frmChtNoSer::showPreview()
     const QString path = pictureFilePath(workstation_.Setup(40), item->text());
     if (path.isEmpty())
         return;
-    const Picture picture = loadForHolder(path, preview_->size(), workstation_.pictureMemoryLimit()).picture;
+    const Picture picture = loadForHolder(path, preview_->size(), workstation_.pictureMemoryLimit(), previews_).picture;
     if (!picture.holdsPicture())
         return;
     preview_->setPixmap(QPixmap::fromImage(picture.viewImage(preview_->size())).scaled(preview_->size(), Qt::KeepAspectRatio,

@@ -12,6 +12,7 @@ class QTableWidget;
 namespace ortivue {
 
 class CaptureSlotAccess;
+class PreviewMaker;
 class Workstation;
 
 // The visit picker: the user picks a patient by chart number and one of the dates on which
@@ -53,6 +54,8 @@ public:
     QTableWidget* dateGrid() const { return dateGrid_; }
     QListWidget* pictureList() const { return pictureList_; }
     QLabel* preview() const { return preview_; }
+    // Makes the stored previews the preview box asks for; tells of a folder that cannot take them.
+    PreviewMaker& previews() const { return *previews_; }
     // The keypad key with that caption.
     QPushButton* key(const QString& caption) const;
 
@@ -87,6 +90,7 @@ private:
     QTableWidget* dateGrid_;
     QListWidget* pictureList_;
     QLabel* preview_;
+    PreviewMaker* previews_;
     QList<QPushButton*> keys_;
     QPushButton* historyButton_ = nullptr;
     HistoryOpener showPictureHistory_;

@@ -3,6 +3,7 @@
 #include "platform/ask/Asker.h"
 #include "platform/db/DbErrorMessage.h"
 #include "platform/picture/PreviewMaker.h"
+#include "viewer/TitleListIcons.h"
 #include "viewer/TitlePreview.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
@@ -60,6 +61,7 @@ frmDentalTitle::frmDentalTitle(Workstation& workstation, Links links, QWidget* p
     Capture_Lead_ = new PictureBox(this);
     previews_ = new PreviewMaker(this);
     tellWhenPreviewsUnavailable(workstation_, *previews_);
+    listIcons_ = new TitleListIcons(List1_, *previews_, workstation_.pictureMemoryLimit());
     loadAll_ = new QPushButton(QStringLiteral("모두 불러 오기"), this);
     cancel_ = new QPushButton(QStringLiteral("취  소"), this);
     loadSelected_ = new QPushButton(QStringLiteral("선택 된것 만 불러오기"), this);
@@ -182,6 +184,7 @@ void frmDentalTitle::nodeClicked(QTreeWidgetItem* item, Qt::MouseButton button)
         else
             workstation_.asker().tell(dbErrorMessage(error));
     }
+    listIcons_->listFilled(workstation_.globals.Title_Path);
     if (button == Qt::RightButton) {
         selectedTitle_ = name;
         popUpMenu(true, smallTitle);
@@ -276,6 +279,7 @@ void frmDentalTitle::refreshAfterChange()
             previewEntry(item);
         }
     }
+    listIcons_->listFilled(workstation_.globals.Title_Path);
 }
 
 void frmDentalTitle::previewEntry(QListWidgetItem* item)

@@ -18,6 +18,7 @@ namespace ortivue {
 
 class PictureBox;
 class PreviewMaker;
+class TitleListIcons;
 class Workstation;
 
 // The title window: the title tree, the pictures filed under the clicked small title, a
@@ -40,6 +41,10 @@ public:
     QTreeWidget* SelectTree() const { return SelectTree_; }
     QListWidget* List1() const { return List1_; }
     PictureBox* Capture_Lead() const { return Capture_Lead_; }
+    // Makes the stored previews the preview box and the list's icons ask for.
+    PreviewMaker& previews() const { return *previews_; }
+    // The pictures shown beside List1's entries.
+    TitleListIcons& listIcons() const { return *listIcons_; }
     QMenu* TitleMenu() const { return TitleMenu_; }
     QAction* MenuLargeIn() const { return MenuLargeIn_; }
     QAction* MenuSmallin() const { return MenuSmallin_; }
@@ -88,7 +93,8 @@ private:
     QTreeWidget* SelectTree_ = nullptr;
     QListWidget* List1_ = nullptr;
     PictureBox* Capture_Lead_ = nullptr;
-    PreviewMaker* previews_ = nullptr; // of the files the preview box shows
+    PreviewMaker* previews_ = nullptr; // of the files the preview box and the list's icons show
+    TitleListIcons* listIcons_ = nullptr;
     QMenu* TitleMenu_ = nullptr;
     QAction* MenuLargeIn_ = nullptr;
     QAction* MenuSmallin_ = nullptr;

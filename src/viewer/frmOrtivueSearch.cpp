@@ -193,7 +193,9 @@ void frmOrtivue::showPreview(int row)
     Picture picture;
     PictureBox* box = Capture_Lead(0);
     if (row >= 0 && row < files_.count())
-        picture = loadForHolder(rules_->titleFile(files_.at(row).name), box->size() * box->devicePixelRatioF()).picture;
+        picture = loadForHolder(rules_->titleFile(files_.at(row).name), box->size() * box->devicePixelRatioF(),
+                                workstation_.pictureMemoryLimit(), &rules_->previews())
+                      .picture;
     box->setPicture(picture);
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
+#include "workstation/PreviewFolderNotice.h"
 #include "workstation/Workstation.h"
 
 #include <QComboBox>
@@ -50,6 +51,8 @@ frmTitlePath::frmTitlePath(Workstation& workstation, QWidget* parent)
     Text1_ = new QLineEdit(this);
     Text1_->setReadOnly(true);
     Capture_Lead_ = new PictureBox(this);
+    previews_ = new PreviewMaker(this);
+    tellWhenPreviewsUnavailable(workstation_, *previews_);
     ok_ = new QPushButton(QStringLiteral("확 인"), this);
     cancel_ = new QPushButton(QStringLiteral("취  소"), this);
 
@@ -85,7 +88,8 @@ frmTitlePath::frmTitlePath(Workstation& workstation, QWidget* parent)
     connect(Drive1_, &QComboBox::activated, this, [this] { chooseDrive(Drive1_->currentText()); });
     connect(File1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const LoadedPicture loaded = loadForHolder(QDir(Text1_->text()).filePath(item->text()),
-                                                   Capture_Lead_->size() * Capture_Lead_->devicePixelRatioF());
+                                                   Capture_Lead_->size() * Capture_Lead_->devicePixelRatioF(),
+                                                   workstation_.pictureMemoryLimit(), previews_);
         if (loaded.error == 0)
             Capture_Lead_->setPicture(loaded.picture);
     });

@@ -15,6 +15,7 @@ namespace ortivue {
 
 class CaptureSlotAccess;
 class PictureBox;
+class PreviewMaker;
 class Workstation;
 
 // The folder dialog: drives (mounted volumes), the folder tree, the folder's files with a
@@ -36,6 +37,8 @@ public:
     QListWidget* File1() const { return File1_; }
     QLineEdit* Text1() const { return Text1_; }
     PictureBox* Capture_Lead() const { return Capture_Lead_; }
+    // Makes the stored previews the preview box asks for; tells of a folder that cannot take them.
+    PreviewMaker& previews() const { return *previews_; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
@@ -57,6 +60,7 @@ private:
     QListWidget* File1_ = nullptr;
     QLineEdit* Text1_ = nullptr;
     PictureBox* Capture_Lead_ = nullptr;
+    PreviewMaker* previews_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "platform/picture/PictureFile.h"
+#include "platform/picture/PicturePreview.h"
+#include "platform/picture/PreviewMaker.h"
 #include "support/ClinicFixture.h"
+#include "support/DetailedPicture.h"
 #include "viewer/TitleFolderDrives.h"
+#include "viewer/TitleListIcons.h"
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmDentalTitleIns.h"
 #include "viewer/frmLargeTitleIn.h"
@@ -465,6 +469,57 @@ private slots:
                                       QStringLiteral("/home/kim"), QStringLiteral("/")}));
         QCOMPARE(driveOfPath(drives, QStringLiteral("/media/usb/titles")), QStringLiteral("/media/usb"));
         QCOMPARE(driveOfPath(drives, QStringLiteral("/home/kimchi")), QStringLiteral("/"));
+    }
+    // A small title of many pictures lists every entry at once; the rows in view show their
+    // pictures as icons, made from the stored previews off the window's thread, and rows out
+    // of view wait until they are scrolled to.
+    void listShowsThePicturesInViewAsIcons()
+    {
+        TITLE_FIXTURE_SQLITE(f);
+        f.row(QStringLiteral("-Many"), 2, QStringLiteral(" "));
+        QStringList entries;
+        for (int k = 0; k < 60; ++k) {
+            entries << QStringLiteral("1001.2024%1.jpg").arg(k, 4, 10, QLatin1Char('0'));
+            f.row(entries.last(), 0, QStringLiteral("Many"), 9);
+        }
+        const QString folder = f.clinic.pictureFolder();
+        const QString first = QDir(folder).filePath(entries[0]), second = QDir(folder).filePath(entries[1]),
+                      last = QDir(folder).filePath(entries.last());
+        for (const QString& path : {first, second, last})
+            QVERIFY(test::writeNoisyJpeg(path, Qt::red, {1600, 1200}));
+        // The first picture's stored preview is blue: an icon that shows blue was made from it.
+        QImage blue(1600, 1200, QImage::Format_RGB32);
+        blue.fill(QColor(40, 60, 200));
+        QCOMPARE(writePreview(first, stampOfFile(first), Picture(blue)), PreviewWrite::Written);
+
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QVERIFY(f.titles);
+        QVERIFY(QTest::qWaitForWindowExposed(f.titles));
+        f.click(f.node(QStringLiteral("^Many")), Qt::LeftButton);
+        QListWidget* list = f.titles->List1();
+        QStringList listed;
+        for (int row = 0; row < list->count(); ++row)
+            listed << list->item(row)->text();
+        QCOMPARE(listed, entries);
+
+        const auto state = [list](int row) { return list->item(row)->data(TitleListIcons::kIconStateRole).toInt(); };
+        const auto icon = [list](int row) { return list->item(row)->icon().pixmap(TitleListIcons::iconSize()).toImage(); };
+        QTRY_VERIFY(f.titles->listIcons().iconsInViewShown());
+        QVERIFY(test::nearColour(test::meanColour(icon(0)), QColor(40, 60, 200)));
+        QVERIFY(test::nearColour(test::meanColour(icon(1)), Qt::red)); // none stored: decoded, and stored now
+        f.titles->listIcons().waitForLoads();
+        QTRY_VERIFY(QFile::exists(previewPathOf(second)));
+        QCOMPARE(state(int(entries.size()) - 1), int(TitleListIcons::NoIcon));
+
+        list->scrollToBottom();
+        QTRY_COMPARE(state(int(entries.size()) - 1), int(TitleListIcons::IconShown));
+        QVERIFY(test::nearColour(test::meanColour(icon(int(entries.size()) - 1)), Qt::red));
+        // A click still previews its picture, a double-click still takes the entry off.
+        Fixture::clickRow(list, int(entries.size()) - 1);
+        QVERIFY(f.titles->Capture_Lead()->picture().holdsPicture());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->item(int(entries.size()) - 1)).center());
+        QCOMPARE(list->count(), int(entries.size()) - 1);
     }
 };
 

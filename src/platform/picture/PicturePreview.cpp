@@ -193,7 +193,7 @@ bool previewCovers(QSize previewSize, QSize target)
     return !previewSize.isEmpty() && previewSize.width() >= target.width() && previewSize.height() >= target.height();
 }
 
-QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize)
+QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize, QSize target)
 {
     if (!stamp.isValid())
         return {};
@@ -214,9 +214,24 @@ QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QS
     if (std::llabs(skew) > std::max(pictureSize.width(), pictureSize.height()))
         return {};
     QImage pixels;
-    if (decodeJpeg(bytes, pixels, 8, true) != 0)
+    if (decodeJpeg(bytes, pixels, target.isEmpty() ? 8 : jpegEighthsFor(previewSize, target), true) != 0)
         return {};
     return pixels;
+}
+
+QImage readPreviewIcon(const QString& picturePath, QSize target, qint64 memoryLimit)
+{
+    // Headers (with their thumbnails and camera notes) fit well within this.
+    constexpr qint64 kHeaderBytes = 256 * 1024;
+    QFile file(picturePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const PictureFileStamp stamp = stampOfOpenFile(file.handle());
+    QSize size;
+    bool grey = false;
+    if (readJpegHeader(file.read(kHeaderBytes), memoryLimit, size, grey, file.size()) != 0 || !wantsPreview(size))
+        return {};
+    return readPreview(picturePath, stamp, size, target);
 }
 
 PreviewWrite writePreview(const QString& picturePath, const PictureFileStamp& stamp, const Picture& picture,

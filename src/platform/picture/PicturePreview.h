@@ -42,8 +42,15 @@ bool previewCovers(QSize previewSize, QSize target);
 
 // The stored preview of the picture at `picturePath`, whose file now has `stamp` and whose
 // header says `pictureSize`, as 32-bit pixels ready for painting; null when there is none
-// that belongs to this very file.
-QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize);
+// that belongs to this very file. With a `target`, decoded by DCT scaling to the smallest
+// size that still covers it.
+QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize,
+                   QSize target = QSize());
+
+// A list's icon of the JPEG picture at `picturePath`: its stored preview decoded by DCT
+// scaling to the smallest size that covers `target`, from the file's header and the preview
+// alone. Null when the picture has no stored preview that belongs to this very file.
+QImage readPreviewIcon(const QString& picturePath, QSize target, qint64 memoryLimit);
 
 enum class PreviewWrite {
     Written,

@@ -1,0 +1,173 @@
+#include "viewer/TitleListIcons.h"
+
+#include "platform/picture/PictureBatchLoad.h"
+#include "platform/picture/PicturePreview.h"
+#include "records/PictureFileName.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QListWidget>
+#include <QPixmap>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <new>
+
+namespace ortivue {
+
+namespace {
+
+// The place of an icon not made yet: every row has its final height from the start, so
+// rows do not move under the pointer as icons arrive.
+const QIcon& emptyIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap blank(TitleListIcons::iconSize());
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }();
+    return icon;
+}
+
+// The picture at `path` as an icon of `size` device pixels: its stored preview where it has
+// one, decoded straight to about the icon's size (a decode of the file otherwise, whose
+// preview `previews` then stores). Null when the file cannot be read.
+QImage iconOf(const QString& path, QSize size, qint64 memoryLimit, PreviewMaker& previews)
+{
+    try {
+        QImage view = readPreviewIcon(path, size, memoryLimit);
+        if (view.isNull()) {
+            const LoadedPicture loaded = loadForHolder(path, size, memoryLimit, &previews);
+            if (loaded.error != 0)
+                return {};
+            view = loaded.picture.viewImage(size);
+        }
+        return view.isNull() ? view : view.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+} // namespace
+
+TitleListIcons::TitleListIcons(QListWidget* list, PreviewMaker& previews, qint64 memoryLimit)
+    : QObject(list)
+    , list_(list)
+    , previews_(previews)
+    , memoryLimit_(memoryLimit)
+{
+    pool_.setMaxThreadCount(QThread::idealThreadCount());
+    list_->setIconSize(iconSize());
+    list_->setUniformItemSizes(true);
+    list_->viewport()->installEventFilter(this);
+}
+
+TitleListIcons::~TitleListIcons()
+{
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+void TitleListIcons::listFilled(const QString& folder)
+{
+    folder_ = folder;
+    for (Asked& asked : asked_)
+        asked.wanted->store(false);
+    asked_.clear();
+    for (int row = 0; row < list_->count(); ++row)
+        list_->item(row)->setIcon(emptyIcon());
+    // Asked for now rather than after the list's first paint: the loads run while it paints.
+    askForRowsInView();
+}
+
+QList<QListWidgetItem*> TitleListIcons::itemsInView() const
+{
+    QList<QListWidgetItem*> items;
+    if (list_->count() == 0 || !list_->isVisible())
+        return items;
+    list_->visualItemRect(list_->item(0)); // lays the rows out, when that is still to come
+    const QRect view = list_->viewport()->rect();
+    QListWidgetItem* first = list_->itemAt(view.topLeft() + QPoint(1, 1));
+    for (int row = first ? list_->row(first) : 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        const QRect rect = list_->visualItemRect(item);
+        if (rect.top() > view.bottom())
+            break;
+        if (rect.bottom() >= view.top())
+            items << item;
+    }
+    return items;
+}
+
+bool TitleListIcons::iconsInViewShown() const
+{
+    const QList<QListWidgetItem*> items = itemsInView();
+    return std::all_of(items.begin(), items.end(),
+                       [](const QListWidgetItem* item) { return item->data(kIconStateRole).toInt() == IconShown; });
+}
+
+bool TitleListIcons::eventFilter(QObject* watched, QEvent* event)
+{
+    // The rows painted are the rows in view: they are asked for after this paint.
+    if (watched == list_->viewport() && event->type() == QEvent::Paint && !askQueued_) {
+        askQueued_ = true;
+        QMetaObject::invokeMethod(this, &TitleListIcons::askForRowsInView, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TitleListIcons::askForRowsInView()
+{
+    askQueued_ = false;
+    const QList<QListWidgetItem*> items = itemsInView();
+    QSet<QPersistentModelIndex> inView;
+    for (QListWidgetItem* item : items)
+        inView.insert(QPersistentModelIndex(list_->indexFromItem(item)));
+    // Rows scrolled away are not made unless their turn has come already.
+    for (Asked& asked : asked_) {
+        if (!inView.contains(asked.index))
+            asked.wanted->store(false);
+    }
+    const QSize size = iconSize() * list_->devicePixelRatioF();
+    for (QListWidgetItem* item : items) {
+        if (item->data(kIconStateRole).toInt() != NoIcon)
+            continue;
+        const QString path = pictureFilePath(folder_, item->text().trimmed());
+        const quint64 id = ++nextId_;
+        auto wanted = std::make_shared<std::atomic_bool>(true);
+        asked_.insert(id, Asked{QPersistentModelIndex(list_->indexFromItem(item)), wanted});
+        item->setData(kIconStateRole, IconAsked);
+        pool_.start([this, id, path, size, wanted, memoryLimit = memoryLimit_] {
+            const bool made = wanted->load() && !path.isEmpty();
+            const QImage icon = made ? iconOf(path, size, memoryLimit, previews_) : QImage();
+            QMetaObject::invokeMethod(
+                this, [this, id, made, icon] { iconMade(id, made, icon); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void TitleListIcons::iconMade(quint64 id, bool made, const QImage& icon)
+{
+    const auto found = asked_.constFind(id);
+    if (found == asked_.constEnd())
+        return; // asked for a listing that is gone
+    const QPersistentModelIndex index = found->index;
+    asked_.erase(found);
+    QListWidgetItem* item = index.isValid() ? list_->item(index.row()) : nullptr;
+    if (!item)
+        return;
+    if (!made) {
+        // Scrolled away before its turn: asked for again when it comes back into view.
+        item->setData(kIconStateRole, NoIcon);
+        return;
+    }
+    if (!icon.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(icon);
+        pixmap.setDevicePixelRatio(list_->devicePixelRatioF());
+        item->setIcon(QIcon(pixmap));
+    }
+    item->setData(kIconStateRole, IconShown);
+}
+
+} // namespace ortivue
