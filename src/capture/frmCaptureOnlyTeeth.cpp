@@ -30,9 +30,10 @@ void frmCaptureOnly::showSlotTeeth(int slot)
     if (slot < 1 || slot >= CaptureState::kSlots)
         return;
     PictureBox* box = holders_[slot];
-    showTeethLabel(box, box->holdsPicture()
-                            ? teethCaption(workstation_.capture.teeth[slot], toothNumbering(workstation_))
-                            : QString());
+    // The numbering setting is a file read: only for a slot with teeth to show.
+    const QList<int>& teeth = workstation_.capture.teeth[slot];
+    showTeethLabel(box, box->holdsPicture() && !teeth.isEmpty() ? teethCaption(teeth, toothNumbering(workstation_))
+                                                                 : QString());
 }
 
 void frmCaptureOnly::showMeasuresInSlots(const PictureOverlay& overlay)

@@ -62,7 +62,73 @@ QString spacingWords(const PixelSpacing& spacing)
     return QStringLiteral("%1 x %2 mm (%3)").arg(spacing.rowMm).arg(spacing.columnMm).arg(sourceWord(spacing.source));
 }
 
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(u',');
+}
+
 } // namespace
+
+bool readMany(DbConnection& connection, const QStringList& keys, QHash<QString, PictureMeasures>& measures,
+              DbError& error)
+{
+    measures.clear();
+    // Stored keys are cut to the column's width; each cut key answers for every key given as it.
+    QHash<QString, QStringList> givenOf;
+    QStringList cuts;
+    for (const QString& key : keys) {
+        const QString cut = Str_Cut(key, kRegisterKeyWidth);
+        if (!givenOf.contains(cut))
+            cuts << cut;
+        givenOf[cut] << key;
+        measures.insert(key, {});
+    }
+    QHash<QString, PictureMeasures> byCut;
+    // Bound values in slices, well under every backend's limit of parameters.
+    constexpr qsizetype kSlice = 200;
+    for (qsizetype start = 0; start < cuts.size(); start += kSlice) {
+        const QStringList slice = cuts.mid(start, kSlice);
+        const QVariantList values(slice.cbegin(), slice.cend());
+        QSqlQuery query;
+        if (!connection.exec(query,
+                             QStringLiteral("select picture_key, kind, points from picture_measure where picture_key "
+                                            "in (%1) order by picture_key, seq")
+                                 .arg(placeholders(slice.size())),
+                             values, error)) {
+            measures.clear();
+            return false;
+        }
+        while (query.next()) {
+            Measurement measurement;
+            if (!Measurement::kindOfWord(query.value(1).toString().trimmed(), measurement.kind) ||
+                !Measurement::parsePoints(query.value(2).toString(), measurement.points))
+                continue; // a row another program spoiled is not shown rather than guessed
+            byCut[query.value(0).toString()].measurements << measurement;
+        }
+        QSqlQuery calibration;
+        if (!connection.exec(calibration,
+                             QStringLiteral("select picture_key, row_mm, column_mm, source from picture_calibration "
+                                            "where picture_key in (%1)")
+                                 .arg(placeholders(slice.size())),
+                             values, error)) {
+            measures.clear();
+            return false;
+        }
+        while (calibration.next()) {
+            QString problem;
+            byCut[calibration.value(0).toString()].spacing =
+                Calibration::fromSpacing(calibration.value(1).toDouble(), calibration.value(2).toDouble(),
+                                         sourceOfWord(calibration.value(3).toString().trimmed()), problem);
+        }
+    }
+    for (auto found = byCut.cbegin(); found != byCut.cend(); ++found)
+        for (const QString& key : givenOf.value(found.key()))
+            measures.insert(key, *found);
+    return true;
+}
 
 bool read(DbConnection& connection, const QString& key, PictureMeasures& measures, DbError& error)
 {

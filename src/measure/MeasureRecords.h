@@ -4,6 +4,7 @@
 #include "measure/Calibration.h"
 #include "measure/Measurement.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,10 @@ struct PictureMeasures {
 namespace MeasureRecords {
 
 bool read(DbConnection& connection, const QString& key, PictureMeasures& measures, DbError& error);
+// The measures of many pictures in one query per table (and per slice of bound keys), by the
+// keys as given; a key without rows gets empty measures. False leaves `measures` empty.
+bool readMany(DbConnection& connection, const QStringList& keys, QHash<QString, PictureMeasures>& measures,
+              DbError& error);
 // Makes `measures` the picture's; each part that changed writes its audit line in the
 // caller's transaction. Incomplete measurements and an absurd spacing are refused (false,
 // Korean `error.text`) before anything is written.

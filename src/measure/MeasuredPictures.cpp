@@ -54,39 +54,96 @@ PictureOverlay overlayOf(const MeasuredPicture& owner, const PictureMeasures& me
     return overlay;
 }
 
-QHash<QString, MeasuredPicture> picturesOf(Workstation& workstation, const QStringList& paths)
+namespace {
+
+// The files of the picture folder among `paths` by their chart number and picture name
+// (filed pictures are named chart number "." picture name).
+struct FiledName {
+    QString chartNo;
+    QString picture;
+};
+QHash<QString, FiledName> filedNamesOf(Workstation& workstation, const QStringList& paths)
 {
-    QHash<QString, MeasuredPicture> found;
+    QHash<QString, FiledName> named;
     const QString folder = workstation.currentSetup().Setup(40);
-    const QString location = registerLocation(workstation);
-    if (folder.isEmpty() || location.isEmpty())
-        return found;
+    if (folder.isEmpty())
+        return named;
     const QString folderPath = QFileInfo(folder).absoluteFilePath();
-    DbError error;
-    std::unique_ptr<DbConnection> connection;
     for (const QString& path : paths) {
         const QFileInfo file(path);
         if (path.isEmpty() || file.absolutePath() != folderPath)
             continue;
-        // Filed pictures are named chart number "." picture name.
         const QString name = file.fileName();
         const qsizetype dot = name.indexOf(u'.');
-        if (dot <= 0)
-            continue;
-        if (!connection) {
-            connection = workstation.db().open(location, DbAccess::ReadOnly, DbTables::Register, error);
-            if (!connection)
-                return found;
-        }
-        QSqlQuery query;
-        if (!connection->exec(query,
-                              QStringLiteral("select \"key\", code from capture where tn3 = 9 and code = ? and "
-                                             "picnm = ?"),
-                              {name.left(dot), name.mid(dot + 1)}, error))
-            return found;
-        if (query.next())
-            found.insert(path, {query.value(0).toString().trimmed(), query.value(1).toString().trimmed()});
+        if (dot > 0)
+            named.insert(path, {name.left(dot), name.mid(dot + 1)});
     }
+    return named;
+}
+
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(u',');
+}
+
+// One query for all the files (per slice of bound names): the rows of their chart numbers
+// and picture names, matched to each file's own pair here.
+bool picturesOn(DbConnection& connection, const QHash<QString, FiledName>& named,
+                QHash<QString, MeasuredPicture>& found, DbError& error)
+{
+    QHash<QPair<QString, QString>, QStringList> pathsOf;
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        pathsOf[{it->chartNo, it->picture}] << it.key();
+    const QList<QPair<QString, QString>> pairs = pathsOf.keys();
+    // Bound values in slices, well under every backend's limit of parameters.
+    constexpr qsizetype kSlice = 100;
+    for (qsizetype start = 0; start < pairs.size(); start += kSlice) {
+        const QList<QPair<QString, QString>> slice = pairs.mid(start, kSlice);
+        QStringList codes;
+        QStringList names;
+        for (const auto& pair : slice) {
+            if (!codes.contains(pair.first))
+                codes << pair.first;
+            if (!names.contains(pair.second))
+                names << pair.second;
+        }
+        QVariantList values(codes.cbegin(), codes.cend());
+        values.append(QVariantList(names.cbegin(), names.cend()));
+        QSqlQuery query;
+        if (!connection.exec(query,
+                             QStringLiteral("select \"key\", code, picnm from capture where tn3 = 9 and code in (%1) "
+                                            "and picnm in (%2)")
+                                 .arg(placeholders(codes.size()), placeholders(names.size())),
+                             values, error))
+            return false;
+        while (query.next()) {
+            const auto paths = pathsOf.constFind({query.value(1).toString(), query.value(2).toString()});
+            if (paths == pathsOf.cend())
+                continue; // a chart number and a picture name of two different files
+            for (const QString& path : *paths)
+                if (!found.contains(path))
+                    found.insert(path, {query.value(0).toString().trimmed(), query.value(1).toString().trimmed()});
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QHash<QString, MeasuredPicture> picturesOf(Workstation& workstation, const QStringList& paths)
+{
+    QHash<QString, MeasuredPicture> found;
+    const QString location = registerLocation(workstation);
+    const QHash<QString, FiledName> named = filedNamesOf(workstation, paths);
+    if (location.isEmpty() || named.isEmpty())
+        return found;
+    DbError error;
+    auto connection = workstation.db().open(location, DbAccess::ReadOnly, DbTables::Register, error);
+    if (!connection || !picturesOn(*connection, named, found, error))
+        return {};
     return found;
 }
 
@@ -115,44 +172,48 @@ bool save(Workstation& workstation, const MeasuredPicture& owner, const PictureM
 QHash<QString, PictureOverlay> overlaysFor(Workstation& workstation, const QStringList& paths)
 {
     QHash<QString, PictureOverlay> overlays;
-    const QHash<QString, MeasuredPicture> owners = picturesOf(workstation, paths);
-    if (owners.isEmpty())
+    const QString location = registerLocation(workstation);
+    const QHash<QString, FiledName> named = filedNamesOf(workstation, paths);
+    if (location.isEmpty() || named.isEmpty())
         return overlays;
+    // One connection, one query for which pictures the files are and one per table for
+    // their measures, however many files.
     DbError error;
-    auto connection =
-        workstation.db().open(registerLocation(workstation), DbAccess::ReadOnly, DbTables::Register, error);
-    if (!connection)
+    auto connection = workstation.db().open(location, DbAccess::ReadOnly, DbTables::Register, error);
+    QHash<QString, MeasuredPicture> owners;
+    if (!connection || !picturesOn(*connection, named, owners, error) || owners.isEmpty())
         return overlays;
-    for (auto owner = owners.cbegin(); owner != owners.cend(); ++owner) {
-        PictureMeasures measures;
-        if (!MeasureRecords::read(*connection, owner->key, measures, error))
-            return overlays;
-        // Even without measurements: the key lets a window measure the picture.
-        overlays.insert(owner.key(), overlayOf(*owner, measures));
-    }
+    QStringList keys;
+    for (const MeasuredPicture& owner : std::as_const(owners))
+        keys << owner.key;
+    QHash<QString, PictureMeasures> measures;
+    if (!MeasureRecords::readMany(*connection, keys, measures, error))
+        return overlays;
+    // Even without measurements: the key lets a window measure the picture.
+    for (auto owner = owners.cbegin(); owner != owners.cend(); ++owner)
+        overlays.insert(owner.key(), overlayOf(*owner, measures.value(owner->key)));
     return overlays;
 }
 
 QHash<QString, PictureOverlay> overlaysOfKeys(Workstation& workstation, const QList<Picture>& pictures)
 {
     QHash<QString, PictureOverlay> overlays;
-    std::unique_ptr<DbConnection> connection;
-    DbError error;
+    QHash<QString, MeasuredPicture> owners;
     for (const Picture& picture : pictures) {
         const MeasuredPicture owner{picture.overlay().pictureKey, picture.overlay().chartNo};
-        if (owner.key.isEmpty() || overlays.contains(owner.key))
-            continue;
-        if (!connection) {
-            connection =
-                workstation.db().open(registerLocation(workstation), DbAccess::ReadOnly, DbTables::Register, error);
-            if (!connection)
-                return overlays;
-        }
-        PictureMeasures measures;
-        if (!MeasureRecords::read(*connection, owner.key, measures, error))
-            return overlays;
-        overlays.insert(owner.key, overlayOf(owner, measures));
+        if (!owner.key.isEmpty() && !owners.contains(owner.key))
+            owners.insert(owner.key, owner);
     }
+    if (owners.isEmpty())
+        return overlays;
+    DbError error;
+    auto connection =
+        workstation.db().open(registerLocation(workstation), DbAccess::ReadOnly, DbTables::Register, error);
+    QHash<QString, PictureMeasures> measures;
+    if (!connection || !MeasureRecords::readMany(*connection, owners.keys(), measures, error))
+        return overlays;
+    for (auto owner = owners.cbegin(); owner != owners.cend(); ++owner)
+        overlays.insert(owner.key(), overlayOf(*owner, measures.value(owner.key())));
     return overlays;
 }
 

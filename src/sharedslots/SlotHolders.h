@@ -2,6 +2,9 @@
 
 #include "platform/picture/Picture.h"
 
+#include <QList>
+#include <QPair>
+
 namespace ortivue {
 
 // The 21 picture holders of the capture window as the slot rules see them: slot 0 the
@@ -14,6 +17,13 @@ public:
     virtual Picture picture(int slot) const = 0;
     // An empty picture empties the holder.
     virtual void setPicture(int slot, const Picture& picture) = 0;
+    // Several holders at once, in order: a window that labels its holders from the register
+    // reads the labels of all of them in one go.
+    virtual void setPictures(const QList<QPair<int, Picture>>& placed)
+    {
+        for (const auto& [slot, picture] : placed)
+            setPicture(slot, picture);
+    }
     virtual void setHighlight(int slot, bool on) = 0;
 };
 

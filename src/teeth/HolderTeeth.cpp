@@ -52,7 +52,9 @@ void showHoldersTeeth(Workstation& workstation, const QList<PictureBox*>& holder
         if (connection)
             ToothTags::tagsOfMany(*connection, keys, teeth, error);
     }
-    const ToothNumber::Numbering numbering = toothNumbering(workstation);
+    // The numbering setting is a file read: only when there are teeth to show.
+    const ToothNumber::Numbering numbering =
+        teeth.isEmpty() ? ToothNumber::Numbering::Fdi : toothNumbering(workstation);
     for (PictureBox* holder : holders) {
         const QString key = Str_Cut(holder->picture().overlay().pictureKey, kRegisterKeyWidth);
         const QList<int> tagged = holder->holdsPicture() && !key.isEmpty() ? teeth.value(key) : QList<int>();

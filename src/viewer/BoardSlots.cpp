@@ -190,7 +190,6 @@ QString BoardSlots::titleFile(const QString& name) const
 
 void BoardSlots::fill(int slot, const QString& name, const Picture& picture)
 {
-    holders_.setPicture(slot, picture);
     restore_[slot] = picture;
     placed_[slot] = stampOf(titleFile(name));
     workstation_.globals.Cmp_Nm[slot] = name.trimmed();
@@ -207,12 +206,15 @@ QList<int> BoardSlots::place(const QList<Placement>& placements)
     ShownRecipes::attach(workstation_, paths, loaded);
     MeasuredPictures::attach(workstation_, paths, loaded);
     QList<int> filled;
+    QList<QPair<int, Picture>> shown;
     for (int i = 0; i < placements.size(); ++i) {
         if (loaded[i].error != 0)
             continue;
         fill(placements[i].slot, placements[i].name, loaded[i].picture);
+        shown.append({placements[i].slot, loaded[i].picture});
         filled.append(placements[i].slot);
     }
+    holders_.setPictures(shown);
     return filled;
 }
 
@@ -227,6 +229,7 @@ QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
     ShownRecipes::attach(workstation_, paths, loaded);
     MeasuredPictures::attach(workstation_, paths, loaded);
     QList<int> filled;
+    QList<QPair<int, Picture>> shown;
     int slot = kFirst;
     for (int i = 0; i < names.size(); ++i) {
         if (loaded[i].error != 0)
@@ -236,8 +239,10 @@ QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
         if (slot > kLast)
             break;
         fill(slot, names[i], loaded[i].picture);
-        filled.append(slot);
+        shown.append({slot, loaded[i].picture});
+        filled.append(slot++); // the holders take their pictures below, all at once
     }
+    holders_.setPictures(shown);
     return filled;
 }
 

@@ -114,6 +114,8 @@ public:
 private:
     SelectionQueue queue();
     QList<int> rowSlots(int row) const;
+    // A slot's name, restore copy and file stamp for `picture`; the caller hands the pictures
+    // to the holders, all of a load at once.
     void fill(int slot, const QString& name, const Picture& picture);
     void setSelected(int slot, bool selected);
 

@@ -46,6 +46,18 @@ public:
             label->hide();
         showHoldersTeeth(board_.workstation_, {board_.Capture_Lead(slot)});
     }
+    void setPictures(const QList<QPair<int, Picture>>& placed) override
+    {
+        QList<PictureBox*> boxes;
+        for (const auto& [slot, picture] : placed) {
+            board_.Capture_Lead(slot)->setPicture(picture);
+            if (QLabel* label = board_.nameLabel(slot))
+                label->hide();
+            if (!boxes.contains(board_.Capture_Lead(slot)))
+                boxes << board_.Capture_Lead(slot);
+        }
+        showHoldersTeeth(board_.workstation_, boxes);
+    }
     void setHighlight(int slot, bool on) override { board_.Capture_Lead(slot)->setSelected(on); }
 
 private:
