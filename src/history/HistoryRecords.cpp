@@ -1,6 +1,7 @@
 #include "history/HistoryRecords.h"
 
 #include "history/FolderListing.h"
+#include "platform/db/DbBoundMarks.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbNotices.h"
 
@@ -50,17 +51,16 @@ QHash<QString, FileContent> recordedContents(DbConnection& connection, const QSt
     QHash<QString, FileContent> recorded;
     if (files.isEmpty())
         return recorded;
-    QStringList marks;
     QVariantList values;
     for (const QString& file : files) {
-        marks << QStringLiteral("?");
         values << cut(file, 120);
     }
     QSqlQuery query;
-    if (!connection.exec(query,
-                         QStringLiteral("select file, sha256, size, written_utc from picture_content where file in (%1)")
-                             .arg(marks.join(u',')),
-                         values, error))
+    if (!connection.exec(
+            query,
+            QStringLiteral("select file, sha256, size, written_utc from picture_content where file in (%1)")
+                .arg(boundMarks(values.size())),
+            values, error))
         return recorded;
     while (query.next())
         recorded.insert(query.value(0).toString(),
@@ -92,8 +92,8 @@ bool recordAudit(DbConnection& connection, const HistoryIdentity& who, const Aud
 {
     // Every change of a picture writes its audit line, so the other workstations are told here,
     // in the same transaction; actions that change no picture tell nobody.
-    const bool changesPictures = entry.action != AuditAction::Print && entry.action != AuditAction::Export
-                                 && entry.action != AuditAction::DicomSend && entry.action != AuditAction::Mismatch;
+    const bool changesPictures = entry.action != AuditAction::Print && entry.action != AuditAction::Export &&
+                                 entry.action != AuditAction::DicomSend && entry.action != AuditAction::Mismatch;
     if (changesPictures && !DbNotices::announcePictureChange(connection, entry.chartNo, error))
         return false;
     return connection.exec(

@@ -2,6 +2,7 @@
 
 #include "history/PictureHistory.h"
 #include "platform/ask/Asker.h"
+#include "platform/db/DbBoundMarks.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 #include "workstation/Class_Setup.h"
@@ -38,17 +39,16 @@ QStringList check(Workstation& workstation, const QStringList& paths)
     auto connection = workstation.db().open(registerLocation, DbAccess::ReadOnly, DbTables::Register, error);
     if (!connection)
         return {}; // the opening itself tells about a register it cannot reach
-    QStringList marks;
     QVariantList values;
     for (auto name = names.cbegin(); name != names.cend(); ++name) {
-        marks << QStringLiteral("?");
         values << name.key();
     }
     QSqlQuery query;
-    if (!connection->exec(query,
-                          QStringLiteral("select file, sha256, size, written_utc from picture_content where file in (%1)")
-                              .arg(marks.join(u',')),
-                          values, error))
+    if (!connection->exec(
+            query,
+            QStringLiteral("select file, sha256, size, written_utc from picture_content where file in (%1)")
+                .arg(boundMarks(values.size())),
+            values, error))
         return {};
     QHash<QString, Recorded> recorded;
     while (query.next())
@@ -79,8 +79,8 @@ QStringList check(Workstation& workstation, const QStringList& paths)
     workstation.asker().tell(
         QStringLiteral("다음 그림 파일은 저장할 때와 내용이 다릅니다. 다른 프로그램이 바꾸었거나 파일이 손상되었을 수 "
                        "있습니다.\n그림은 그대로 보여 드리며, 'ortivue --verify'의 점검 목록에 올립니다.\n\n%1")
-                .arg(changed.join(u'\n'))
-            + (problem.isEmpty() ? QString() : u'\n' + problem),
+                .arg(changed.join(u'\n')) +
+            (problem.isEmpty() ? QString() : u'\n' + problem),
         QStringLiteral("그림 파일 확인"), AskIcon::Warning);
     return changed;
 }

@@ -3,6 +3,7 @@
 #include "history/FileContent.h"
 #include "history/HistoryRecords.h"
 #include "history/PictureVersions.h"
+#include "platform/db/DbBoundMarks.h"
 #include "platform/db/DbConnection.h"
 
 #include <QDir>
@@ -60,16 +61,15 @@ QHash<QString, QString> recorded(DbConnection& connection, const QStringList& fi
     QHash<QString, QString> found;
     if (files.isEmpty())
         return found;
-    QStringList marks;
     QVariantList values;
     for (const QString& file : files) {
-        marks << QStringLiteral("?");
         values << file;
     }
     QSqlQuery query;
-    if (!connection.exec(
-            query, QStringLiteral("select file, sha256 from picture_original where file in (%1)").arg(marks.join(u',')),
-            values, error))
+    if (!connection.exec(query,
+                         QStringLiteral("select file, sha256 from picture_original where file in (%1)")
+                             .arg(boundMarks(values.size())),
+                         values, error))
         return found;
     while (query.next())
         found.insert(query.value(0).toString(), query.value(1).toString());

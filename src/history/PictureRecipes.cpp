@@ -1,6 +1,7 @@
 #include "history/PictureRecipes.h"
 
 #include "history/PictureHistory.h"
+#include "platform/db/DbBoundMarks.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 
@@ -68,14 +69,12 @@ QHash<QString, StoredRecipe> PictureRecipes::loadMany(const QStringList& paths, 
     if (paths.isEmpty() || history_.registerLocation().isEmpty())
         return found;
     QHash<QString, QString> pathOfName;
-    QStringList marks;
     QVariantList values;
     for (const QString& path : paths) {
         const QString name = history_.registerName(path);
         if (pathOfName.contains(name))
             continue;
         pathOfName.insert(name, path);
-        marks << QStringLiteral("?");
         values << name;
     }
     DbError error;
@@ -87,7 +86,7 @@ QHash<QString, StoredRecipe> PictureRecipes::loadMany(const QStringList& paths, 
                           QStringLiteral("select r.file, r.version, r.recipe from picture_recipe r where r.file in "
                                          "(%1) and r.version = (select max(version) from picture_recipe m "
                                          "where m.file = r.file)")
-                              .arg(marks.join(u',')),
+                              .arg(boundMarks(values.size())),
                           values, error)) {
         problem = QStringLiteral("그림의 조정을 읽지 못하였습니다 (%1).").arg(error.text);
         return found;

@@ -1,5 +1,6 @@
 #include "measure/MeasureRecords.h"
 
+#include "platform/db/DbBoundMarks.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 #include "platform/db/DbError.h"
@@ -62,14 +63,6 @@ QString spacingWords(const PixelSpacing& spacing)
     return QStringLiteral("%1 x %2 mm (%3)").arg(spacing.rowMm).arg(spacing.columnMm).arg(sourceWord(spacing.source));
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(u',');
-}
-
 } // namespace
 
 bool readMany(DbConnection& connection, const QStringList& keys, QHash<QString, PictureMeasures>& measures,
@@ -96,7 +89,7 @@ bool readMany(DbConnection& connection, const QStringList& keys, QHash<QString, 
         if (!connection.exec(query,
                              QStringLiteral("select picture_key, kind, points from picture_measure where picture_key "
                                             "in (%1) order by picture_key, seq")
-                                 .arg(placeholders(slice.size())),
+                                 .arg(boundMarks(slice.size())),
                              values, error)) {
             measures.clear();
             return false;
@@ -112,7 +105,7 @@ bool readMany(DbConnection& connection, const QStringList& keys, QHash<QString, 
         if (!connection.exec(calibration,
                              QStringLiteral("select picture_key, row_mm, column_mm, source from picture_calibration "
                                             "where picture_key in (%1)")
-                                 .arg(placeholders(slice.size())),
+                                 .arg(boundMarks(slice.size())),
                              values, error)) {
             measures.clear();
             return false;

@@ -1,5 +1,6 @@
 #include "measure/MeasuredPictures.h"
 
+#include "platform/db/DbBoundMarks.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 #include "platform/db/DbErrorMessage.h"
@@ -81,14 +82,6 @@ QHash<QString, FiledName> filedNamesOf(Workstation& workstation, const QStringLi
     return named;
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(u',');
-}
-
 // One query for all the files (per slice of bound names): the rows of their chart numbers
 // and picture names, matched to each file's own pair here.
 bool picturesOn(DbConnection& connection, const QHash<QString, FiledName>& named,
@@ -116,7 +109,7 @@ bool picturesOn(DbConnection& connection, const QHash<QString, FiledName>& named
         if (!connection.exec(query,
                              QStringLiteral("select \"key\", code, picnm from capture where tn3 = 9 and code in (%1) "
                                             "and picnm in (%2)")
-                                 .arg(placeholders(codes.size()), placeholders(names.size())),
+                                 .arg(boundMarks(codes.size()), boundMarks(names.size())),
                              values, error))
             return false;
         while (query.next()) {

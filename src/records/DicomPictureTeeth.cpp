@@ -1,5 +1,6 @@
 #include "records/DicomPictureTeeth.h"
 
+#include "platform/db/DbBoundMarks.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 
@@ -19,17 +20,15 @@ QHash<QString, QList<int>> registeredTeeth(DbEngine& engine, const QString& regi
     constexpr qsizetype kSlice = 200;
     for (qsizetype start = 0; start < keys.size(); start += kSlice) {
         const QStringList slice = keys.mid(start, kSlice);
-        QStringList marks;
         QVariantList values;
         for (const QString& key : slice) {
-            marks << QStringLiteral("?");
             values << key;
         }
         QSqlQuery query;
         if (!connection->exec(query,
                               QStringLiteral("select picture_key, tooth from picture_tooth where picture_key in (%1) "
                                              "order by picture_key, tooth")
-                                  .arg(marks.join(u',')),
+                                  .arg(boundMarks(values.size())),
                               values, error))
             return {};
         while (query.next())
