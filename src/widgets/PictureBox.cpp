@@ -6,74 +6,13 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QRubberBand>
 #include <QThreadPool>
 #include <QVariantAnimation>
 
-#include <cmath>
 #include <new>
 
 namespace ortivue {
-
-namespace {
-constexpr int kHighlightWidth = 3;
-const QColor kHighlightColour(255, 200, 0);
-
-// The size of the picture's pixels that cover `part` (in full-picture pixels) at `target`
-// device pixels.
-QSize neededFor(const Picture& picture, const QRect& part, QSize target)
-{
-    const QSize full = picture.size();
-    return {int(std::ceil(double(full.width()) * target.width() / part.width())),
-            int(std::ceil(double(full.height()) * target.height() / part.height()))};
-}
-
-// `part` of the 32-bit `pixels` without copying them.
-QImage borrowedPart(const QImage& pixels, const QRect& part)
-{
-    return QImage(pixels.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(), part.height(),
-                  pixels.bytesPerLine(), pixels.format());
-}
-
-// `part` of 8- or 24-bit `pixels` as 32-bit pixels in `scratch`, which is reused while the
-// part keeps its size.
-const QImage& convertedPart(const QImage& pixels, const QRect& part, QImage& scratch)
-{
-    if (scratch.size() != part.size() || scratch.format() != QImage::Format_RGB32)
-        scratch = QImage(part.size(), QImage::Format_RGB32);
-    const bool grey = pixels.format() == QImage::Format_Grayscale8;
-    const bool colour = pixels.format() == QImage::Format_RGB888;
-    for (int y = 0; y < part.height(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
-        const uchar* in = pixels.constScanLine(part.top() + y);
-        if (grey) {
-            in += part.left();
-            for (int x = 0; x < part.width(); ++x)
-                out[x] = qRgb(in[x], in[x], in[x]);
-        } else if (colour) {
-            in += size_t(part.left()) * 3;
-            for (int x = 0; x < part.width(); ++x, in += 3)
-                out[x] = qRgb(in[0], in[1], in[2]);
-        } else {
-            for (int x = 0; x < part.width(); ++x)
-                out[x] = pixels.pixel(part.left() + x, part.top() + y);
-        }
-    }
-    return scratch;
-}
-
-// The `part` of `pixels` scaled to `target` device pixels in one smooth (area-averaging)
-// pass over 32-bit pixels.
-QImage scaledView(const QImage& pixels, const QRect& part, QSize target, QImage& scratch)
-{
-    const bool thirtyTwoBit = pixels.format() == QImage::Format_RGB32 || pixels.format() == QImage::Format_ARGB32
-                              || pixels.format() == QImage::Format_ARGB32_Premultiplied;
-    if (thirtyTwoBit)
-        return borrowedPart(pixels, part).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return convertedPart(pixels, part, scratch).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-} // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
@@ -245,6 +184,9 @@ void PictureBox::resetViewRects()
 
 void PictureBox::setAutoRepaint(bool on)
 {
+    // From now on the kept view is what the box shows until told to repaint.
+    if (!on)
+        shownView();
     autoRepaint_ = on;
     if (on)
         update();
@@ -333,113 +275,6 @@ void PictureBox::sharpenInBackground(QSize needed)
     });
 }
 
-namespace {
-
-// Fills `canvas` outside `inner` (the picture's place) with `colour`.
-void fillAround(QImage& canvas, const QRect& inner, const QColor& colour)
-{
-    if (inner.isEmpty()) {
-        canvas.fill(colour);
-        return;
-    }
-    QPainter painter(&canvas);
-    const QRect all = canvas.rect();
-    painter.fillRect(QRect(all.left(), all.top(), all.width(), inner.top() - all.top()), colour);
-    painter.fillRect(QRect(all.left(), inner.bottom() + 1, all.width(), all.bottom() - inner.bottom()), colour);
-    painter.fillRect(QRect(all.left(), inner.top(), inner.left() - all.left(), inner.height()), colour);
-    painter.fillRect(QRect(inner.right() + 1, inner.top(), all.right() - inner.right(), inner.height()), colour);
-}
-
-} // namespace
-
-void PictureBox::buildView(QSize& sharpen)
-{
-    sharpen = QSize();
-    const qreal ratio = devicePixelRatioF();
-    const QSize size = deviceSize().expandedTo(QSize(1, 1));
-    // A slider step rewrites the same pixels: no allocation, and no copy on writing them.
-    if (view_.size() != size || !view_.isDetached())
-        view_ = QImage(size, QImage::Format_RGB32);
-    QImage& canvas = view_;
-    const ViewMapping mapping = viewMapping();
-    if (picture_.holdsPicture() && mapping.isValid() && showsRecipe() && !destinationClip_) {
-        // A slider step: the tone table goes straight from the kept geometry into the canvas,
-        // and only the margins around the picture are filled.
-        const QRectF target = mapping.destination;
-        const QRect device(QPoint(qRound(target.left() * ratio), qRound(target.top() * ratio)),
-                           QSize(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio))));
-        if (canvas.devicePixelRatio() != ratio)
-            canvas.setDevicePixelRatio(ratio);
-        fillAround(canvas, device.intersected(canvas.rect()), background_);
-        if (!shownViews_.buildInto(picture_, device.size(), canvas, device.topLeft(), sharpen))
-            canvas.fill(background_);
-        return;
-    }
-    canvas.setDevicePixelRatio(ratio);
-    canvas.fill(background_);
-    QPainter painter(&canvas);
-
-    if (picture_.holdsPicture() && mapping.isValid() && showsRecipe()) {
-        const QRectF target = mapping.destination;
-        const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
-        QImage shown = shownViews_.build(picture_, targetDevice, sharpen);
-        shown.setDevicePixelRatio(ratio);
-        painter.setClipRect(*destinationClip_);
-        painter.drawImage(target.topLeft(), shown);
-    } else if (picture_.holdsPicture() && mapping.isValid()) {
-        // Scale only the part that is shown, straight to device pixels: painting then copies.
-        const QRect part = mapping.source.toAlignedRect().intersected(QRect(QPoint(), picture_.size()));
-        if (!part.isEmpty()) {
-            const QRectF target = mapping.pictureToBox(QRectF(part));
-            const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
-            QRect pixelPart = part;
-            const QSize needed = neededFor(picture_, part, targetDevice);
-            bool sharp = true;
-            const QImage pixels = heldPixelsCovering(picture_, pixelPart, needed, sharp);
-            if (!sharp)
-                sharpen = needed;
-            QImage scaled = pixelPart.isEmpty() ? QImage()
-                                                : scaledView(pixels, pixelPart, targetDevice, scratch_);
-            scaled.setDevicePixelRatio(ratio);
-            if (sourceClip_)
-                painter.setClipRect(mapping.pictureToBox(*sourceClip_));
-            if (destinationClip_)
-                painter.setClipRect(*destinationClip_, sourceClip_ ? Qt::IntersectClip : Qt::ReplaceClip);
-            painter.drawImage(target.topLeft(), scaled);
-        }
-    } else if (!picture_.holdsPicture() && !emptyText_.isEmpty()) {
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(rect()).adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
-    }
-}
-
-void PictureBox::paintEvent(QPaintEvent*)
-{
-    // With automatic repaint off the box keeps showing what it showed, unless it has no
-    // view of its present size at all.
-    if (autoRepaint_ || view_.isNull() || viewKey_.deviceSize != deviceSize())
-        ensureView();
-
-    QPainter painter(this);
-    if (transitionNumber_ != 0)
-        paintTransition(painter, rect(), transitionFrom_, view_, transitionNumber_, transitionProgress_);
-    else
-        painter.drawImage(QRectF(rect()), view_, QRectF(view_.rect()));
-    if (!picture_.overlay().isEmpty() && transitionNumber_ == 0) {
-        painter.save();
-        painter.setClipRect(rect());
-        paintOverlay(painter, picture_.overlay(), originalToBox());
-        painter.restore();
-    }
-    if (selected_) {
-        QPen pen(kHighlightColour, kHighlightWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-    }
-}
-
 void PictureBox::repaintWithTransition(int number)
 {
     finishTransition();
@@ -449,7 +284,7 @@ void PictureBox::repaintWithTransition(int number)
         return;
     }
     // A copy of its own: the kept view is rewritten in place.
-    QImage from = view_.copy();
+    QImage from = shownView().copy();
     if (from.isNull()) {
         from = QImage(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         from.setDevicePixelRatio(devicePixelRatioF());

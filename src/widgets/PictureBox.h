@@ -12,6 +12,7 @@
 #include <optional>
 
 class QMimeData;
+class QPainter;
 class QRubberBand;
 class QVariantAnimation;
 
@@ -108,7 +109,8 @@ public:
     // picture pixels (see viewMapping() for the scale).
     void drawShape(const PictureDrawing& drawing, const DrawingShape& shapeInUnits);
 
-    // How often the scaled view was built; the cache's effect is observable through it.
+    // How often the scaled view was built, kept or painted straight into the window; the
+    // cache's effect is observable through it.
     int viewBuilds() const { return viewBuilds_; }
 
 signals:
@@ -144,6 +146,18 @@ private:
         bool operator==(const ViewKey&) const = default;
     };
 
+    // A view painted straight into the window's pixels and not kept: the kept geometry
+    // through the table, at `inner` (device pixels of the box), on the background.
+    struct StraightView {
+        ViewKey key;
+        QImage geometry;
+        ToneTable table{};
+        QRect inner;
+        QSize deviceSize;
+        qreal ratio = 1;
+        QRgb background = 0;
+    };
+
     ViewKey currentKey() const;
     // The picture is shown whole through its recipe (zoom, lens and source rectangles show
     // the filed pixels as they are).
@@ -153,6 +167,13 @@ private:
     // Draws the view into `view_`, reusing its pixels when their size still fits. `sharpen`
     // comes back valid when a smaller view stood in for the pixels of that size.
     void buildView(QSize& sharpen);
+    // A slider step written straight into the window's pixels that `painter` paints, when
+    // it paints them directly and the step is one table pass; false: nothing was painted.
+    bool paintStraight(QPainter& painter);
+    // `view` written into `target` with the box's top left at `origin`, inside `area` only.
+    static void writeStraight(const StraightView& view, QImage& target, QPoint origin, const QRegion& area);
+    // The kept view, made to hold what the window shows.
+    const QImage& shownView();
     // Decodes the pixels of `needed` size off the window's thread, then repaints.
     void sharpenInBackground(QSize needed);
     void changed();
@@ -172,6 +193,7 @@ private:
 
     bool autoRepaint_ = true;
     QImage view_; // kept between builds and drawn as it is; shared with no other image
+    std::optional<StraightView> straight_; // set while the window shows a view that view_ does not hold
     bool viewStale_ = false; // sharper pixels came: rebuild at the next paint over the view shown
     ViewKey viewKey_;
     mutable ShownViewBuilder shownViews_;

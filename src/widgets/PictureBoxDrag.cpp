@@ -26,8 +26,9 @@ void PictureBox::startDrag()
 {
     auto* drag = new QDrag(this);
     drag->setMimeData(createDragData());
-    if (!view_.isNull())
-        drag->setPixmap(QPixmap::fromImage(view_.scaled(QSize(64, 64), Qt::KeepAspectRatio, Qt::FastTransformation)));
+    const QImage& shown = shownView();
+    if (!shown.isNull())
+        drag->setPixmap(QPixmap::fromImage(shown.scaled(QSize(64, 64), Qt::KeepAspectRatio, Qt::FastTransformation)));
     drag->exec(Qt::CopyAction);
 }
 

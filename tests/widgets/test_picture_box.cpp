@@ -2,6 +2,7 @@
 #include "platform/picture/ViewRecipeApply.h"
 #include "support/DetailedPicture.h"
 #include "support/TempFolder.h"
+#include "support/WindowPixels.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Transitions.h"
 
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+
+#include <memory>
 
 using namespace ortivue;
 
@@ -32,6 +35,22 @@ Picture plain(QColor colour, int width = 64, int height = 48)
     QImage image(width, height, QImage::Format_RGB888);
     image.fill(colour);
     return Picture(image);
+}
+
+Picture toned(Picture picture, int brightness)
+{
+    ViewRecipe recipe;
+    recipe.brightness = brightness;
+    picture.setRecipe(recipe);
+    return picture;
+}
+
+// A colour channel of 0 or 255 after `brightness`.
+int lifted(int brightness, int channel = 0)
+{
+    ViewRecipe recipe;
+    recipe.brightness = brightness;
+    return toneTable(recipe)[size_t(channel)];
 }
 
 QColor shownAt(PictureBox& box, QPoint point)
@@ -130,6 +149,117 @@ private slots:
             QCOMPARE(shownAt(box, QPoint(20, 50)), QColor(Qt::black));
             QCOMPARE(shownAt(box, QPoint(180, 50)), QColor(Qt::black));
         }
+    }
+
+    // A slider step on the large view paints straight into the window's pixels: they are
+    // the kept view's pixels, margins and highlight included, and nothing of the window
+    // outside the box is touched.
+    void aToneStepShowsInTheWindowWhatTheKeptViewShows_data()
+    {
+        QTest::addColumn<bool>("ownWindow");
+        QTest::newRow("a window of its own") << true;
+        QTest::newRow("inside a window") << false;
+    }
+    void aToneStepShowsInTheWindowWhatTheKeptViewShows()
+    {
+        QFETCH(bool, ownWindow);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.setPalette(QPalette(Qt::magenta));
+        window.resize(180, 140);
+        std::unique_ptr<PictureBox> own(ownWindow ? new PictureBox : nullptr);
+        PictureBox& box = ownWindow ? *own : *new PictureBox(&window);
+        box.setGeometry(30, 20, 120, 90);
+        box.setFitMode(FitMode::KeepAspect);
+        box.setBackground(QColor(0, 0, 90));
+        box.setSelected(true);
+        box.setPicture(toned(quadrants(160, 60), 10)); // wider than the box: margins above and below
+        QWidget& shownWindow = ownWindow ? static_cast<QWidget&>(box) : window;
+        shownWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shownWindow));
+        QVERIFY(!test::shownInWindow(box).isNull());
+
+        const int built = box.viewBuilds();
+        box.setPicture(toned(quadrants(160, 60), 35));
+        const QImage shown = test::shownInWindow(box);
+        QCOMPARE(box.viewBuilds(), built + 1);
+        QCOMPARE(shown.pixelColor(30, 40), QColor(255, lifted(35), lifted(35)));  // red
+        QCOMPARE(shown.pixelColor(90, 50), QColor(255, 255, 255));                 // white stays white
+        QCOMPARE(shown.pixelColor(60, 10), QColor(0, 0, 90));                      // margin
+        QCOMPARE(shown.pixelColor(60, 1), QColor(255, 200, 0));                    // highlight
+        // What the kept view paints, built afresh beside it.
+        QCOMPARE(shown, box.grab().toImage().convertToFormat(shown.format()));
+        if (!ownWindow) {
+            const QImage all = test::windowPixels(box);
+            const QRect place = test::placeInWindow(box);
+            for (const QPoint outside : {QPoint(5, 5), place.topLeft() - QPoint(1, 1), place.bottomRight() + QPoint(1, 1)})
+                QCOMPARE(all.pixelColor(outside), QColor(Qt::magenta));
+        }
+    }
+
+    // A box partly outside the part of the window its holder shows writes only what is seen
+    // of it: the window beyond the holder keeps its own pixels.
+    void aToneStepWritesOnlyTheSeenPartOfABox()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.setPalette(QPalette(Qt::magenta));
+        window.resize(200, 100);
+        auto* holder = new QWidget(&window);
+        holder->setGeometry(0, 0, 100, 100);
+        auto* box = new PictureBox(holder);
+        box->setGeometry(50, 0, 100, 100);
+        box->setPicture(toned(plain(Qt::black, 100, 100), 10));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->repaint();
+
+        const int built = box->viewBuilds();
+        box->setPicture(toned(plain(Qt::black, 100, 100), 40));
+        box->repaint();
+        QCOMPARE(box->viewBuilds(), built + 1);
+        const QImage all = test::windowPixels(*box);
+        QCOMPARE(all.pixelColor(75, 50), QColor(lifted(40), lifted(40), lifted(40)));
+        QCOMPARE(all.pixelColor(100, 50), QColor(Qt::magenta));
+        QCOMPARE(all.pixelColor(149, 50), QColor(Qt::magenta));
+    }
+
+    // What a slider step painted straight into the window showed is what a box kept still
+    // goes on showing, and where a transition starts from.
+    void aToneStepPaintedStraightIsKeptWhenTheBoxMovesOn_data()
+    {
+        QTest::addColumn<bool>("transition");
+        QTest::newRow("kept still") << false;
+        QTest::newRow("transition") << true;
+    }
+    void aToneStepPaintedStraightIsKeptWhenTheBoxMovesOn()
+    {
+        QFETCH(bool, transition);
+        PictureBox box;
+        box.setTransitionDuration(10000);
+        box.setPicture(toned(plain(Qt::black, 96, 72), 20));
+        showBox(box, QSize(96, 72));
+        box.repaint();
+        const int built = box.viewBuilds();
+        box.setPicture(toned(plain(Qt::black, 96, 72), 30));
+        box.repaint();
+        QCOMPARE(box.viewBuilds(), built + 1);
+        const QColor grey(lifted(30), lifted(30), lifted(30));
+        QCOMPARE(test::windowPixels(box).pixelColor(48, 36), grey);
+
+        if (transition) {
+            box.setPicture(plain(Qt::blue, 96, 72));
+            box.repaintWithTransition(1); // wipe to the right: the former view still shows there
+            QVERIFY(box.isTransitionRunning());
+            QCOMPARE(test::shownInWindow(box).pixelColor(90, 36), grey);
+            box.finishTransition();
+        } else {
+            box.setAutoRepaint(false);
+            box.setPicture(plain(Qt::blue, 96, 72));
+            QCOMPARE(test::shownInWindow(box).pixelColor(48, 36), grey);
+            box.repaintView();
+        }
+        QCOMPARE(test::shownInWindow(box).pixelColor(90, 36), QColor(Qt::blue));
     }
 
     void withoutAutomaticRepaintChangesWaitForAnExplicitRepaint()

@@ -104,21 +104,37 @@ QImage ShownViewBuilder::build(const Picture& picture, QSize target, QSize& shar
     return applyRecipe(shown, toneSteps(picture.recipe()));
 }
 
-bool ShownViewBuilder::buildInto(const Picture& picture, QSize target, QImage& canvas, QPoint at, QSize& sharpen)
+bool ShownViewBuilder::tablePass(const Picture& picture, QSize target, QSize& sharpen, QImage& geometry,
+                                 ToneTable& table)
 {
     bool toneDone = false;
-    const QImage& shown = geometry(picture, target, sharpen, toneDone);
-    if (shown.isNull())
-        return false;
+    const QImage& shown = this->geometry(picture, target, sharpen, toneDone);
     const ViewRecipe tone = toneSteps(picture.recipe());
-    if (toneDone || tone.sharpen > 0 || shown.format() != QImage::Format_RGB32 ||
-        (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32_Premultiplied) ||
-        !canvas.rect().contains(QRect(at, shown.size()))) {
-        QPainter painter(&canvas);
-        painter.drawImage(at, toneDone ? shown : applyRecipe(shown, tone));
+    if (shown.isNull() || shown.format() != QImage::Format_RGB32 || (!toneDone && tone.sharpen > 0))
+        return false;
+    geometry = shown;
+    // An X-ray windowed on its full depth has its tone in the geometry already.
+    table = toneDone ? toneTable(ViewRecipe()) : toneTable(tone);
+    return true;
+}
+
+bool ShownViewBuilder::buildInto(const Picture& picture, QSize target, QImage& canvas, QPoint at, QSize& sharpen)
+{
+    QImage shown;
+    ToneTable table;
+    const bool canvasFits =
+        canvas.format() == QImage::Format_RGB32 || canvas.format() == QImage::Format_ARGB32_Premultiplied;
+    if (tablePass(picture, target, sharpen, shown, table) && canvasFits &&
+        canvas.rect().contains(QRect(at, shown.size()))) {
+        mapToneInto(shown, table, canvas, at);
         return true;
     }
-    mapToneInto(shown, toneTable(tone), canvas, at);
+    bool toneDone = false;
+    const QImage& kept = geometry(picture, target, sharpen, toneDone);
+    if (kept.isNull())
+        return false;
+    QPainter painter(&canvas);
+    painter.drawImage(at, toneDone ? kept : applyRecipe(kept, toneSteps(picture.recipe())));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/Picture.h"
+#include "platform/picture/ViewRecipeApply.h"
 
 #include <QImage>
 #include <QRect>
@@ -26,6 +27,10 @@ public:
     // then costs one table pass from the kept geometry into the canvas, no image in between.
     // False when there is nothing to show: the canvas is left as it was.
     bool buildInto(const Picture& picture, QSize target, QImage& canvas, QPoint at, QSize& sharpen);
+    // What is left of the view once its geometry is kept, when that is one table pass:
+    // `geometry` (32-bit, `target` in size) through `table`. False when there is nothing to
+    // show or the tone needs more than a table (sharpening).
+    bool tablePass(const Picture& picture, QSize target, QSize& sharpen, QImage& geometry, ToneTable& table);
 
     // How often the geometry was built (the cache's effect is observable through it).
     int geometryBuilds() const { return geometryBuilds_; }

@@ -55,6 +55,20 @@ void mapPixels32(const uchar* __restrict in, uchar* __restrict out, int width, c
     }
 }
 
+// The loop stays scalar: vectorized, its three lookups per word become lane-by-lane moves in
+// and out of vector registers, which made the pass a third slower than plain lookups.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void mapWordRow(const quint32* __restrict in, quint32* __restrict out, int width, const quint32* __restrict low,
+                const quint32* __restrict middle, const quint32* __restrict high)
+{
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = in[x];
+        out[x] = (p & 0xff000000u) | high[(p >> 16) & 0xff] | middle[(p >> 8) & 0xff] | low[p & 0xff];
+    }
+}
+
 bool isPlainFormat(QImage::Format format)
 {
     switch (format) {
@@ -135,14 +149,10 @@ void mapToneInto(const QImage& source, const ToneTable& table, QImage& target, Q
     }
     const int width = source.width();
     const int height = source.height();
-    for (int y = 0; y < height; ++y) {
-        const auto* __restrict in = reinterpret_cast<const quint32*>(source.constScanLine(y));
-        auto* __restrict out = reinterpret_cast<quint32*>(target.scanLine(at.y() + y)) + at.x();
-        for (int x = 0; x < width; ++x) {
-            const quint32 p = in[x];
-            out[x] = (p & 0xff000000u) | high[(p >> 16) & 0xff] | middle[(p >> 8) & 0xff] | low[p & 0xff];
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        mapWordRow(reinterpret_cast<const quint32*>(source.constScanLine(y)),
+                   reinterpret_cast<quint32*>(target.scanLine(at.y() + y)) + at.x(), width, low.data(), middle.data(),
+                   high.data());
 }
 
 QImage applyRecipeGeometry(const QImage& image, const ViewRecipe& recipe, QSize originalSize)
