@@ -7,6 +7,7 @@
 //   page cache (warm disk cache); every recall decodes them afresh.
 // The ratios are printed as counters.
 #include "support/BenchMain.h"
+#include "support/ClinicRegister.h"
 #include "support/ExposedWindow.h"
 #include "support/InMemorySlots.h"
 #include "support/PhotoLikeFiles.h"
@@ -104,21 +105,9 @@ struct Clinic {
     {
         const QString registerLocation = data.filePath(QStringLiteral("register"));
         const QString pictures = data.filePath(QStringLiteral("pictures"));
-        QDir().mkpath(pictures);
         workstation = std::make_unique<Workstation>(data.path(), asker);
-        DbEngine& engine = workstation->db();
-        DbError error;
-        const QString setup = data.filePath(QStringLiteral("setup.mdb"));
-        if (!engine.create(registerLocation, DbTables::Register, error) ||
-            !engine.create(setup, DbTables::Setup, error))
+        if (!bench::makeClinicRegister(workstation->db(), data.path(), registerLocation, pictures))
             return;
-        {
-            auto connection = engine.open(setup, DbAccess::ReadWrite, DbTables::Setup, error);
-            for (const auto& [code, value] : QList<QPair<int, QString>>{{32, registerLocation}, {40, pictures}})
-                if (!connection || !connection->exec(QStringLiteral("insert into setup (code, nm) values (?, ?)"),
-                                                     {code, value}, error))
-                    return;
-        }
         workstation->startUp();
         for (int k = 1; k <= kVisit; ++k)
             files << QDir(pictures).filePath(QStringLiteral("5001.20260101%1").arg(k));

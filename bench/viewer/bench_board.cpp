@@ -10,6 +10,7 @@
 // Then a drag and a selecting click, from release to the repainted slots.
 #include "support/BareJpegDecode.h"
 #include "support/BenchMain.h"
+#include "support/ClinicRegister.h"
 #include "support/ExposedWindow.h"
 #include "support/PaintWatch.h"
 #include "support/PhotoLikeFiles.h"
@@ -60,22 +61,10 @@ struct Files {
     {
         const QString registerLocation = data.filePath(QStringLiteral("register"));
         pictureFolder = data.filePath(QStringLiteral("pictures"));
-        QDir().mkpath(pictureFolder);
         ScriptedAsker asker;
         Workstation workstation(data.path(), asker);
-        DbEngine& engine = workstation.db();
-        DbError error;
-        const QString setup = data.filePath(QStringLiteral("setup.mdb"));
-        if (!engine.create(registerLocation, DbTables::Register, error) ||
-            !engine.create(setup, DbTables::Setup, error))
+        if (!bench::makeClinicRegister(workstation.db(), data.path(), registerLocation, pictureFolder))
             return;
-        {
-            auto connection = engine.open(setup, DbAccess::ReadWrite, DbTables::Setup, error);
-            for (const auto& [code, value] : QList<QPair<int, QString>>{{32, registerLocation}, {40, pictureFolder}})
-                if (!connection || !connection->exec(QStringLiteral("insert into setup (code, nm) values (?, ?)"),
-                                                     {code, value}, error))
-                    return;
-        }
         workstation.startUp();
         for (int k = 0; k < kFiles; ++k)
             paths << QDir(pictureFolder).filePath(kChartNo + QStringLiteral(".2026010%1").arg(k, 2, 10, QLatin1Char('0')));
