@@ -54,13 +54,14 @@ QImage iconOf(const QString& path, QSize size, qint64 memoryLimit, PreviewMaker&
 TitleListIcons::TitleListIcons(QListWidget* list, PreviewMaker& previews, qint64 memoryLimit)
     : QObject(list)
     , list_(list)
+    , viewport_(list->viewport())
     , previews_(previews)
     , memoryLimit_(memoryLimit)
 {
     pool_.setMaxThreadCount(QThread::idealThreadCount());
     list_->setIconSize(iconSize());
     list_->setUniformItemSizes(true);
-    list_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 TitleListIcons::~TitleListIcons()
@@ -109,8 +110,10 @@ bool TitleListIcons::iconsInViewShown() const
 
 bool TitleListIcons::eventFilter(QObject* watched, QEvent* event)
 {
-    // The rows painted are the rows in view: they are asked for after this paint.
-    if (watched == list_->viewport() && event->type() == QEvent::Paint && !askQueued_) {
+    // The rows painted are the rows in view: they are asked for after this paint. The
+    // viewport is compared as kept: while the list is being destroyed its children still send
+    // events here, and the list is no longer a list to ask.
+    if (watched == viewport_ && event->type() == QEvent::Paint && !askQueued_) {
         askQueued_ = true;
         QMetaObject::invokeMethod(this, &TitleListIcons::askForRowsInView, Qt::QueuedConnection);
     }

@@ -12,6 +12,7 @@
 
 class QListWidget;
 class QListWidgetItem;
+class QWidget;
 
 namespace ortivue {
 
@@ -57,6 +58,7 @@ private:
     void iconMade(quint64 id, bool made, const QImage& icon);
 
     QListWidget* list_;
+    QWidget* viewport_;
     PreviewMaker& previews_;
     qint64 memoryLimit_;
     QString folder_;
