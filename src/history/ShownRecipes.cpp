@@ -81,28 +81,41 @@ void giveDeepOriginal(Workstation& workstation, Picture& picture, const QString&
         picture.setDeepOriginal(grey16, sha256);
 }
 
-template <typename Get> void attachTo(Workstation& workstation, const QStringList& paths, qsizetype count, Get picture)
+Found lookUp(Workstation& workstation, const QStringList& paths)
 {
-    QStringList notices;
-    const QHash<QString, ViewRecipe> recipes = recipesFor(workstation, paths, &notices);
-    const QHash<QString, QString> originals = originalsFor(workstation, paths);
+    Found found;
+    found.recipes = recipesFor(workstation, paths, &found.notices);
+    found.originals = originalsFor(workstation, paths);
+    return found;
+}
+
+template <typename Get>
+void attachTo(Workstation& workstation, const QStringList& paths, const Found& found, qsizetype count, Get picture)
+{
     for (qsizetype i = 0; i < count && i < paths.size(); ++i) {
-        if (const auto found = recipes.constFind(paths[i]); found != recipes.cend())
-            picture(i).setRecipe(*found);
-        if (const auto found = originals.constFind(paths[i]); found != originals.cend())
-            giveDeepOriginal(workstation, picture(i), *found);
+        if (const auto recipe = found.recipes.constFind(paths[i]); recipe != found.recipes.cend())
+            picture(i).setRecipe(*recipe);
+        if (const auto original = found.originals.constFind(paths[i]); original != found.originals.cend())
+            giveDeepOriginal(workstation, picture(i), *original);
     }
-    tellDamaged(workstation, notices);
+    tellDamaged(workstation, found.notices);
+}
+
+void attachFound(Workstation& workstation, const QStringList& paths, const Found& found, QList<LoadedPicture>& loaded)
+{
+    attachTo(workstation, paths, found, loaded.size(),
+             [&loaded](qsizetype i) -> Picture& { return loaded[i].picture; });
 }
 
 void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded)
 {
-    attachTo(workstation, paths, loaded.size(), [&loaded](qsizetype i) -> Picture& { return loaded[i].picture; });
+    attachFound(workstation, paths, lookUp(workstation, paths), loaded);
 }
 
 void attach(Workstation& workstation, const QStringList& paths, QList<Picture>& pictures)
 {
-    attachTo(workstation, paths, pictures.size(), [&pictures](qsizetype i) -> Picture& { return pictures[i]; });
+    attachTo(workstation, paths, lookUp(workstation, paths), pictures.size(),
+             [&pictures](qsizetype i) -> Picture& { return pictures[i]; });
 }
 
 } // namespace ShownRecipes

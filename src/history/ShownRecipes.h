@@ -34,6 +34,17 @@ void giveDeepOriginal(Workstation& workstation, Picture& picture, const QString&
 void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded);
 void attach(Workstation& workstation, const QStringList& paths, QList<Picture>& pictures);
 
+// The same in two steps, so that the register is asked while the files are still being read:
+// what the register holds for `paths`, then given to the pictures once they are loaded.
+struct Found {
+    QHash<QString, ViewRecipe> recipes;
+    QHash<QString, QString> originals; // by path, as originalsFor()
+    QStringList notices;               // damaged recipes, as recipesFor()
+};
+Found lookUp(Workstation& workstation, const QStringList& paths);
+void attachFound(Workstation& workstation, const QStringList& paths, const Found& found,
+                 QList<LoadedPicture>& loaded);
+
 } // namespace ShownRecipes
 
 } // namespace ortivue

@@ -195,16 +195,29 @@ void BoardSlots::fill(int slot, const QString& name, const Picture& picture)
     workstation_.globals.Cmp_Nm[slot] = name.trimmed();
 }
 
+QList<LoadedPicture> BoardSlots::loadWithRecords(const QStringList& paths)
+{
+    // The files are read on the other cores while the register is asked here what goes with
+    // them; the pictures take it once they are all in.
+    QFuture<LoadedPicture> reading = startBoardPictures(
+        paths, slotViewSize_, workstation_.pictureMemoryLimit(), previews_.get(), PreviewDecode::ToHolder, fittedViewSize_);
+    OpenedPictureCheck::check(workstation_, paths);
+    const ShownRecipes::Found recipes = ShownRecipes::lookUp(workstation_, paths);
+    const QHash<QString, PictureOverlay> overlays = MeasuredPictures::overlaysFor(workstation_, paths);
+    QList<LoadedPicture> loaded = reading.results();
+    ShownRecipes::attachFound(workstation_, paths, recipes, loaded);
+    for (qsizetype i = 0; i < loaded.size() && i < paths.size(); ++i)
+        if (const auto found = overlays.constFind(paths[i]); found != overlays.cend())
+            loaded[i].picture.setOverlay(*found);
+    return loaded;
+}
+
 QList<int> BoardSlots::place(const QList<Placement>& placements)
 {
     QStringList paths;
     for (const Placement& placement : placements)
         paths.append(titleFile(placement.name));
-    QList<LoadedPicture> loaded =
-        loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit(), previews_.get());
-    OpenedPictureCheck::check(workstation_, paths);
-    ShownRecipes::attach(workstation_, paths, loaded);
-    MeasuredPictures::attach(workstation_, paths, loaded);
+    const QList<LoadedPicture> loaded = loadWithRecords(paths);
     QList<int> filled;
     QList<QPair<int, Picture>> shown;
     for (int i = 0; i < placements.size(); ++i) {
@@ -223,11 +236,7 @@ QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
     QStringList paths;
     for (const QString& name : names)
         paths.append(titleFile(name));
-    QList<LoadedPicture> loaded =
-        loadBoardPictures(paths, slotViewSize_, workstation_.pictureMemoryLimit(), previews_.get());
-    OpenedPictureCheck::check(workstation_, paths);
-    ShownRecipes::attach(workstation_, paths, loaded);
-    MeasuredPictures::attach(workstation_, paths, loaded);
+    const QList<LoadedPicture> loaded = loadWithRecords(paths);
     QList<int> filled;
     QList<QPair<int, Picture>> shown;
     int slot = kFirst;

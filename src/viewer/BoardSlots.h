@@ -14,6 +14,7 @@
 namespace ortivue {
 
 class Asker;
+struct LoadedPicture;
 class PreviewMaker;
 class Workstation;
 
@@ -110,6 +111,8 @@ public:
 
     // The size a slot shows its picture at: files placed on the board decode only that large.
     void setSlotViewSize(QSize size) { slotViewSize_ = size; }
+    // The device size a slot's paint scales a whole picture to: loads make that view ahead.
+    void setFittedViewSize(std::function<QSize(QSize pictureSize)> sizeFor) { fittedViewSize_ = std::move(sizeFor); }
 
 private:
     SelectionQueue queue();
@@ -118,10 +121,14 @@ private:
     // to the holders, all of a load at once.
     void fill(int slot, const QString& name, const Picture& picture);
     void setSelected(int slot, bool selected);
+    // The files' pictures with what the register holds for them (recipes, measurements), a
+    // file changed since it was filed told of; in the order of `paths`.
+    QList<LoadedPicture> loadWithRecords(const QStringList& paths);
 
     Workstation& workstation_;
     SlotHolders& holders_;
     QSize slotViewSize_;
+    std::function<QSize(QSize)> fittedViewSize_;
     std::unique_ptr<PreviewMaker> previews_;
     std::array<Picture, kLast + 1> restore_;
     // Size and time of writing of each slot's file when its picture was placed or saved.

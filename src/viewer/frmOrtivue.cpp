@@ -81,6 +81,10 @@ frmOrtivue::frmOrtivue(Workstation& workstation, Links links, QWidget* parent)
     buildSlots(); // before anything that can touch a slot
     rules_ = std::make_unique<BoardSlots>(workstation_, *holders_);
     rules_->setSlotViewSize(twipsRect(0, 0, kSlotWidth, kSlotHeight).size() * devicePixelRatioF());
+    rules_->setFittedViewSize([box = twipsRect(0, 0, kSlotWidth, kSlotHeight).size(), ratio = devicePixelRatioF()](
+                                  QSize picture) {
+        return PictureBox::wholeViewDeviceSize(picture, box, FitMode::KeepAspect, ratio);
+    });
     rules_->captureDeselected = [this](int slot) {
         if (links_.captureDeselected)
             links_.captureDeselected(slot);

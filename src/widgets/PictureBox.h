@@ -34,6 +34,11 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
     ~PictureBox() override;
 
+    // The device pixels a box of `boxSize` at `ratio`, fitting by `mode`, scales a whole
+    // picture of `pictureSize` (shown without a recipe) to: the size of a view made ahead
+    // for it (prepareFittedView()). Pure, so safe on any thread.
+    static QSize wholeViewDeviceSize(QSize pictureSize, QSize boxSize, FitMode mode, qreal ratio);
+
     // The picture. Setting copies it (cheap, shared until written); the box's copy is independent.
     const Picture& picture() const { return picture_; }
     void setPicture(const Picture& picture);

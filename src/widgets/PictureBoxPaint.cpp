@@ -21,58 +21,11 @@ namespace {
 constexpr int kHighlightWidth = 3;
 const QColor kHighlightColour(255, 200, 0);
 
-// The size of the picture's pixels that cover `part` (in full-picture pixels) at `target`
-// device pixels.
-QSize neededFor(const Picture& picture, const QRect& part, QSize target)
-{
-    const QSize full = picture.size();
-    return {int(std::ceil(double(full.width()) * target.width() / part.width())),
-            int(std::ceil(double(full.height()) * target.height() / part.height()))};
-}
-
 // `part` of the 32-bit `pixels` without copying them.
 QImage borrowedPart(const QImage& pixels, const QRect& part)
 {
     return QImage(pixels.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(), part.height(),
                   pixels.bytesPerLine(), pixels.format());
-}
-
-// `part` of 8- or 24-bit `pixels` as 32-bit pixels in `scratch`, which is reused while the
-// part keeps its size.
-const QImage& convertedPart(const QImage& pixels, const QRect& part, QImage& scratch)
-{
-    if (scratch.size() != part.size() || scratch.format() != QImage::Format_RGB32)
-        scratch = QImage(part.size(), QImage::Format_RGB32);
-    const bool grey = pixels.format() == QImage::Format_Grayscale8;
-    const bool colour = pixels.format() == QImage::Format_RGB888;
-    for (int y = 0; y < part.height(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
-        const uchar* in = pixels.constScanLine(part.top() + y);
-        if (grey) {
-            in += part.left();
-            for (int x = 0; x < part.width(); ++x)
-                out[x] = qRgb(in[x], in[x], in[x]);
-        } else if (colour) {
-            in += size_t(part.left()) * 3;
-            for (int x = 0; x < part.width(); ++x, in += 3)
-                out[x] = qRgb(in[0], in[1], in[2]);
-        } else {
-            for (int x = 0; x < part.width(); ++x)
-                out[x] = pixels.pixel(part.left() + x, part.top() + y);
-        }
-    }
-    return scratch;
-}
-
-// The `part` of `pixels` scaled to `target` device pixels in one smooth (area-averaging)
-// pass over 32-bit pixels.
-QImage scaledView(const QImage& pixels, const QRect& part, QSize target, QImage& scratch)
-{
-    const bool thirtyTwoBit = pixels.format() == QImage::Format_RGB32 || pixels.format() == QImage::Format_ARGB32
-                              || pixels.format() == QImage::Format_ARGB32_Premultiplied;
-    if (thirtyTwoBit)
-        return borrowedPart(pixels, part).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return convertedPart(pixels, part, scratch).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Fills `canvas` outside `inner` (the picture's place) with `colour`.
@@ -128,6 +81,17 @@ QImage* windowPixels(const QWidget& widget, const QPainter& painter, QPoint& ori
     return pixels;
 }
 } // namespace
+
+QSize PictureBox::wholeViewDeviceSize(QSize pictureSize, QSize boxSize, FitMode mode, qreal ratio)
+{
+    // As buildView() sizes the view of a whole picture.
+    const ViewMapping mapping = wholePictureView(pictureSize, boxSize, mode);
+    if (!mapping.isValid())
+        return {};
+    const QRect part = mapping.source.toAlignedRect().intersected(QRect(QPoint(), pictureSize));
+    const QRectF target = mapping.pictureToBox(QRectF(part));
+    return {qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio))};
+}
 
 void PictureBox::writeStraight(const StraightView& view, QImage& target, QPoint origin, const QRegion& area)
 {
@@ -234,13 +198,18 @@ void PictureBox::buildView(QSize& sharpen)
             const QRectF target = mapping.pictureToBox(QRectF(part));
             const QSize targetDevice(qMax(1, qRound(target.width() * ratio)), qMax(1, qRound(target.height() * ratio)));
             QRect pixelPart = part;
-            const QSize needed = neededFor(picture_, part, targetDevice);
+            const QSize needed = pixelsNeededFor(picture_, part, targetDevice);
             bool sharp = true;
             const QImage pixels = heldPixelsCovering(picture_, pixelPart, needed, sharp);
             if (!sharp)
                 sharpen = needed;
-            QImage scaled = pixelPart.isEmpty() ? QImage()
-                                                : scaledView(pixels, pixelPart, targetDevice, scratch_);
+            // The whole picture was scaled to this size ahead, on a loading thread, from the
+            // very pixels held now: the same view, already made.
+            QImage scaled = !pixelPart.isEmpty() && pixelPart == pixels.rect()
+                                 ? picture_.fittedView(targetDevice, pixels.cacheKey())
+                                 : QImage();
+            if (scaled.isNull() && !pixelPart.isEmpty())
+                scaled = scaledView(pixels, pixelPart, targetDevice, scratch_);
             scaled.setDevicePixelRatio(ratio);
             if (sourceClip_)
                 painter.setClipRect(mapping.pictureToBox(*sourceClip_));

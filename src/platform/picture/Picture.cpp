@@ -44,6 +44,8 @@ struct Picture::Shared {
     // A list's picture shown from its stored preview: the file whose bytes `jpeg` gets when
     // they are first needed (a large view, drawing, saving, printing).
     QString source;
+    // Its stored preview's bytes, where the view is a DCT-scaled decode of them; set once.
+    QByteArray preview;
     qint64 sourceLimit = 0;
     qint64 compressedKey = 0;
     QSize size;
@@ -55,6 +57,8 @@ struct Picture::Shared {
     mutable QMutex mutex;
     mutable QImage full;
     mutable QImage view; // the largest view-sized decode (or stored preview) so far
+    mutable QImage fitted; // see keepFittedView()
+    mutable qint64 fittedFrom = 0;
 
     Shared() = default;
     Shared(const Shared& other)
@@ -62,6 +66,7 @@ struct Picture::Shared {
         QMutexLocker lock(&other.mutex);
         jpeg = other.jpeg;
         source = other.source;
+        preview = other.preview;
         sourceLimit = other.sourceLimit;
         compressedKey = other.compressedKey;
         size = other.size;
@@ -69,6 +74,8 @@ struct Picture::Shared {
         bitsPerPixel = other.bitsPerPixel;
         full = other.full;
         view = other.view;
+        fitted = other.fitted;
+        fittedFrom = other.fittedFrom;
     }
     Shared& operator=(const Shared&) = delete;
 
@@ -150,7 +157,8 @@ Picture Picture::fromJpeg(QByteArray bytes, QSize size, bool grey, QImage checke
     return picture;
 }
 
-Picture Picture::fromJpegFile(const QString& path, QSize size, bool grey, QImage preview, qint64 memoryLimit)
+Picture Picture::fromJpegFile(const QString& path, QSize size, bool grey, QImage preview, qint64 memoryLimit,
+                              QByteArray previewJpeg)
 {
     Picture picture;
     if (path.isEmpty() || size.isEmpty() || preview.isNull())
@@ -164,6 +172,7 @@ Picture Picture::fromJpegFile(const QString& path, QSize size, bool grey, QImage
     shared.grey = grey;
     shared.bitsPerPixel = grey ? 8 : 24;
     shared.view = std::move(preview);
+    shared.preview = std::move(previewJpeg);
     return picture;
 }
 
@@ -345,7 +354,10 @@ QImage& Picture::mutableImage()
     // From now on the pixels are the picture.
     shared.jpeg.clear();
     shared.source.clear();
+    shared.preview.clear();
     shared.view = QImage();
+    shared.fitted = QImage();
+    shared.fittedFrom = 0;
     return shared.full;
 }
 
@@ -362,6 +374,21 @@ QImage Picture::viewImage(QSize target) const
         eighths = jpegEighthsFor(shared.size, target);
         if (eighths < 8 && viewCovers(shared.view, target))
             return shared.view;
+    }
+    // More of the stored preview, where the whole of it covers the holder: a small decode
+    // of bytes already held rather than a read and decode of the file.
+    if (eighths < 8 && !shared.preview.isEmpty()) {
+        QSize previewSize;
+        bool grey = false;
+        QImage decoded;
+        if (readJpegHeader(shared.preview, shared.sourceLimit, previewSize, grey) == 0
+            && previewSize.width() >= target.width() && previewSize.height() >= target.height()
+            && decodeJpeg(shared.preview, decoded, jpegEighthsFor(previewSize, target), true) == 0) {
+            QMutexLocker lock(&shared.mutex);
+            if (!viewCovers(shared.view, target))
+                shared.view = std::move(decoded);
+            return shared.view;
+        }
     }
     const QByteArray bytes = shared.bytes();
     // As large as the picture itself: the full pixels, kept while they are shown.
@@ -388,6 +415,25 @@ QImage Picture::readyViewImage(QSize target, bool& sharp) const
     }
     sharp = jpegEighthsFor(shared.size, target) < 8 && viewCovers(shared.view, target);
     return shared.view;
+}
+
+void Picture::keepFittedView(QImage view, qint64 from) const
+{
+    if (!shared_ || view.isNull() || from == 0)
+        return;
+    QMutexLocker lock(&shared_->mutex);
+    shared_->fitted = std::move(view);
+    shared_->fittedFrom = from;
+}
+
+QImage Picture::fittedView(QSize size, qint64 from) const
+{
+    if (!shared_ || from == 0)
+        return {};
+    QMutexLocker lock(&shared_->mutex);
+    if (shared_->fittedFrom != from || shared_->fitted.size() != size)
+        return {};
+    return shared_->fitted;
 }
 
 bool Picture::fullPixelsHeld() const

@@ -30,7 +30,11 @@ public:
     static Picture fromJpeg(QByteArray bytes, QSize size, bool grey, QImage checkedView);
     // A JPEG file of `size` shown from its stored `preview`: the file's bytes are read when
     // something first needs more than the preview, and must then still have that size.
-    static Picture fromJpegFile(const QString& path, QSize size, bool grey, QImage preview, qint64 memoryLimit);
+    // `previewJpeg`, the stored preview's own bytes, where `preview` is a DCT-scaled decode
+    // of them: a holder larger than it and no larger than the whole preview is shown a
+    // decode of these bytes, not of the file.
+    static Picture fromJpegFile(const QString& path, QSize size, bool grey, QImage preview, qint64 memoryLimit,
+                                QByteArray previewJpeg = {});
 
     bool holdsPicture() const;
     QSize size() const;
@@ -61,6 +65,12 @@ public:
     // waiting for another thread's decode: `sharp` says whether it is what viewImage()
     // would give; otherwise it is a smaller view or preview (or null) to show meanwhile.
     QImage readyViewImage(QSize target, bool& sharp) const;
+    // A view of the whole picture scaled to exactly one holder's device pixels, made ahead
+    // on a loading thread (prepareFittedView()) so that the holder's first paint only copies
+    // it. `from` is the cacheKey() of the held pixels it was scaled from: it is given back
+    // only for those very pixels at that very size, else null.
+    void keepFittedView(QImage view, qint64 from) const;
+    QImage fittedView(QSize size, qint64 from) const;
     // Whether the full pixels are in memory now (tests and memory checks).
     bool fullPixelsHeld() const;
     bool isCompressed() const;

@@ -24,9 +24,10 @@ struct LoadedPicture {
 // One picture for a list's holder of `viewSize` device pixels (a board slot, a bookmark,
 // a list's preview box): its stored preview where that shows the holder sharply, else a
 // DCT-scaled decode, whose preview is then made in the background, by `previews` where
-// given (which tells of a folder that cannot take it). Safe on any thread.
+// given (which tells of a folder that cannot take it). `decode` says how much of the preview
+// is decoded now. Safe on any thread.
 LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit = kDefaultPictureMemoryLimit,
-                            PreviewMaker* previews = nullptr);
+                            PreviewMaker* previews = nullptr, PreviewDecode decode = PreviewDecode::Whole);
 
 // Makes the stored preview of `picture`, just written to `path` (its content hash `sha256`
 // where known), from the pixels it holds, off the caller's thread.

@@ -136,7 +136,7 @@ int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 mem
 // the preview are read now; the picture reads the file's bytes when something needs more.
 // False: no such preview, and the file is read and decoded as any other.
 bool loadJpegFromPreview(QFile& file, const QString& path, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
-                         Picture& out, ListLoadNote& note)
+                         Picture& out, ListLoadNote& note, PreviewDecode decode)
 {
     // Headers (with their thumbnails and camera notes) fit well within this.
     constexpr qint64 kHeaderBytes = 256 * 1024;
@@ -149,12 +149,14 @@ bool loadJpegFromPreview(QFile& file, const QString& path, const ViewSizeForPict
     const QSize target = viewSizeFor(size);
     if (!previewCovers(QSize(kPreviewLongSide, kPreviewLongSide), target))
         return false;
-    QImage preview = readPreview(path, note.stamp, size);
+    QByteArray stored;
+    QImage preview =
+        readPreview(path, note.stamp, size, decode == PreviewDecode::ToHolder ? target : QSize(), &stored);
     if (!previewCovers(preview.size(), target)) {
         note.previewWanted = preview.isNull();
         return false;
     }
-    out = Picture::fromJpegFile(path, size, grey, std::move(preview), memoryLimit);
+    out = Picture::fromJpegFile(path, size, grey, std::move(preview), memoryLimit, std::move(stored));
     note.fromPreview = true;
     return true;
 }
@@ -220,7 +222,8 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
 namespace {
 
 int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
-                         QString& problem, qint64 memoryLimit, ListLoadNote* note = nullptr)
+                         QString& problem, qint64 memoryLimit, ListLoadNote* note = nullptr,
+                         PreviewDecode decode = PreviewDecode::Whole)
 {
     out.clear();
     if (path.isEmpty())
@@ -244,7 +247,7 @@ int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPic
 
     file.seek(0);
     if (note && kind == FileKind::Jpeg) {
-        if (loadJpegFromPreview(file, path, viewSizeFor, memoryLimit, out, *note))
+        if (loadJpegFromPreview(file, path, viewSizeFor, memoryLimit, out, *note, decode))
             return PictureError::None;
         file.seek(0);
     }
@@ -281,12 +284,12 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
 }
 
 int loadPictureForList(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor, QString& problem,
-                       qint64 memoryLimit, ListLoadNote& note)
+                       qint64 memoryLimit, ListLoadNote& note, PreviewDecode decode)
 {
     problem.clear();
     note = {};
     try {
-        return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit, &note);
+        return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit, &note, decode);
     } catch (const std::bad_alloc&) {
         out.clear();
         return PictureError::NotEnoughMemory;

@@ -42,6 +42,11 @@ using ViewSizeForPicture = std::function<QSize(QSize pictureSize)>;
 int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
                                  QString& problem, qint64 memoryLimit = kDefaultPictureMemoryLimit);
 
+// How much of a stored preview a list decodes: all of it, or (a board of small slots) by DCT
+// scaling only as much as its holder shows, a fraction of the work. The picture keeps the
+// preview's bytes either way, so a larger holder later decodes more of it without reading it.
+enum class PreviewDecode { Whole, ToHolder };
+
 // What loading a picture for a list found out about its stored preview.
 struct ListLoadNote {
     bool fromPreview = false;   // the picture's first view is its stored preview
@@ -56,7 +61,7 @@ struct ListLoadNote {
 // full picture. A picture file damaged behind a valid preview (its size and time of
 // writing put back) is found when its full pixels are first decoded.
 int loadPictureForList(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor, QString& problem,
-                       qint64 memoryLimit, ListLoadNote& note);
+                       qint64 memoryLimit, ListLoadNote& note, PreviewDecode decode = PreviewDecode::Whole);
 
 // A JPEG, BMP or PNG picture already read into memory (a picture embedded in, or named
 // by, a document), through the same strict decoders and memory limit as a file: a

@@ -193,7 +193,8 @@ bool previewCovers(QSize previewSize, QSize target)
     return !previewSize.isEmpty() && previewSize.width() >= target.width() && previewSize.height() >= target.height();
 }
 
-QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize, QSize target)
+QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize, QSize target,
+                   QByteArray* storedJpeg)
 {
     if (!stamp.isValid())
         return {};
@@ -216,6 +217,8 @@ QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QS
     QImage pixels;
     if (decodeJpeg(bytes, pixels, target.isEmpty() ? 8 : jpegEighthsFor(previewSize, target), true) != 0)
         return {};
+    if (storedJpeg)
+        *storedJpeg = bytes;
     return pixels;
 }
 

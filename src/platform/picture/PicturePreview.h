@@ -43,9 +43,10 @@ bool previewCovers(QSize previewSize, QSize target);
 // The stored preview of the picture at `picturePath`, whose file now has `stamp` and whose
 // header says `pictureSize`, as 32-bit pixels ready for painting; null when there is none
 // that belongs to this very file. With a `target`, decoded by DCT scaling to the smallest
-// size that still covers it.
+// size that still covers it. `storedJpeg`, where given, gets the preview file's bytes, so
+// that a larger holder can decode more of the preview later without reading it again.
 QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize,
-                   QSize target = QSize());
+                   QSize target = QSize(), QByteArray* storedJpeg = nullptr);
 
 // A list's icon of the JPEG picture at `picturePath`: its stored preview decoded by DCT
 // scaling to the smallest size that covers `target`, from the file's header and the preview

@@ -29,7 +29,72 @@ ViewRecipe toneSteps(const ViewRecipe& recipe)
     return tone;
 }
 
+// `part` of the 32-bit `pixels` without copying them.
+QImage borrowedPart(const QImage& pixels, const QRect& part)
+{
+    return QImage(pixels.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(), part.height(),
+                  pixels.bytesPerLine(), pixels.format());
+}
+
+// `part` of 8- or 24-bit `pixels` as 32-bit pixels in `scratch`, which is reused while the
+// part keeps its size.
+const QImage& convertedPart(const QImage& pixels, const QRect& part, QImage& scratch)
+{
+    if (scratch.size() != part.size() || scratch.format() != QImage::Format_RGB32)
+        scratch = QImage(part.size(), QImage::Format_RGB32);
+    const bool grey = pixels.format() == QImage::Format_Grayscale8;
+    const bool colour = pixels.format() == QImage::Format_RGB888;
+    for (int y = 0; y < part.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+        const uchar* in = pixels.constScanLine(part.top() + y);
+        if (grey) {
+            in += part.left();
+            for (int x = 0; x < part.width(); ++x)
+                out[x] = qRgb(in[x], in[x], in[x]);
+        } else if (colour) {
+            in += size_t(part.left()) * 3;
+            for (int x = 0; x < part.width(); ++x, in += 3)
+                out[x] = qRgb(in[0], in[1], in[2]);
+        } else {
+            for (int x = 0; x < part.width(); ++x)
+                out[x] = pixels.pixel(part.left() + x, part.top() + y);
+        }
+    }
+    return scratch;
+}
+
 } // namespace
+
+QSize pixelsNeededFor(const Picture& picture, const QRect& part, QSize target)
+{
+    const QSize full = picture.size();
+    return {int(std::ceil(double(full.width()) * target.width() / part.width())),
+            int(std::ceil(double(full.height()) * target.height() / part.height()))};
+}
+
+QImage scaledView(const QImage& pixels, const QRect& part, QSize target, QImage& scratch)
+{
+    const bool thirtyTwoBit = pixels.format() == QImage::Format_RGB32 || pixels.format() == QImage::Format_ARGB32
+                              || pixels.format() == QImage::Format_ARGB32_Premultiplied;
+    if (thirtyTwoBit)
+        return borrowedPart(pixels, part).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return convertedPart(pixels, part, scratch).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void prepareFittedView(const Picture& picture, QSize target)
+{
+    if (!picture.holdsPicture() || target.isEmpty())
+        return;
+    // As the holder's paint takes them: the whole picture, from what is held for `target`.
+    QRect part(QPoint(), picture.size());
+    bool sharp = true;
+    const QImage pixels = heldPixelsCovering(picture, part, pixelsNeededFor(picture, part, target), sharp);
+    // Pixels standing in for a sharper view are replaced at that paint anyway.
+    if (!sharp || pixels.isNull() || part.isEmpty() || part != pixels.rect())
+        return;
+    QImage scratch;
+    picture.keepFittedView(scaledView(pixels, part, target, scratch), pixels.cacheKey());
+}
 
 QImage heldPixelsCovering(const Picture& picture, QRect& part, QSize needed, bool& sharp)
 {

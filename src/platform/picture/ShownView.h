@@ -15,6 +15,21 @@ namespace ortivue {
 // stands in meanwhile. `part` comes back in the pixels' own coordinates.
 QImage heldPixelsCovering(const Picture& picture, QRect& part, QSize needed, bool& sharp);
 
+// The size of the picture's pixels that cover `part` (in full-picture pixels) at `target`
+// device pixels.
+QSize pixelsNeededFor(const Picture& picture, const QRect& part, QSize target);
+
+// The `part` of `pixels` scaled to `target` device pixels in one smooth (area-averaging)
+// pass over 32-bit pixels; `scratch` is reused for 8- and 24-bit pixels while the part keeps
+// its size.
+QImage scaledView(const QImage& pixels, const QRect& part, QSize target, QImage& scratch);
+
+// Makes, on a loading thread, the view of the whole picture at `target` device pixels that a
+// holder's paint would make from the pixels held for it (scaledView() of them), and keeps it
+// with the picture: the holder's first paint then copies it instead of scaling on the
+// window's thread. Nothing is kept when the held pixels do not cover `target`.
+void prepareFittedView(const Picture& picture, QSize target);
+
 // What a holder shows of a picture that carries a recipe, at `target` device pixels (the
 // shown orientation). The pixels under the crop are scaled, flipped and turned once and kept;
 // a change of the tone steps alone (a slider being dragged) then costs one table pass over
