@@ -102,6 +102,51 @@ private slots:
         QVERIFY(box.grab().toImage() != blank);
     }
 
+    // A view made ahead on a loading thread is what the box paints, and only for the pixels
+    // it was scaled from; painted, it looks exactly as the box's own scaling would.
+    void aViewMadeAheadIsPaintedOnlyForThePixelsItCameFrom()
+    {
+        QImage noise(800, 600, QImage::Format_RGB888);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixelColor(x, y, QColor((x * 7 + y * 3) % 256, (x * y) % 256, (x + y * 5) % 256));
+        const QSize boxSize(153, 115);
+        PictureBox own;
+        own.setFitMode(FitMode::KeepAspect);
+        showBox(own, boxSize);
+        own.setPicture(Picture(noise.copy()));
+        const QImage scaledByTheBox = own.grab().toImage();
+
+        const Picture picture(noise.copy());
+        const QSize device =
+            PictureBox::wholeViewDeviceSize(picture.size(), boxSize, FitMode::KeepAspect, own.devicePixelRatioF());
+        const qint64 pixels = picture.viewImage(device).cacheKey();
+        QImage magenta(device, QImage::Format_RGB32);
+        magenta.fill(Qt::magenta);
+        const struct {
+            qint64 from;
+            bool shown;
+        } cases[] = {{pixels + 1, false}, {pixels, true}};
+        for (const auto& kept : cases) {
+            PictureBox box;
+            box.setFitMode(FitMode::KeepAspect);
+            showBox(box, boxSize);
+            const Picture copy = picture;
+            copy.keepFittedView(magenta, kept.from);
+            box.setPicture(copy);
+            QCOMPARE(shownAt(box, QPoint(76, 57)) == QColor(Qt::magenta), kept.shown);
+        }
+
+        const Picture ahead(noise.copy());
+        prepareFittedView(ahead, device);
+        QVERIFY(!ahead.fittedView(device, ahead.viewImage(device).cacheKey()).isNull());
+        PictureBox box;
+        box.setFitMode(FitMode::KeepAspect);
+        showBox(box, boxSize);
+        box.setPicture(ahead);
+        QCOMPARE(box.grab().toImage(), scaledByTheBox);
+    }
+
     void cachedViewIsNotRebuiltWithoutChange()
     {
         PictureBox box;

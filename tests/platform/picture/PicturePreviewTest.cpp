@@ -115,6 +115,35 @@ private slots:
         QCOMPARE(second.picture.viewImage(QSize(800, 600)).size(), QSize(800, 600));
     }
 
+    void aPreviewDecodedOnlyAsLargeAsItsHolderShowsLargerHoldersFromThePreviewStill()
+    {
+        test::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("board.jpg"));
+        const QColor colour(70, 160, 210);
+        QVERIFY(writeNoisyJpeg(path, colour));
+        QVERIFY(loadAndMakePreview(path));
+        const QImage whole = readPreview(path, stampOfFile(path), kFull);
+
+        ListLoad load;
+        QString problem;
+        load.error = loadPictureForList(
+            path, load.picture, [](QSize) { return kSlot; }, problem, kDefaultPictureMemoryLimit, load.note,
+            PreviewDecode::ToHolder);
+        QCOMPARE(load.error, 0);
+        QVERIFY(load.note.fromPreview);
+        const QImage slot = load.picture.viewImage(kSlot);
+        QCOMPARE(slot.size(), readPreview(path, stampOfFile(path), kFull, kSlot).size());
+        QVERIFY(slot.width() >= kSlot.width() && slot.width() < whole.width());
+        QVERIFY(near(meanColour(slot), colour));
+
+        // A larger holder, still within the preview, is shown more of the preview: the file
+        // (gone now) is not read for it.
+        QVERIFY(QFile::remove(path));
+        const QImage larger = load.picture.viewImage(QSize(400, 300));
+        QCOMPARE(larger.size(), whole.size());
+        QVERIFY(near(meanColour(larger), colour));
+    }
+
     void aListedPictureWhoseFileWentAwayOrChangedShapeWritesNothing_data()
     {
         QTest::addColumn<bool>("removed");
