@@ -140,11 +140,20 @@ bool loadJpegFromPreview(QFile& file, const QString& path, const ViewSizeForPict
 {
     // Headers (with their thumbnails and camera notes) fit well within this.
     constexpr qint64 kHeaderBytes = 256 * 1024;
+    // Most end within the first few kilobytes: those are read and parsed alone. A header the
+    // first part does not hold whole (up to the start of the scan) is parsed again from the
+    // whole allowance, so every file gets the answer it got from that.
+    constexpr qint64 kUsualHeaderBytes = 32 * 1024;
     note.stamp = stampOfOpenFile(file.handle());
-    const QByteArray head = file.read(kHeaderBytes);
+    QByteArray head = file.read(kUsualHeaderBytes);
     QSize size;
     bool grey = false;
-    if (readJpegHeader(head, memoryLimit, size, grey, file.size()) != PictureError::None || !wantsPreview(size))
+    int header = readJpegHeader(head, memoryLimit, size, grey, file.size());
+    if (header != PictureError::None && head.size() == kUsualHeaderBytes) {
+        head += file.read(kHeaderBytes - kUsualHeaderBytes);
+        header = readJpegHeader(head, memoryLimit, size, grey, file.size());
+    }
+    if (header != PictureError::None || !wantsPreview(size))
         return false;
     const QSize target = viewSizeFor(size);
     if (!previewCovers(QSize(kPreviewLongSide, kPreviewLongSide), target))

@@ -144,6 +144,31 @@ private slots:
         QVERIFY(near(meanColour(larger), colour));
     }
 
+    // Camera notes before the picture's header push its start of scan well past the first
+    // kilobytes: the header is still found, and the preview shown.
+    void aPictureWithLongCameraNotesIsShownFromItsPreview()
+    {
+        test::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("notes.jpg"));
+        const QColor colour(200, 120, 40);
+        QVERIFY(writeNoisyJpeg(path, colour));
+        QByteArray bytes = readAll(path);
+        QByteArray notes("\xFF\xE2", 2);
+        const int length = 60000;
+        notes += char(length >> 8);
+        notes += char(length & 0xFF);
+        notes += QByteArray(length - 2, 'n');
+        bytes.insert(2, notes);
+        QVERIFY(writeAll(path, bytes));
+        QVERIFY(loadAndMakePreview(path));
+
+        const ListLoad load = loadForList(path);
+        QCOMPARE(load.error, 0);
+        QVERIFY(load.note.fromPreview);
+        QCOMPARE(load.picture.size(), kFull);
+        QVERIFY(near(meanColour(load.picture.viewImage(kSlot)), colour));
+    }
+
     void aListedPictureWhoseFileWentAwayOrChangedShapeWritesNothing_data()
     {
         QTest::addColumn<bool>("removed");
