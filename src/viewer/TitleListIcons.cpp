@@ -1,7 +1,6 @@
 #include "viewer/TitleListIcons.h"
 
 #include "platform/picture/PictureBatchLoad.h"
-#include "platform/picture/PicturePreview.h"
 #include "records/PictureFileName.h"
 
 #include <QEvent>
@@ -32,17 +31,15 @@ const QIcon& emptyIcon()
 
 // The picture at `path` as an icon of `size` device pixels: its stored preview where it has
 // one, decoded straight to about the icon's size (a decode of the file otherwise, whose
-// preview `previews` then stores). Null when the file cannot be read.
+// preview `previews` then stores). The file is opened and its header read once either way.
+// Null when the file cannot be read.
 QImage iconOf(const QString& path, QSize size, qint64 memoryLimit, PreviewMaker& previews)
 {
     try {
-        QImage view = readPreviewIcon(path, size, memoryLimit);
-        if (view.isNull()) {
-            const LoadedPicture loaded = loadForHolder(path, size, memoryLimit, &previews);
-            if (loaded.error != 0)
-                return {};
-            view = loaded.picture.viewImage(size);
-        }
+        const LoadedPicture loaded = loadForHolder(path, size, memoryLimit, &previews, PreviewDecode::ToHolder);
+        if (loaded.error != 0)
+            return {};
+        const QImage view = loaded.picture.viewImage(size);
         return view.isNull() ? view : view.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } catch (const std::bad_alloc&) {
         return {};

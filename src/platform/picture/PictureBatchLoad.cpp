@@ -14,13 +14,14 @@ namespace ortivue {
 namespace {
 
 LoadedPicture loadOne(const QString& path, int index, const PictureBatchLoad::ViewSizeFor& viewSizeFor,
-                      qint64 memoryLimit, ListLoadNote& note)
+                      qint64 memoryLimit, ListLoadNote& note, PreviewDecode decode = PreviewDecode::Whole)
 {
     LoadedPicture result;
     const auto viewSizeForPicture = [&](QSize pictureSize) {
         return viewSizeFor ? viewSizeFor(index, pictureSize) : QSize(1, 1);
     };
-    result.error = loadPictureForList(path, result.picture, viewSizeForPicture, result.problem, memoryLimit, note);
+    result.error =
+        loadPictureForList(path, result.picture, viewSizeForPicture, result.problem, memoryLimit, note, decode);
     return result;
 }
 
@@ -53,11 +54,12 @@ void makePreviewOfWrittenPicture(const QString& path, const Picture& picture, co
             [path, note, picture, sha256] { makePreview(path, note, picture, sha256); });
 }
 
-LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit, PreviewMaker* previews)
+LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit, PreviewMaker* previews,
+                            PreviewDecode decode)
 {
     ListLoadNote note;
     const LoadedPicture loaded = loadOne(
-        path, 0, [viewSize](int, QSize) { return viewSize; }, memoryLimit, note);
+        path, 0, [viewSize](int, QSize) { return viewSize; }, memoryLimit, note, decode);
     if (previews && loaded.error == 0 && note.previewWanted)
         previews->make(path, note, loaded.picture);
     else if (!previews)

@@ -26,7 +26,7 @@ struct LoadedPicture {
 // DCT-scaled decode, whose preview is then made in the background, by `previews` where
 // given (which tells of a folder that cannot take it). Safe on any thread.
 LoadedPicture loadForHolder(const QString& path, QSize viewSize, qint64 memoryLimit = kDefaultPictureMemoryLimit,
-                            PreviewMaker* previews = nullptr);
+                            PreviewMaker* previews = nullptr, PreviewDecode decode = PreviewDecode::Whole);
 
 // Makes the stored preview of `picture`, just written to `path` (its content hash `sha256`
 // where known), from the pixels it holds, off the caller's thread.

@@ -136,25 +136,18 @@ int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 mem
 // the preview are read now; the picture reads the file's bytes when something needs more.
 // False: no such preview, and the file is read and decoded as any other.
 bool loadJpegFromPreview(QFile& file, const QString& path, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
-                         Picture& out, ListLoadNote& note)
+                         PreviewDecode decode, Picture& out, ListLoadNote& note)
 {
-    // Headers (with their thumbnails and camera notes) fit well within this.
-    constexpr qint64 kHeaderBytes = 256 * 1024;
-    note.stamp = stampOfOpenFile(file.handle());
-    const QByteArray head = file.read(kHeaderBytes);
-    QSize size;
-    bool grey = false;
-    if (readJpegHeader(head, memoryLimit, size, grey, file.size()) != PictureError::None || !wantsPreview(size))
+    StoredPreview stored =
+        readStoredPreview(file, path, memoryLimit, viewSizeFor, decode == PreviewDecode::ToHolder);
+    note.stamp = stored.stamp;
+    if (stored.holder.isEmpty())
         return false;
-    const QSize target = viewSizeFor(size);
-    if (!previewCovers(QSize(kPreviewLongSide, kPreviewLongSide), target))
-        return false;
-    QImage preview = readPreview(path, note.stamp, size);
-    if (!previewCovers(preview.size(), target)) {
-        note.previewWanted = preview.isNull();
+    if (!previewCovers(stored.pixels.size(), stored.holder)) {
+        note.previewWanted = stored.pixels.isNull();
         return false;
     }
-    out = Picture::fromJpegFile(path, size, grey, std::move(preview), memoryLimit);
+    out = Picture::fromJpegFile(path, stored.pictureSize, stored.grey, std::move(stored.pixels), memoryLimit);
     note.fromPreview = true;
     return true;
 }
@@ -220,7 +213,8 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, QSize viewSi
 namespace {
 
 int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
-                         QString& problem, qint64 memoryLimit, ListLoadNote* note = nullptr)
+                         QString& problem, qint64 memoryLimit, ListLoadNote* note = nullptr,
+                         PreviewDecode decode = PreviewDecode::Whole)
 {
     out.clear();
     if (path.isEmpty())
@@ -244,7 +238,7 @@ int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPic
 
     file.seek(0);
     if (note && kind == FileKind::Jpeg) {
-        if (loadJpegFromPreview(file, path, viewSizeFor, memoryLimit, out, *note))
+        if (loadJpegFromPreview(file, path, viewSizeFor, memoryLimit, decode, out, *note))
             return PictureError::None;
         file.seek(0);
     }
@@ -281,12 +275,12 @@ int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSi
 }
 
 int loadPictureForList(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor, QString& problem,
-                       qint64 memoryLimit, ListLoadNote& note)
+                       qint64 memoryLimit, ListLoadNote& note, PreviewDecode decode)
 {
     problem.clear();
     note = {};
     try {
-        return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit, &note);
+        return loadPictureUnguarded(path, out, viewSizeFor, problem, memoryLimit, &note, decode);
     } catch (const std::bad_alloc&) {
         out.clear();
         return PictureError::NotEnoughMemory;

@@ -49,6 +49,11 @@ struct ListLoadNote {
     PictureFileStamp stamp;     // the status of the file the picture's bytes came from
 };
 
+// How a list's holder takes its stored preview: whole, so the holder may grow up to the
+// preview's size without reading the file; or decoded by DCT scaling to the smallest size
+// that covers it, for holders that keep their size (a list's icons).
+enum class PreviewDecode { Whole, ToHolder };
+
 // The same, for holders of lists (visits, boards, bookmark pages): a large JPEG picture
 // whose holder is no larger than its stored preview gets the preview as its view instead
 // of a decode; only the file's header and the preview are read, and the picture reads the
@@ -56,7 +61,7 @@ struct ListLoadNote {
 // full picture. A picture file damaged behind a valid preview (its size and time of
 // writing put back) is found when its full pixels are first decoded.
 int loadPictureForList(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor, QString& problem,
-                       qint64 memoryLimit, ListLoadNote& note);
+                       qint64 memoryLimit, ListLoadNote& note, PreviewDecode decode = PreviewDecode::Whole);
 
 // A JPEG, BMP or PNG picture already read into memory (a picture embedded in, or named
 // by, a document), through the same strict decoders and memory limit as a file: a
