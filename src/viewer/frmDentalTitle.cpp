@@ -94,6 +94,8 @@ frmDentalTitle::frmDentalTitle(Workstation& workstation, Links links, QWidget* p
     connect(loadAll_, &QPushButton::clicked, this, &frmDentalTitle::loadAll);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     buildMenu();
+    // Every click on a small title reads the register: the window keeps it open meanwhile.
+    library_.keepRegisterOpen();
     fillTree();
     centreOnScreen(this);
     makeTopmostWithoutActivation(this);
