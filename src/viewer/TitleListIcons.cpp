@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QThread>
 
 #include <algorithm>
@@ -73,8 +74,17 @@ void TitleListIcons::listFilled(const QString& folder)
     for (Asked& asked : asked_)
         asked.wanted->store(false);
     asked_.clear();
-    for (int row = 0; row < list_->count(); ++row)
-        list_->item(row)->setIcon(emptyIcon());
+    // In one go: an item changed tells the view on its own, which for hundreds of rows costs
+    // more than the list's whole paint; the view is told once, for all rows.
+    if (list_->count() > 0) {
+        QAbstractItemModel* model = list_->model();
+        {
+            const QSignalBlocker quiet(model);
+            for (int row = 0; row < list_->count(); ++row)
+                list_->item(row)->setIcon(emptyIcon());
+        }
+        emit model->dataChanged(model->index(0, 0), model->index(list_->count() - 1, 0), {Qt::DecorationRole});
+    }
     // Asked for now rather than after the list's first paint: the loads run while it paints.
     askForRowsInView();
 }
