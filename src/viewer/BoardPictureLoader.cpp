@@ -10,13 +10,14 @@ namespace ortivue {
 
 namespace {
 
-LoadedPicture loadOne(const QString& path, QSize viewSize, qint64 memoryLimit, PreviewMaker* previews)
+LoadedPicture loadOne(const QString& path, QSize viewSize, qint64 memoryLimit, PreviewMaker* previews,
+                      PreviewDecode decode)
 {
     LoadedPicture loaded;
     if (path.isEmpty())
         loaded.error = PictureError::InvalidFilename;
     else if (viewSize.isValid())
-        loaded = loadForHolder(path, viewSize, memoryLimit, previews);
+        loaded = loadForHolder(path, viewSize, memoryLimit, previews, decode);
     else
         loaded.error = loadPictureFileWithLimit(path, loaded.picture, memoryLimit);
     return loaded;
@@ -25,10 +26,10 @@ LoadedPicture loadOne(const QString& path, QSize viewSize, qint64 memoryLimit, P
 } // namespace
 
 QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize, qint64 memoryLimit,
-                                       PreviewMaker* previews)
+                                       PreviewMaker* previews, PreviewDecode decode)
 {
-    const auto load = [viewSize, memoryLimit, previews](const QString& path) {
-        return loadOne(path, viewSize, memoryLimit, previews);
+    const auto load = [viewSize, memoryLimit, previews, decode](const QString& path) {
+        return loadOne(path, viewSize, memoryLimit, previews, decode);
     };
     if (paths.size() == 1)
         return {load(paths.first())};

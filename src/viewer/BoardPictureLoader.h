@@ -14,9 +14,9 @@ namespace ortivue {
 // would leave its folder) is an invalid file name. With a `viewSize` each file is decoded
 // only as large as a holder of that size shows it; the picture keeps its file's bytes,
 // so effects, the viewer and saving still get the full pixels. Previews a file lacks are
-// made by `previews` where given.
+// made by `previews` where given; `decode` says how holders take stored previews.
 QList<LoadedPicture> loadBoardPictures(const QStringList& paths, QSize viewSize = QSize(),
                                        qint64 memoryLimit = kDefaultPictureMemoryLimit,
-                                       PreviewMaker* previews = nullptr);
+                                       PreviewMaker* previews = nullptr, PreviewDecode decode = PreviewDecode::Whole);
 
 } // namespace ortivue
