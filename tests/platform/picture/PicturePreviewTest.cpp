@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ortivue;
@@ -113,6 +114,47 @@ private slots:
         QCOMPARE(readAll(exported), readAll(path));
         // A holder larger than the preview gets a decode of the picture, not the preview enlarged.
         QCOMPARE(second.picture.viewImage(QSize(800, 600)).size(), QSize(800, 600));
+    }
+
+    // A list reads a file's header and its stored preview once, whatever the header carries
+    // (camera notes may run past the first part read), and decodes the preview whole or, for
+    // holders that keep their size, only as large as the holder.
+    void aListTakesTheStoredPreviewWholeOrAsLargeAsItsHolder_data()
+    {
+        QTest::addColumn<int>("noteBytes");
+        QTest::addColumn<PreviewDecode>("decode");
+        QTest::addColumn<QSize>("view");
+        QTest::newRow("whole") << 0 << PreviewDecode::Whole << QSize(512, 384);
+        QTest::newRow("to the holder") << 0 << PreviewDecode::ToHolder << QSize(256, 192);
+        QTest::newRow("long camera notes, whole") << 150'000 << PreviewDecode::Whole << QSize(512, 384);
+        QTest::newRow("long camera notes, to the holder") << 150'000 << PreviewDecode::ToHolder << QSize(256, 192);
+    }
+    void aListTakesTheStoredPreviewWholeOrAsLargeAsItsHolder()
+    {
+        QFETCH(int, noteBytes);
+        QFETCH(PreviewDecode, decode);
+        QFETCH(QSize, view);
+        test::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("noted.jpg"));
+        QVERIFY(writeNoisyJpeg(path, Qt::red));
+        QByteArray bytes = readAll(path);
+        for (int left = noteBytes; left > 0; left -= 60'000) {
+            const int length = std::min(left, 60'000) + 2;
+            bytes.insert(2, QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF)
+                                + QByteArray(length - 2, 'n'));
+        }
+        QVERIFY(writeAll(path, bytes));
+        QVERIFY(loadAndMakePreview(path));
+
+        ListLoad load;
+        QString problem;
+        load.error = loadPictureForList(
+            path, load.picture, [](QSize) { return kSlot; }, problem, kDefaultPictureMemoryLimit, load.note, decode);
+        QCOMPARE(load.error, 0);
+        QVERIFY(load.note.fromPreview);
+        QCOMPARE(load.picture.size(), kFull);
+        QCOMPARE(load.picture.viewImage(kSlot).size(), view);
+        QVERIFY(near(meanColour(load.picture.viewImage(kSlot)), Qt::red));
     }
 
     void aListedPictureWhoseFileWentAwayOrChangedShapeWritesNothing_data()
