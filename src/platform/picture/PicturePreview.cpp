@@ -222,12 +222,21 @@ QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QS
 StoredPreview readStoredPreview(QFile& file, const QString& picturePath, qint64 memoryLimit,
                                 const std::function<QSize(QSize)>& holderFor, bool toHolder)
 {
-    // Headers (with their thumbnails and camera notes) fit well within this.
+    // Headers (with their thumbnails and camera notes) fit well within the whole read; most
+    // fit within the first part, and a list reads no more of a file whose header does (a
+    // read of the whole size costs a fresh mapping of memory each time).
+    constexpr qint64 kFirstHeaderBytes = 64 * 1024;
     constexpr qint64 kHeaderBytes = 256 * 1024;
     StoredPreview stored;
     stored.stamp = stampOfOpenFile(file.handle());
     QSize size;
-    if (readJpegHeader(file.read(kHeaderBytes), memoryLimit, size, stored.grey, file.size()) != 0)
+    QByteArray head = file.read(kFirstHeaderBytes);
+    int read = readJpegHeader(head, memoryLimit, size, stored.grey, file.size());
+    if (read != 0 && head.size() == kFirstHeaderBytes) {
+        head += file.read(kHeaderBytes - kFirstHeaderBytes);
+        read = readJpegHeader(head, memoryLimit, size, stored.grey, file.size());
+    }
+    if (read != 0)
         return stored;
     stored.pictureSize = size;
     if (!wantsPreview(size))
