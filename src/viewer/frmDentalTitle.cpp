@@ -101,7 +101,13 @@ frmDentalTitle::frmDentalTitle(Workstation& workstation, Links links, QWidget* p
     makeTopmostWithoutActivation(this);
 }
 
-frmDentalTitle::~frmDentalTitle() = default;
+frmDentalTitle::~frmDentalTitle()
+{
+    // The icons' loads hand the pictures they decoded to the preview maker, which as a child
+    // created before the list's panel goes first: the loads end here, before it does.
+    delete listIcons_;
+    listIcons_ = nullptr;
+}
 
 void frmDentalTitle::buildMenu()
 {
