@@ -57,6 +57,11 @@ TitleListIcons::TitleListIcons(QListWidget* list, PreviewMaker& previews, qint64
     , memoryLimit_(memoryLimit)
 {
     pool_.setMaxThreadCount(QThread::idealThreadCount());
+    // The loading threads are made as the window opens and kept while it is open: a click on
+    // a title then starts its loads without making threads first.
+    pool_.setExpiryTimeout(-1);
+    for (int k = 0; k < pool_.maxThreadCount(); ++k)
+        pool_.start([] {});
     list_->setIconSize(iconSize());
     list_->setUniformItemSizes(true);
     viewport_->installEventFilter(this);
