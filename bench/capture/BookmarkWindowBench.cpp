@@ -1,14 +1,17 @@
 // The bookmark window on photo-like files (4000 x 3000, noise and texture, 4:2:0, quality
-// 90, about 3 MB each): a page of ten handed over and painted, from the hand-over until every
-// bookmark has painted its picture, wall clock. Each page goes to a new window that has read
-// no picture; the files stay in the page cache (warm disk cache: the machine is shared, so
-// its caches are not dropped). Two cases: previews already stored (warm previews) and none
-// yet (cold previews). Right before each load, untimed by the framework, the yardsticks run
-// on the same files and cores: the ten previews read and decoded alone, and the ten
-// DCT-scaled decodes. And paging back to a page already read, which only shows what was
-// decoded.
+// 90, about 3 MB each), filed in a clinic's register with measurements, tooth tags, recipes
+// and content records, as a clinic's are: a patient's pictures searched and their first page of
+// ten loaded and painted, from the search until every bookmark has painted its picture, wall
+// clock. The window looks each picture up in the register as in a clinic (the file checks,
+// recipes, measurements and teeth). Each search goes to a new window that has read no
+// picture; the files stay in the page cache (warm disk cache: the machine is shared, so its
+// caches are not dropped). Two cases: previews already stored (warm previews) and none yet
+// (cold previews). Right before each load, untimed by the framework, the yardsticks run on the
+// same files and cores: the ten previews read and decoded alone, and the ten DCT-scaled
+// decodes. And paging back to a page already read, which only shows what was decoded.
 #include "support/BareJpegDecode.h"
 #include "support/BenchMain.h"
+#include "support/ClinicRegister.h"
 #include "support/ExposedWindow.h"
 #include "support/PaintWatch.h"
 #include "support/PhotoLikeFiles.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -36,16 +40,28 @@ namespace {
 
 constexpr int kPage = 10;
 
-// Twenty photo-like files, two pages, written once.
+const QString kChartNo = QStringLiteral("1001");
+const QString kYmd = QStringLiteral("20260101");
+
+// A clinic whose register and picture folder hold one patient's twenty photo-like files (two
+// pages) of one visit, written and filed once.
 struct Files {
-    QTemporaryDir folder;
-    QStringList paths;
+    QTemporaryDir data;
+    QStringList paths; // in the order the search gives them
     bool written = false;
     Files()
     {
+        const QString registerLocation = data.filePath(QStringLiteral("register"));
+        const QString pictureFolder = data.filePath(QStringLiteral("pictures"));
+        ScriptedAsker asker;
+        Workstation workstation(data.path(), asker);
+        if (!bench::makeClinicRegister(workstation.db(), data.path(), registerLocation, pictureFolder))
+            return;
+        workstation.startUp();
         for (int k = 0; k < 2 * kPage; ++k)
-            paths << QDir(folder.path()).filePath(QStringLiteral("bookmark%1.jpg").arg(k));
-        written = bench::writePhotoLikeFiles(paths);
+            paths << QDir(pictureFolder).filePath(kChartNo + QStringLiteral(".2026010%1").arg(k, 2, 10, QLatin1Char('0')));
+        written = bench::writePhotoLikeFiles(paths)
+                  && bench::fileClinicPictures(workstation, registerLocation, kChartNo, kYmd, paths);
     }
 };
 
@@ -55,14 +71,18 @@ Files& files()
     return made;
 }
 
+// A workstation started afresh over the clinic, the patient's visit chosen and the bookmark
+// window open: a window that has read no picture.
 struct Window {
-    QTemporaryDir data;
     ScriptedAsker asker;
-    Workstation workstation{data.path(), asker};
+    Workstation workstation{files().data.path(), asker};
     BookmarkCopies copies;
     std::unique_ptr<frmBookMark> window;
     Window()
     {
+        workstation.startUp();
+        workstation.program.Sel_ChtNo = kChartNo;
+        workstation.program.Sel_Ymd = kYmd;
         window = std::make_unique<frmBookMark>(workstation, copies, frmBookMark::Links{});
         bench::showExposed(*window);
     }
@@ -70,7 +90,7 @@ struct Window {
 
 enum PreviewCache { ColdPreviews, WarmPreviews };
 
-// The folder dialog's hand-over: the list starts afresh. range(0): ColdPreviews or
+// The search for the patient's pictures: the list starts afresh. range(0): ColdPreviews or
 // WarmPreviews.
 void BM_BookmarkPageOfTenLoadedAndPainted(benchmark::State& state)
 {
@@ -98,12 +118,13 @@ void BM_BookmarkPageOfTenLoadedAndPainted(benchmark::State& state)
         pageMs += bench::wallMs([&] {
             bench::PaintWatch watch(holders,
                                     [&](int index) { return station->window->BookMarkPic(index)->holdsPicture(); });
-            station->window->replaceWithFiles(page);
+            station->window->BookMark_Search();
             painted = watch.waitForAll() && painted;
             firstMs += watch.paintedMs(0);
         });
 
         state.PauseTiming();
+        painted = painted && station->window->pictureCache().filesRead() == kPage; // the search found the page
         station->window->pictureCache().waitForPreviews(); // previews made after a cold load
         for (const QString& path : page)
             made += QFile::exists(previewPathOf(path));
@@ -111,7 +132,7 @@ void BM_BookmarkPageOfTenLoadedAndPainted(benchmark::State& state)
         state.ResumeTiming();
     }
     if (!painted)
-        state.SkipWithError("a picture was not loaded and painted");
+        state.SkipWithError("a picture of the page was not loaded and painted");
     const double runs = double(state.iterations());
     state.counters["page ms"] = pageMs / runs;
     state.counters["first ms"] = firstMs / runs;

@@ -45,7 +45,8 @@ QList<Picture> BookmarkPictureCache::pictures(const QStringList& paths)
         stamps << now;
     }
     if (!toRead.isEmpty()) {
-        const QList<LoadedPicture> loaded = loadBoardPictures(toRead, viewSize_, memoryLimit_, previews_.get());
+        const QList<LoadedPicture> loaded = loadBoardPictures(toRead, viewSize_, memoryLimit_, previews_.get(),
+                                                                PreviewDecode::ToHolder);
         for (int i = 0; i < toRead.size(); ++i)
             entries_.insert(toRead[i],
                             Entry{stamps[i], loaded.value(i).error == 0 ? loaded.value(i).picture : Picture()});

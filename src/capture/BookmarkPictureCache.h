@@ -17,7 +17,8 @@ class PreviewMaker;
 // page asks again: a file whose size and time of writing are those it had when it was read
 // is shown from what was decoded; a file written since (a visit filed again under the same
 // names, by this workstation or another) is read anew. Files to read are decoded together
-// on all cores. A missing or damaged file gives an empty picture until it changes.
+// on all cores. A missing or damaged file gives an empty picture until it changes. The
+// bookmarks keep their size, so a stored preview is decoded only as large as they show it.
 class BookmarkPictureCache {
 public:
     BookmarkPictureCache(QSize viewSize, qint64 memoryLimit);

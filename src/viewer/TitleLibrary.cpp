@@ -6,6 +6,7 @@
 #include "platform/db/DbErrorMessage.h"
 #include "platform/ask/Asker.h"
 #include "platform/db/DbEngine.h"
+#include "platform/db/DbHeldConnection.h"
 #include "workstation/Class_Capture.h"
 #include "workstation/TextWidth.h"
 
@@ -50,75 +51,101 @@ TitleLibrary::TitleLibrary(DbEngine& engine, Asker& asker, QString registerLocat
 {
 }
 
+TitleLibrary::~TitleLibrary() = default;
+
+void TitleLibrary::keepRegisterOpen()
+{
+    if (!held_)
+        held_ = std::make_unique<DbHeldConnection>(engine_, location_, DbAccess::ReadOnly, DbTables::Register);
+}
+
+bool TitleLibrary::readRegister(const std::function<bool(DbConnection&, DbError&)>& read, DbError& error) const
+{
+    if (held_) {
+        DbConnection* connection = held_->get(error);
+        if (connection && read(*connection, error))
+            return true;
+        const bool wasHeld = held_->wasHeld();
+        held_->drop();
+        if (!wasHeld)
+            return false; // opened for this read: a fresh one would fail the same way
+    }
+    auto connection = engine_.open(location_, DbAccess::ReadOnly, DbTables::Register, error);
+    return connection && read(*connection, error);
+}
+
 bool TitleLibrary::readTree(QList<TitleNode>& nodes, DbError& error) const
 {
-    nodes.clear();
-    auto connection = engine_.open(location_, DbAccess::ReadOnly, DbTables::Register, error);
-    if (!connection)
-        return false;
-    QSqlQuery query;
-    if (!connection->exec(query,
-                          QStringLiteral("select \"key\", tn1, code from capture where tn1 = ? or tn1 = ? "
-                                         "order by tn1 asc, \"key\" asc"),
-                          {int(kLargeTitleRow), int(kSmallTitleRow)}, error))
-        return false;
-    QHash<QString, QString> largeByCapitals;
-    while (query.next()) {
-        const QString name = columnText(query, 0).mid(1).trimmed();
-        if (query.value(1).toInt() == kLargeTitleRow) {
-            nodes.append(TitleNode{name, name, {}});
-            largeByCapitals.insert(name.toUpper(), name); // the first of a name wins, as in a keyed tree
-            continue;
-        }
-        const QString parent = largeByCapitals.value(columnText(query, 2).toUpper());
-        const QString key = u'^' + name;
-        nodes.append(TitleNode{key, key, parent});
-    }
-    return true;
+    return readRegister(
+        [&nodes](DbConnection& connection, DbError& error) {
+            nodes.clear();
+            QSqlQuery query;
+            if (!connection.exec(query,
+                                 QStringLiteral("select \"key\", tn1, code from capture where tn1 = ? or tn1 = ? "
+                                                "order by tn1 asc, \"key\" asc"),
+                                 {int(kLargeTitleRow), int(kSmallTitleRow)}, error))
+                return false;
+            QHash<QString, QString> largeByCapitals;
+            while (query.next()) {
+                const QString name = columnText(query, 0).mid(1).trimmed();
+                if (query.value(1).toInt() == kLargeTitleRow) {
+                    nodes.append(TitleNode{name, name, {}});
+                    largeByCapitals.insert(name.toUpper(), name); // the first of a name wins, as in a keyed tree
+                    continue;
+                }
+                const QString parent = largeByCapitals.value(columnText(query, 2).toUpper());
+                const QString key = u'^' + name;
+                nodes.append(TitleNode{key, key, parent});
+            }
+            return true;
+        },
+        error);
 }
 
 bool TitleLibrary::listPictures(const QString& smallTitle, QStringList& entries, DbError& error) const
 {
-    entries.clear();
-    auto connection = engine_.open(location_, DbAccess::ReadOnly, DbTables::Register, error);
-    if (!connection)
-        return false;
-    QSqlQuery query;
-    if (!connection->exec(query,
-                          QStringLiteral("select \"key\", picnm, tn3 from capture where code = ? and tn1 = ? "
-                                         "order by \"key\" asc"),
-                          {smallTitle.trimmed(), int(kPictureRow)}, error))
-        return false;
-    while (query.next()) {
-        QString entry;
-        if (query.value(2).toInt() == kFiledPicture) {
-            entry = columnText(query, 0);
-        } else {
-            const QString name = columnText(query, 1);
-            if (!name.isEmpty())
-                entry = name + (name.startsWith(u'B') ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
-        }
-        if (!entry.isEmpty())
-            entries.append(entry);
-    }
-    return true;
+    return readRegister(
+        [&](DbConnection& connection, DbError& error) {
+            entries.clear();
+            QSqlQuery query;
+            if (!connection.exec(query,
+                                 QStringLiteral("select \"key\", picnm, tn3 from capture where code = ? and tn1 = ? "
+                                                "order by \"key\" asc"),
+                                 {smallTitle.trimmed(), int(kPictureRow)}, error))
+                return false;
+            while (query.next()) {
+                QString entry;
+                if (query.value(2).toInt() == kFiledPicture) {
+                    entry = columnText(query, 0);
+                } else {
+                    const QString name = columnText(query, 1);
+                    if (!name.isEmpty())
+                        entry = name + (name.startsWith(u'B') ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
+                }
+                if (!entry.isEmpty())
+                    entries.append(entry);
+            }
+            return true;
+        },
+        error);
 }
 
 bool TitleLibrary::readNames(const QString& sql, QStringList& names, DbError& error) const
 {
-    names.clear();
-    auto connection = engine_.open(location_, DbAccess::ReadOnly, DbTables::Register, error);
-    if (!connection)
-        return false;
-    QSqlQuery query;
-    if (!connection->exec(query, sql, {}, error))
-        return false;
-    while (query.next()) {
-        const QString key = columnText(query, 0);
-        if (!key.isEmpty())
-            names.append(key.mid(1).trimmed());
-    }
-    return true;
+    return readRegister(
+        [&](DbConnection& connection, DbError& error) {
+            names.clear();
+            QSqlQuery query;
+            if (!connection.exec(query, sql, {}, error))
+                return false;
+            while (query.next()) {
+                const QString key = columnText(query, 0);
+                if (!key.isEmpty())
+                    names.append(key.mid(1).trimmed());
+            }
+            return true;
+        },
+        error);
 }
 
 bool TitleLibrary::smallTitleNames(QStringList& names, DbError& error) const

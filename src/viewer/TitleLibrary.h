@@ -6,10 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 namespace ortivue {
 
 class Asker;
+class DbConnection;
 class DbEngine;
+class DbHeldConnection;
 
 // One node of the title tree. A small title's key and text carry a leading "^".
 struct TitleNode {
@@ -25,6 +30,11 @@ struct TitleNode {
 class TitleLibrary {
 public:
     TitleLibrary(DbEngine& engine, Asker& asker, QString registerLocation);
+    ~TitleLibrary();
+
+    // From now on the register stays open between reads: a window that reads on every click
+    // keeps the open off its clicks. Writes open their own connection as before.
+    void keepRegisterOpen();
 
     // The tree in the order its nodes are added: large titles, then small titles, each by key.
     bool readTree(QList<TitleNode>& nodes, DbError& error) const;
@@ -56,6 +66,9 @@ public:
     bool acceptFilingNames(const QStringList& entries);
 
 private:
+    // Runs `read` on the held connection where there is one, else on one opened for it. A
+    // held connection on which it fails is dropped and `read` runs once more on a fresh one.
+    bool readRegister(const std::function<bool(DbConnection&, DbError&)>& read, DbError& error) const;
     bool readNames(const QString& sql, QStringList& names, DbError& error) const;
     bool writeTitle(const QString& key, qint16 kind, const QString& code);
     bool deleteInTransaction(const QString& sql, const QVariantList& values);
@@ -63,6 +76,7 @@ private:
     DbEngine& engine_;
     Asker& asker_;
     QString location_;
+    std::unique_ptr<DbHeldConnection> held_;
 };
 
 } // namespace ortivue

@@ -1,7 +1,6 @@
 #include "viewer/TitleListIcons.h"
 
 #include "platform/picture/PictureBatchLoad.h"
-#include "platform/picture/PicturePreview.h"
 #include "records/PictureFileName.h"
 
 #include <QEvent>
@@ -9,6 +8,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QThread>
 
 #include <algorithm>
@@ -32,17 +32,15 @@ const QIcon& emptyIcon()
 
 // The picture at `path` as an icon of `size` device pixels: its stored preview where it has
 // one, decoded straight to about the icon's size (a decode of the file otherwise, whose
-// preview `previews` then stores). Null when the file cannot be read.
+// preview `previews` then stores). The file is opened and its header read once either way.
+// Null when the file cannot be read.
 QImage iconOf(const QString& path, QSize size, qint64 memoryLimit, PreviewMaker& previews)
 {
     try {
-        QImage view = readPreviewIcon(path, size, memoryLimit);
-        if (view.isNull()) {
-            const LoadedPicture loaded = loadForHolder(path, size, memoryLimit, &previews);
-            if (loaded.error != 0)
-                return {};
-            view = loaded.picture.viewImage(size);
-        }
+        const LoadedPicture loaded = loadForHolder(path, size, memoryLimit, &previews, PreviewDecode::ToHolder);
+        if (loaded.error != 0)
+            return {};
+        const QImage view = loaded.picture.viewImage(size);
         return view.isNull() ? view : view.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } catch (const std::bad_alloc&) {
         return {};
@@ -59,6 +57,11 @@ TitleListIcons::TitleListIcons(QListWidget* list, PreviewMaker& previews, qint64
     , memoryLimit_(memoryLimit)
 {
     pool_.setMaxThreadCount(QThread::idealThreadCount());
+    // The loading threads are made as the window opens and kept while it is open: a click on
+    // a title then starts its loads without making threads first.
+    pool_.setExpiryTimeout(-1);
+    for (int k = 0; k < pool_.maxThreadCount(); ++k)
+        pool_.start([] {});
     list_->setIconSize(iconSize());
     list_->setUniformItemSizes(true);
     viewport_->installEventFilter(this);
@@ -76,8 +79,17 @@ void TitleListIcons::listFilled(const QString& folder)
     for (Asked& asked : asked_)
         asked.wanted->store(false);
     asked_.clear();
-    for (int row = 0; row < list_->count(); ++row)
-        list_->item(row)->setIcon(emptyIcon());
+    // In one go: an item changed tells the view on its own, which for hundreds of rows costs
+    // more than the list's whole paint; the view is told once, for all rows.
+    if (list_->count() > 0) {
+        QAbstractItemModel* model = list_->model();
+        {
+            const QSignalBlocker quiet(model);
+            for (int row = 0; row < list_->count(); ++row)
+                list_->item(row)->setIcon(emptyIcon());
+        }
+        emit model->dataChanged(model->index(0, 0), model->index(list_->count() - 1, 0), {Qt::DecorationRole});
+    }
     // Asked for now rather than after the list's first paint: the loads run while it paints.
     askForRowsInView();
 }

@@ -94,12 +94,20 @@ frmDentalTitle::frmDentalTitle(Workstation& workstation, Links links, QWidget* p
     connect(loadAll_, &QPushButton::clicked, this, &frmDentalTitle::loadAll);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     buildMenu();
+    // Every click on a small title reads the register: the window keeps it open meanwhile.
+    library_.keepRegisterOpen();
     fillTree();
     centreOnScreen(this);
     makeTopmostWithoutActivation(this);
 }
 
-frmDentalTitle::~frmDentalTitle() = default;
+frmDentalTitle::~frmDentalTitle()
+{
+    // The icons' loads hand the pictures they decoded to the preview maker, which as a child
+    // created before the list's panel goes first: the loads end here, before it does.
+    delete listIcons_;
+    listIcons_ = nullptr;
+}
 
 void frmDentalTitle::buildMenu()
 {

@@ -1,3 +1,6 @@
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbEngine.h"
+#include "platform/db/DbLocation.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/picture/PicturePreview.h"
 #include "platform/picture/PreviewMaker.h"
@@ -31,6 +34,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <cstdio>
 
 using namespace ortivue;
 
@@ -470,6 +475,44 @@ private slots:
         QCOMPARE(driveOfPath(drives, QStringLiteral("/media/usb/titles")), QStringLiteral("/media/usb"));
         QCOMPARE(driveOfPath(drives, QStringLiteral("/home/kimchi")), QStringLiteral("/"));
     }
+    // The window keeps the register open between clicks, yet each click lists the register as
+    // it is now: what was filed meanwhile, and a register put in the file's place by hand.
+    void clicksListTheRegisterAsItIsNow()
+    {
+        TITLE_FIXTURE_SQLITE(f);
+        f.row(QStringLiteral("+Front"), 1, QStringLiteral(" "));
+        f.row(QStringLiteral("-Many"), 2, QStringLiteral("FRONT"));
+        f.row(QStringLiteral("a.jpg"), 0, QStringLiteral("Many"), 9);
+        QTest::mouseClick(f.board->OrtivueCom(frmOrtivue::LoadTitle), Qt::LeftButton);
+        QVERIFY(f.titles);
+        QVERIFY(QTest::qWaitForWindowExposed(f.titles));
+        const auto listed = [&f] {
+            f.click(f.node(QStringLiteral("^Many")), Qt::LeftButton);
+            QStringList entries;
+            for (int row = 0; row < f.titles->List1()->count(); ++row)
+                entries << f.titles->List1()->item(row)->text();
+            return entries;
+        };
+        QCOMPARE(listed(), QStringList{QStringLiteral("a.jpg")});
+
+        f.row(QStringLiteral("b.jpg"), 0, QStringLiteral("Many"), 9);
+        QCOMPARE(listed(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+
+        DbError error;
+        const QString file = DbLocation::parse(f.clinic.registerLocation(), error).filePath;
+        const QString other = QFileInfo(file).absoluteDir().filePath(QStringLiteral("restored.db"));
+        QVERIFY(QFile::copy(file, other));
+        {
+            DbEngine engine;
+            auto connection = engine.open(other, DbAccess::ReadWrite, DbTables::Register, error);
+            QVERIFY2(connection, qPrintable(error.text));
+            QVERIFY(connection->exec(QStringLiteral("update capture set \"key\" = 'c.jpg' where \"key\" = 'a.jpg'"),
+                                     {}, error));
+        }
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+        QCOMPARE(listed(), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    }
+
     // A small title of many pictures lists every entry at once; the rows in view show their
     // pictures as icons, made from the stored previews off the window's thread, and rows out
     // of view wait until they are scrolled to.

@@ -136,36 +136,19 @@ int loadJpeg(QByteArray bytes, const ViewSizeForPicture& viewSizeFor, qint64 mem
 // the preview are read now; the picture reads the file's bytes when something needs more.
 // False: no such preview, and the file is read and decoded as any other.
 bool loadJpegFromPreview(QFile& file, const QString& path, const ViewSizeForPicture& viewSizeFor, qint64 memoryLimit,
-                         Picture& out, ListLoadNote& note, PreviewDecode decode)
+                         PreviewDecode decode, Picture& out, ListLoadNote& note)
 {
-    // Headers (with their thumbnails and camera notes) fit well within this.
-    constexpr qint64 kHeaderBytes = 256 * 1024;
-    // Most end within the first few kilobytes: those are read and parsed alone. A header the
-    // first part does not hold whole (up to the start of the scan) is parsed again from the
-    // whole allowance, so every file gets the answer it got from that.
-    constexpr qint64 kUsualHeaderBytes = 32 * 1024;
-    note.stamp = stampOfOpenFile(file.handle());
-    QByteArray head = file.read(kUsualHeaderBytes);
-    QSize size;
-    bool grey = false;
-    int header = readJpegHeader(head, memoryLimit, size, grey, file.size());
-    if (header != PictureError::None && head.size() == kUsualHeaderBytes) {
-        head += file.read(kHeaderBytes - kUsualHeaderBytes);
-        header = readJpegHeader(head, memoryLimit, size, grey, file.size());
-    }
-    if (header != PictureError::None || !wantsPreview(size))
+    StoredPreview stored =
+        readStoredPreview(file, path, memoryLimit, viewSizeFor, decode == PreviewDecode::ToHolder);
+    note.stamp = stored.stamp;
+    if (stored.holder.isEmpty())
         return false;
-    const QSize target = viewSizeFor(size);
-    if (!previewCovers(QSize(kPreviewLongSide, kPreviewLongSide), target))
-        return false;
-    QByteArray stored;
-    QImage preview =
-        readPreview(path, note.stamp, size, decode == PreviewDecode::ToHolder ? target : QSize(), &stored);
-    if (!previewCovers(preview.size(), target)) {
-        note.previewWanted = preview.isNull();
+    if (!previewCovers(stored.pixels.size(), stored.holder)) {
+        note.previewWanted = stored.pixels.isNull();
         return false;
     }
-    out = Picture::fromJpegFile(path, size, grey, std::move(preview), memoryLimit, std::move(stored));
+    out = Picture::fromJpegFile(path, stored.pictureSize, stored.grey, std::move(stored.pixels), memoryLimit,
+                               std::move(stored.jpeg));
     note.fromPreview = true;
     return true;
 }
@@ -256,7 +239,7 @@ int loadPictureUnguarded(const QString& path, Picture& out, const ViewSizeForPic
 
     file.seek(0);
     if (note && kind == FileKind::Jpeg) {
-        if (loadJpegFromPreview(file, path, viewSizeFor, memoryLimit, out, *note, decode))
+        if (loadJpegFromPreview(file, path, viewSizeFor, memoryLimit, decode, out, *note))
             return PictureError::None;
         file.seek(0);
     }

@@ -54,6 +54,11 @@ struct ListLoadNote {
     PictureFileStamp stamp;     // the status of the file the picture's bytes came from
 };
 
+// How a list's holder takes its stored preview: whole, so the holder may grow up to the
+// preview's size without reading the file; or decoded by DCT scaling to the smallest size
+// that covers it, for holders that keep their size (a list's icons).
+enum class PreviewDecode { Whole, ToHolder };
+
 // The same, for holders of lists (visits, boards, bookmark pages): a large JPEG picture
 // whose holder is no larger than its stored preview gets the preview as its view instead
 // of a decode; only the file's header and the preview are read, and the picture reads the

@@ -222,19 +222,35 @@ QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QS
     return pixels;
 }
 
-QImage readPreviewIcon(const QString& picturePath, QSize target, qint64 memoryLimit)
+StoredPreview readStoredPreview(QFile& file, const QString& picturePath, qint64 memoryLimit,
+                                const std::function<QSize(QSize)>& holderFor, bool toHolder)
 {
-    // Headers (with their thumbnails and camera notes) fit well within this.
+    // Headers (with their thumbnails and camera notes) fit well within the whole read; most
+    // fit within the first part, and a list reads no more of a file whose header does (a
+    // read of the whole size costs a fresh mapping of memory each time).
+    constexpr qint64 kFirstHeaderBytes = 64 * 1024;
     constexpr qint64 kHeaderBytes = 256 * 1024;
-    QFile file(picturePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const PictureFileStamp stamp = stampOfOpenFile(file.handle());
+    StoredPreview stored;
+    stored.stamp = stampOfOpenFile(file.handle());
     QSize size;
-    bool grey = false;
-    if (readJpegHeader(file.read(kHeaderBytes), memoryLimit, size, grey, file.size()) != 0 || !wantsPreview(size))
-        return {};
-    return readPreview(picturePath, stamp, size, target);
+    QByteArray head = file.read(kFirstHeaderBytes);
+    int read = readJpegHeader(head, memoryLimit, size, stored.grey, file.size());
+    if (read != 0 && head.size() == kFirstHeaderBytes) {
+        head += file.read(kHeaderBytes - kFirstHeaderBytes);
+        read = readJpegHeader(head, memoryLimit, size, stored.grey, file.size());
+    }
+    if (read != 0)
+        return stored;
+    stored.pictureSize = size;
+    if (!wantsPreview(size))
+        return stored;
+    const QSize holder = holderFor(size);
+    if (!previewCovers(QSize(kPreviewLongSide, kPreviewLongSide), holder))
+        return stored;
+    stored.holder = holder;
+    stored.pixels =
+        readPreview(picturePath, stored.stamp, size, toHolder ? holder : QSize(), toHolder ? &stored.jpeg : nullptr);
+    return stored;
 }
 
 PreviewWrite writePreview(const QString& picturePath, const PictureFileStamp& stamp, const Picture& picture,

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
+class QFile;
+
 namespace ortivue {
 
 // Stored previews: a small JPEG of a large JPEG picture, kept in the hidden ".previews"
@@ -48,10 +52,25 @@ bool previewCovers(QSize previewSize, QSize target);
 QImage readPreview(const QString& picturePath, const PictureFileStamp& stamp, QSize pictureSize,
                    QSize target = QSize(), QByteArray* storedJpeg = nullptr);
 
-// A list's icon of the JPEG picture at `picturePath`: its stored preview decoded by DCT
-// scaling to the smallest size that covers `target`, from the file's header and the preview
-// alone. Null when the picture has no stored preview that belongs to this very file.
-QImage readPreviewIcon(const QString& picturePath, QSize target, qint64 memoryLimit);
+// What the header of an open JPEG picture file says, and its stored preview where one
+// belongs to this very file.
+struct StoredPreview {
+    PictureFileStamp stamp; // the file's status when its header was read
+    QSize pictureSize;      // from the header; empty when it is no JPEG within the limit
+    bool grey = false;
+    QSize holder;  // the holder the preview was looked for; empty when it was not looked for
+    QImage pixels; // null when there is no stored preview that belongs to this file
+    // The preview file's own bytes where `pixels` is a decode of part of them (to the holder):
+    // a larger holder, up to the whole preview, is then shown a decode of these.
+    QByteArray jpeg;
+};
+
+// The first step of every list's load of a JPEG picture: the status and header of `file`
+// (open, read from its start), and, where the picture wants a preview and its holder
+// (`holderFor` the picture's size) is no larger than a preview, the stored preview, whole
+// or, `toHolder`, decoded by DCT scaling to the smallest size that covers the holder.
+StoredPreview readStoredPreview(QFile& file, const QString& picturePath, qint64 memoryLimit,
+                                const std::function<QSize(QSize)>& holderFor, bool toHolder);
 
 enum class PreviewWrite {
     Written,

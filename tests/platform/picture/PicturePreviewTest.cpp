@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ortivue;
@@ -144,29 +145,45 @@ private slots:
         QVERIFY(near(meanColour(larger), colour));
     }
 
-    // Camera notes before the picture's header push its start of scan well past the first
-    // kilobytes: the header is still found, and the preview shown.
-    void aPictureWithLongCameraNotesIsShownFromItsPreview()
+    // A list reads a file's header and its stored preview once, whatever the header carries
+    // (camera notes may run past the first part read), and decodes the preview whole or, for
+    // holders that keep their size, only as large as the holder.
+    void aListTakesTheStoredPreviewWholeOrAsLargeAsItsHolder_data()
     {
+        QTest::addColumn<int>("noteBytes");
+        QTest::addColumn<PreviewDecode>("decode");
+        QTest::addColumn<QSize>("view");
+        QTest::newRow("whole") << 0 << PreviewDecode::Whole << QSize(512, 384);
+        QTest::newRow("to the holder") << 0 << PreviewDecode::ToHolder << QSize(256, 192);
+        QTest::newRow("long camera notes, whole") << 150'000 << PreviewDecode::Whole << QSize(512, 384);
+        QTest::newRow("long camera notes, to the holder") << 150'000 << PreviewDecode::ToHolder << QSize(256, 192);
+    }
+    void aListTakesTheStoredPreviewWholeOrAsLargeAsItsHolder()
+    {
+        QFETCH(int, noteBytes);
+        QFETCH(PreviewDecode, decode);
+        QFETCH(QSize, view);
         test::TempFolder folder;
-        const QString path = folder.file(QStringLiteral("notes.jpg"));
-        const QColor colour(200, 120, 40);
-        QVERIFY(writeNoisyJpeg(path, colour));
+        const QString path = folder.file(QStringLiteral("noted.jpg"));
+        QVERIFY(writeNoisyJpeg(path, Qt::red));
         QByteArray bytes = readAll(path);
-        QByteArray notes("\xFF\xE2", 2);
-        const int length = 60000;
-        notes += char(length >> 8);
-        notes += char(length & 0xFF);
-        notes += QByteArray(length - 2, 'n');
-        bytes.insert(2, notes);
+        for (int left = noteBytes; left > 0; left -= 60'000) {
+            const int length = std::min(left, 60'000) + 2;
+            bytes.insert(2, QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF)
+                                + QByteArray(length - 2, 'n'));
+        }
         QVERIFY(writeAll(path, bytes));
         QVERIFY(loadAndMakePreview(path));
 
-        const ListLoad load = loadForList(path);
+        ListLoad load;
+        QString problem;
+        load.error = loadPictureForList(
+            path, load.picture, [](QSize) { return kSlot; }, problem, kDefaultPictureMemoryLimit, load.note, decode);
         QCOMPARE(load.error, 0);
         QVERIFY(load.note.fromPreview);
         QCOMPARE(load.picture.size(), kFull);
-        QVERIFY(near(meanColour(load.picture.viewImage(kSlot)), colour));
+        QCOMPARE(load.picture.viewImage(kSlot).size(), view);
+        QVERIFY(near(meanColour(load.picture.viewImage(kSlot)), Qt::red));
     }
 
     void aListedPictureWhoseFileWentAwayOrChangedShapeWritesNothing_data()
