@@ -27,6 +27,7 @@
 #include "viewer/frmOrtivue.h"
 #include "widgets/KoreanInterface.h"
 #include "widgets/MessageBoxAsker.h"
+#include "widgets/WindowShot.h"
 #include "workstation/DataFolder.h"
 #include "workstation/DemoClinic.h"
 #include "workstation/RunningCopyLock.h"
@@ -98,7 +99,7 @@ Options parseOptions(const QApplication& app)
                                      QStringLiteral("Folder with the setup databases and the clinic's files."),
                                      QStringLiteral("DIR"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save the first window as PNG to FILE and exit."),
+                                        QStringLiteral("Save the first window to FILE (PNG; BMP when FILE ends in .bmp) and exit."),
                                         QStringLiteral("FILE"));
     const QCommandLineOption showPictures(QStringLiteral("show-pictures"),
                                           QStringLiteral("Show up to eight picture files in the enlarged viewer."));
@@ -224,7 +225,7 @@ void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* be
         if (*done)
             return;
         *done = true;
-        const bool saved = grabWindows(window, beside).save(path, "PNG");
+        const bool saved = saveWindowShot(grabWindows(window, beside), path);
         if (!saved)
             std::fprintf(stderr, "ortivue: cannot write %s\n", qPrintable(path));
         QCoreApplication::exit(saved ? 0 : 1);
