@@ -202,10 +202,10 @@ void reportStartFailure(Asker& asker, const QString& text, bool interactive)
 // The window with `beside` (if any) to its right on one picture, as they stand on screen.
 QImage grabWindows(QWidget* window, QWidget* beside)
 {
-    const QImage first = window->grab().toImage();
+    const QImage first = windowShot(window);
     if (!beside)
         return first;
-    const QImage second = beside->grab().toImage();
+    const QImage second = windowShot(beside);
     constexpr int gap = 8;
     QImage both(first.width() + gap + second.width(), qMax(first.height(), second.height()), QImage::Format_RGB32);
     both.fill(Qt::white);
@@ -215,9 +215,9 @@ QImage grabWindows(QWidget* window, QWidget* beside)
     return both;
 }
 
-// Saves the window once it has been shown and painted, then ends the program. A window
-// with live video is saved once its first frame is on screen (or after two seconds
-// without one), so the picture shows what a user would see.
+// Saves the window as its own paint left it once the platform has shown it, then ends the
+// program. A window with live video is saved once its first frame is on screen (or after
+// two seconds without one), so the picture shows what a user would see.
 void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* beside = nullptr)
 {
     auto done = std::make_shared<bool>(false);
@@ -230,7 +230,7 @@ void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* be
             std::fprintf(stderr, "ortivue: cannot write %s\n", qPrintable(path));
         QCoreApplication::exit(saved ? 0 : 1);
     };
-    QTimer::singleShot(0, window, [window, save] {
+    const auto saveOnceFramed = [window, save] {
         LiveVideoView* video = window->findChild<LiveVideoView*>();
         if (!video || !video->isVisible() || video->framesShown() > 0) {
             save();
@@ -240,7 +240,8 @@ void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* be
         QObject::connect(video, &LiveVideoView::frameShown, window,
                          [window, save] { QTimer::singleShot(0, window, save); });
         QTimer::singleShot(2000, window, save);
-    });
+    };
+    QTimer::singleShot(0, window, [window, saveOnceFramed] { whenExposed(window, saveOnceFramed); });
 }
 
 // A report-shaped sheet with four pictures, to try the print preview and --print-pdf on.

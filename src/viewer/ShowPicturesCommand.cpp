@@ -122,7 +122,7 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
     if (slideshow)
         waitUntil([&viewer] { return !viewer.ShowTemp()->isTransitionRunning(); });
     viewer.Timer1()->stop();
-    const bool saved = saveWindowShot(viewer.grab().toImage(), screenshotPath);
+    const bool saved = saveWindowShot(windowShot(&viewer), screenshotPath);
     viewer.hide();
     return saved ? 0 : 1;
 }
