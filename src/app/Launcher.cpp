@@ -25,6 +25,7 @@
 #include "viewer/ShowPicturesCommand.h"
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmOrtivue.h"
+#include "widgets/FontWarmUp.h"
 #include "widgets/KoreanInterface.h"
 #include "widgets/MessageBoxAsker.h"
 #include "widgets/WindowShot.h"
@@ -269,6 +270,7 @@ int runWorkstation(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ORTIVUE_VERSION));
     installKoreanInterface(app);
     const Options options = parseOptions(app);
+    FontWarmUp fonts;
     if (!options.printPdf.isEmpty())
         return printSheetFileToPdf(options.printPdf.at(0), options.printPdf.at(1));
     const bool maintenance = options.verify || !options.backupTo.isEmpty();
