@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace ortivue {
 
@@ -349,12 +350,27 @@ int runWorkstation(int argc, char** argv)
     if (firstStart)
         writeSampleSheet(dataDir);
     const bool captureFirst = workstation.startUp();
-    FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
     {
         PictureHistory history = PictureHistory::of(workstation);
         RecycleArea::putBackUnrecorded(history, lockedAt);
     }
-    BookmarkCopies::sweepLeftovers(QDir::tempPath(), lockedAt);
+    // Sweeping other processes' leftovers and listing the pictures without a register row
+    // change nothing a window shows: a window first waits until it is on screen for them,
+    // and they are done before the program ends in any case.
+    bool tidied = false;
+    const auto tidy = [&] {
+        if (std::exchange(tidied, true))
+            return;
+        FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
+        BookmarkCopies::sweepLeftovers(QDir::tempPath(), lockedAt);
+    };
+    const auto runWindows = [&] {
+        const int code = app.exec();
+        tidy();
+        return code;
+    };
+    if (!options.exportVisit.isEmpty() || !options.clinicScript.isEmpty() || !options.pictures.isEmpty())
+        tidy();
     if (!options.exportVisit.isEmpty()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
@@ -375,9 +391,10 @@ int runWorkstation(int argc, char** argv)
             reportStartFailure(asker, error, interactive);
             return 1;
         }
+        whenExposed(preview.window(), tidy);
         if (!options.screenshot.isEmpty())
             saveScreenshotWhenPainted(preview.window(), options.screenshot);
-        return app.exec();
+        return runWindows();
     }
 
     WindowDirectory windows(workstation, DeviceSettingsStore::openUserSettings());
@@ -402,9 +419,10 @@ int runWorkstation(int argc, char** argv)
         window.move(first->frameGeometry().topRight() + QPoint(8, 0));
         bookmarks = &window;
     }
+    whenExposed(first, tidy);
     if (!options.screenshot.isEmpty())
         saveScreenshotWhenPainted(first, options.screenshot, bookmarks);
-    return app.exec();
+    return runWindows();
 }
 
 } // namespace ortivue
