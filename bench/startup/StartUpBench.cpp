@@ -7,6 +7,13 @@
 // day; a cold disk measures the disk). Two first windows: the capture window with the test
 // camera's live video (saved once its first frame is painted) and the comparison board.
 // The demo clinic is made once, before the runs.
+//
+// Both programs write their screenshot in the same format, and the time is taken when the
+// file is written. As PNG (the old yardstick, kept for comparison) the live video's noise
+// costs the workstation far more to compress than the plain grey of the empty window: a
+// third of the workstation's time went to encoding, not to starting. As BMP (`bmp:1`, the
+// yardstick of the goal) the writing costs both sides the same, so the ratio is that of the
+// first windows painted.
 #include "support/BenchMain.h"
 
 #include "platform/ask/ScriptedAsker.h"
@@ -106,7 +113,7 @@ struct Clinic {
             workstation.db().open(QDir(data[Board]).filePath("setup.mdb"), DbAccess::ReadWrite, DbTables::Setup, error);
         made = setup && setup->exec("update setup set nm = ' ' where code = ?", {498}, error);
     }
-    QString shot() const { return QDir(folder.path()).filePath("shot.png"); }
+    QString shot(bool bmp = false) const { return QDir(folder.path()).filePath(bmp ? "shot.bmp" : "shot.png"); }
 };
 
 Clinic& clinic()
@@ -118,20 +125,22 @@ Clinic& clinic()
 void BM_StartUp(benchmark::State& state)
 {
     const auto window = FirstWindow(state.range(0));
+    const bool bmp = state.range(1) != 0;
     if (!clinic().made) {
         state.SkipWithError("the demo clinic could not be made");
         return;
     }
     // The sizes of the capture window and of the board.
     const QString size[2][2] = {{"800", "577"}, {"795", "580"}};
+    const QString shot = clinic().shot(bmp);
     const QStringList program = {QStringLiteral(ORTIVUE_PROGRAM), "--data-dir", clinic().data[window], "--screenshot",
-                                 clinic().shot()};
-    const QStringList empty = {QStringLiteral(EMPTY_WINDOW_PROGRAM), size[window][0], size[window][1], clinic().shot()};
+                                 shot};
+    const QStringList empty = {QStringLiteral(EMPTY_WINDOW_PROGRAM), size[window][0], size[window][1], shot};
     double wall = 0, cpu = 0, painted = 0, emptyWall = 0, emptyCpu = 0, emptyPainted = 0;
     int runs = 0;
     for (auto _ : state) {
-        const Finished yardstick = run(empty, clinic().shot());
-        const Finished started = run(program, clinic().shot());
+        const Finished yardstick = run(empty, shot);
+        const Finished started = run(program, shot);
         if (!yardstick.ok || !started.ok) {
             state.SkipWithError("a run failed");
             return;
@@ -156,9 +165,8 @@ void BM_StartUp(benchmark::State& state)
     state.counters["x empty window cpu"] = cpu / emptyCpu;
 }
 BENCHMARK(BM_StartUp)
-    ->ArgName("board")
-    ->Arg(CaptureWindow)
-    ->Arg(Board)
+    ->ArgNames({"board", "bmp"})
+    ->ArgsProduct({{CaptureWindow, Board}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);

@@ -25,8 +25,10 @@
 #include "viewer/ShowPicturesCommand.h"
 #include "viewer/frmDentalTitle.h"
 #include "viewer/frmOrtivue.h"
+#include "widgets/FontWarmUp.h"
 #include "widgets/KoreanInterface.h"
 #include "widgets/MessageBoxAsker.h"
+#include "widgets/WindowShot.h"
 #include "workstation/DataFolder.h"
 #include "workstation/DemoClinic.h"
 #include "workstation/RunningCopyLock.h"
@@ -45,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace ortivue {
 
@@ -98,7 +101,7 @@ Options parseOptions(const QApplication& app)
                                      QStringLiteral("Folder with the setup databases and the clinic's files."),
                                      QStringLiteral("DIR"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save the first window as PNG to FILE and exit."),
+                                        QStringLiteral("Save the first window to FILE (PNG; BMP when FILE ends in .bmp) and exit."),
                                         QStringLiteral("FILE"));
     const QCommandLineOption showPictures(QStringLiteral("show-pictures"),
                                           QStringLiteral("Show up to eight picture files in the enlarged viewer."));
@@ -201,10 +204,10 @@ void reportStartFailure(Asker& asker, const QString& text, bool interactive)
 // The window with `beside` (if any) to its right on one picture, as they stand on screen.
 QImage grabWindows(QWidget* window, QWidget* beside)
 {
-    const QImage first = window->grab().toImage();
+    const QImage first = windowShot(window);
     if (!beside)
         return first;
-    const QImage second = beside->grab().toImage();
+    const QImage second = windowShot(beside);
     constexpr int gap = 8;
     QImage both(first.width() + gap + second.width(), qMax(first.height(), second.height()), QImage::Format_RGB32);
     both.fill(Qt::white);
@@ -214,9 +217,9 @@ QImage grabWindows(QWidget* window, QWidget* beside)
     return both;
 }
 
-// Saves the window once it has been shown and painted, then ends the program. A window
-// with live video is saved once its first frame is on screen (or after two seconds
-// without one), so the picture shows what a user would see.
+// Saves the window as its own paint left it once the platform has shown it, then ends the
+// program. A window with live video is saved once its first frame is on screen (or after
+// two seconds without one), so the picture shows what a user would see.
 void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* beside = nullptr)
 {
     auto done = std::make_shared<bool>(false);
@@ -224,12 +227,12 @@ void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* be
         if (*done)
             return;
         *done = true;
-        const bool saved = grabWindows(window, beside).save(path, "PNG");
+        const bool saved = saveWindowShot(grabWindows(window, beside), path);
         if (!saved)
             std::fprintf(stderr, "ortivue: cannot write %s\n", qPrintable(path));
         QCoreApplication::exit(saved ? 0 : 1);
     };
-    QTimer::singleShot(0, window, [window, save] {
+    const auto saveOnceFramed = [window, save] {
         LiveVideoView* video = window->findChild<LiveVideoView*>();
         if (!video || !video->isVisible() || video->framesShown() > 0) {
             save();
@@ -239,7 +242,8 @@ void saveScreenshotWhenPainted(QWidget* window, const QString& path, QWidget* be
         QObject::connect(video, &LiveVideoView::frameShown, window,
                          [window, save] { QTimer::singleShot(0, window, save); });
         QTimer::singleShot(2000, window, save);
-    });
+    };
+    QTimer::singleShot(0, window, [window, saveOnceFramed] { whenExposed(window, saveOnceFramed); });
 }
 
 // A report-shaped sheet with four pictures, to try the print preview and --print-pdf on.
@@ -267,6 +271,7 @@ int runWorkstation(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ORTIVUE_VERSION));
     installKoreanInterface(app);
     const Options options = parseOptions(app);
+    FontWarmUp fonts;
     if (!options.printPdf.isEmpty())
         return printSheetFileToPdf(options.printPdf.at(0), options.printPdf.at(1));
     const bool maintenance = options.verify || !options.backupTo.isEmpty();
@@ -345,12 +350,27 @@ int runWorkstation(int argc, char** argv)
     if (firstStart)
         writeSampleSheet(dataDir);
     const bool captureFirst = workstation.startUp();
-    FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
     {
         PictureHistory history = PictureHistory::of(workstation);
         RecycleArea::putBackUnrecorded(history, lockedAt);
     }
-    BookmarkCopies::sweepLeftovers(QDir::tempPath(), lockedAt);
+    // Sweeping other processes' leftovers and listing the pictures without a register row
+    // change nothing a window shows: a window first waits until it is on screen for them,
+    // and they are done before the program ends in any case.
+    bool tidied = false;
+    const auto tidy = [&] {
+        if (std::exchange(tidied, true))
+            return;
+        FilingLeftovers::tidyAtStartUp(workstation, lockedAt);
+        BookmarkCopies::sweepLeftovers(QDir::tempPath(), lockedAt);
+    };
+    const auto runWindows = [&] {
+        const int code = app.exec();
+        tidy();
+        return code;
+    };
+    if (!options.exportVisit.isEmpty() || !options.clinicScript.isEmpty() || !options.pictures.isEmpty())
+        tidy();
     if (!options.exportVisit.isEmpty()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
@@ -371,9 +391,10 @@ int runWorkstation(int argc, char** argv)
             reportStartFailure(asker, error, interactive);
             return 1;
         }
+        whenExposed(preview.window(), tidy);
         if (!options.screenshot.isEmpty())
             saveScreenshotWhenPainted(preview.window(), options.screenshot);
-        return app.exec();
+        return runWindows();
     }
 
     WindowDirectory windows(workstation, DeviceSettingsStore::openUserSettings());
@@ -398,9 +419,10 @@ int runWorkstation(int argc, char** argv)
         window.move(first->frameGeometry().topRight() + QPoint(8, 0));
         bookmarks = &window;
     }
+    whenExposed(first, tidy);
     if (!options.screenshot.isEmpty())
         saveScreenshotWhenPainted(first, options.screenshot, bookmarks);
-    return app.exec();
+    return runWindows();
 }
 
 } // namespace ortivue

@@ -1,8 +1,8 @@
 #include "history/FileContent.h"
 
-#include <QFile>
+#include "platform/ondemand/Sha256.h"
 
-#include <openssl/evp.h>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -13,26 +13,6 @@
 
 namespace ortivue {
 
-namespace {
-
-// libcrypto's SHA-256 uses the processor's SHA and vector instructions: hashing every filed
-// picture then costs about what reading it does.
-using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
-
-QString hexOf(const unsigned char* digest, unsigned int length)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
-}
-
-// The digest's implementation is looked up once, not for every file: each look-up takes a
-// lock that all the hashing threads share.
-const EVP_MD* sha256Digest()
-{
-    static EVP_MD* digest = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    return digest ? digest : EVP_sha256();
-}
-
-} // namespace
 
 FileContent contentOfFile(const QString& path)
 {
@@ -46,9 +26,10 @@ FileContent contentOfFileIn(int directory, const QString& name)
     if (handle < 0)
         return content;
     struct stat status {};
-    static thread_local DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    bool ok = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && context &&
-              EVP_DigestInit_ex(context.get(), sha256Digest(), nullptr) == 1;
+    // One digest per hashing thread, started afresh for each file.
+    static thread_local Sha256 hash;
+    hash.reset();
+    bool ok = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
     static thread_local QByteArray block(1 << 20, Qt::Uninitialized);
     // The bytes the file held when it was looked at: reading stops at that size, which
     // spares a read that only finds the end.
@@ -62,14 +43,13 @@ FileContent contentOfFileIn(int directory, const QString& name)
             break;
         }
         left -= got;
-        ok = EVP_DigestUpdate(context.get(), block.constData(), size_t(got)) == 1;
+        hash.add(block.constData(), got);
     }
     ::close(handle);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+    const QByteArray digest = ok ? hash.hex() : QByteArray();
+    if (digest.isEmpty())
         return content;
-    content.sha256 = hexOf(digest, length);
+    content.sha256 = QString::fromLatin1(digest);
     content.size = status.st_size;
     content.written = QDateTime::fromMSecsSinceEpoch(
         qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
@@ -106,11 +86,7 @@ FileContent contentWhenFileHolds(const QString& path, const QByteArray& bytes, c
 
 QString sha256Of(const QByteArray& bytes)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, sha256Digest(), nullptr) != 1)
-        return {};
-    return hexOf(digest, length);
+    return QString::fromLatin1(Sha256::hexOf(bytes));
 }
 
 QString utcText(const QDateTime& time)

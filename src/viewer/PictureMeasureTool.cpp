@@ -28,7 +28,18 @@ PictureMeasureTool::PictureMeasureTool(Workstation& workstation, PictureBox* box
     , workstation_(workstation)
     , box_(box)
 {
-    strip_ = new QFrame(box);
+    box_->installEventFilter(this);
+}
+
+PictureMeasureTool::~PictureMeasureTool() = default;
+
+// The strip is built the first time it is shown or asked for: a window opens with it
+// hidden, and its style sheet and captions would only lengthen the wait for the first paint.
+QFrame* PictureMeasureTool::ensureStrip()
+{
+    if (strip_)
+        return strip_;
+    strip_ = new QFrame(box_);
     strip_->setObjectName(QStringLiteral("measureStrip"));
     strip_->setStyleSheet(QStringLiteral("QFrame#measureStrip { background-color: rgba(20, 20, 20, 180); }"));
     auto* layout = new QHBoxLayout(strip_);
@@ -57,13 +68,13 @@ PictureMeasureTool::PictureMeasureTool(Workstation& workstation, PictureBox* box
     }
     strip_->adjustSize();
     strip_->hide();
-    box_->installEventFilter(this);
+    return strip_;
 }
-
-PictureMeasureTool::~PictureMeasureTool() = default;
 
 QToolButton* PictureMeasureTool::button(MeasureEditor::Tool tool) const
 {
+    // Asking for a button builds the strip, as showing it does.
+    const_cast<PictureMeasureTool*>(this)->ensureStrip();
     for (const auto& [each, button] : buttons_)
         if (each == tool)
             return button;
@@ -74,7 +85,9 @@ void PictureMeasureTool::setAvailable(bool available)
 {
     if (!available)
         stopTool();
-    strip_->setVisible(available);
+    if (!available && !strip_)
+        return;
+    ensureStrip()->setVisible(available);
     if (available) {
         placeStrip();
         strip_->raise();
@@ -215,7 +228,7 @@ bool PictureMeasureTool::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != box_)
         return false;
-    if (event->type() == QEvent::Resize && strip_->isVisible())
+    if (event->type() == QEvent::Resize && strip_ && strip_->isVisible())
         placeStrip();
     if (!active_)
         return false;

@@ -33,7 +33,7 @@ public:
     bool startTool(MeasureEditor::Tool tool);
     void stopTool();
 
-    QFrame* strip() const { return strip_; }
+    QFrame* strip() const { return const_cast<PictureMeasureTool*>(this)->ensureStrip(); }
     QToolButton* button(MeasureEditor::Tool tool) const;
     // The menu the right button opened last, or null.
     QMenu* menu() const { return menu_; }
@@ -54,10 +54,11 @@ private:
     void askReferenceLength();
     void openMenu(QPointF boxPoint, QPoint globalPoint);
     void placeStrip();
+    QFrame* ensureStrip();
 
     Workstation& workstation_;
     PictureBox* box_;
-    QFrame* strip_ = nullptr;
+    QFrame* strip_ = nullptr; // built on first use
     QList<QPair<MeasureEditor::Tool, QToolButton*>> buttons_;
     QPointer<QMenu> menu_;
     MeasureEditor editor_;

@@ -12,6 +12,7 @@
 #include "viewer/frmTitlePath.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
+#include "widgets/WindowShot.h"
 #include "workstation/Workstation.h"
 
 #include <QCoreApplication>
@@ -121,7 +122,7 @@ int showPicturesCommand(Workstation& workstation, const QStringList& files, bool
     if (slideshow)
         waitUntil([&viewer] { return !viewer.ShowTemp()->isTransitionRunning(); });
     viewer.Timer1()->stop();
-    const bool saved = viewer.grab().save(screenshotPath, "PNG");
+    const bool saved = saveWindowShot(windowShot(&viewer), screenshotPath);
     viewer.hide();
     return saved ? 0 : 1;
 }

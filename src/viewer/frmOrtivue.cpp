@@ -5,6 +5,7 @@
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
+#include "widgets/WindowShot.h"
 #include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
 
@@ -113,8 +114,20 @@ frmOrtivue::frmOrtivue(Workstation& workstation, Links links, QWidget* parent)
     SSPanel2_->hide();
 
     placeOnScreen();
+    // The about panel follows the board onto the screen: built and shown before it, the panel
+    // kept the board's first paint waiting. A board left before then is not greeted; one that
+    // is not shown at once is greeted at once, as before.
     if (links_.showIntro)
-        links_.showIntro();
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) {
+                links_.showIntro();
+                return;
+            }
+            whenExposed(this, [this] {
+                if (isVisible())
+                    links_.showIntro();
+            });
+        });
 }
 
 frmOrtivue::~frmOrtivue() = default;

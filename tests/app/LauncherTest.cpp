@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLockFile>
 #include <QProcess>
 #include <QSet>
@@ -190,6 +191,49 @@ private Q_SLOTS:
         const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
         QVERIFY2(run.errors.contains(QStringLiteral("를 확인 하세요.")), qPrintable(run.errors));
         QCOMPARE(QFileInfo(folder.file("setup.db")).size(), 0);
+    }
+
+    // Listing the pictures without a register row waits until the first window is on
+    // screen, and is done before the program ends, whichever window comes first.
+    void aStartWithAWindowListsUnregisteredPictures_data()
+    {
+        QTest::addColumn<bool>("boardFirst");
+        QTest::newRow("capture window") << false;
+        QTest::newRow("board") << true;
+    }
+    void aStartWithAWindowListsUnregisteredPictures()
+    {
+        QFETCH(bool, boardFirst);
+        test::TempFolder folder;
+        const QString dataDir = folder.file("clinic");
+        QCOMPARE(runProgram({"--data-dir", dataDir, "--screenshot", folder.file("first.png")}).exitCode, 0);
+        QString pictureFolder;
+        {
+            ScriptedAsker asker;
+            Workstation workstation(dataDir, asker);
+            workstation.startUp();
+            pictureFolder = workstation.Setup(40);
+            if (boardFirst) {
+                DbError error;
+                auto setup = workstation.db().open(QDir(dataDir).filePath("setup.mdb"), DbAccess::ReadWrite,
+                                                   DbTables::Setup, error);
+                QVERIFY(setup && setup->exec("update setup set nm = ' ' where code = ?", {498}, error));
+            }
+        }
+        const QString stray = QStringLiteral("9999.%1").arg(QDate::currentDate().toString("yyyyMMdd")) + "1";
+        QFile file(QDir(pictureFolder).filePath(stray));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xFF\xD8\xFF\xD9");
+        file.close();
+
+        const Run run = runProgram({"--data-dir", dataDir, "--screenshot", folder.file("shot.bmp")});
+        QCOMPARE(run.exitCode, 0);
+        QImageReader shot(folder.file("shot.bmp"));
+        shot.setDecideFormatFromContent(true);
+        QCOMPARE(shot.format(), QByteArray("bmp"));
+        QFile list(QDir(dataDir).filePath("unregistered-pictures.txt"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(list.readAll()).split('\n').contains(stray));
     }
 
     // The README's picture: the demo patient's filed pictures in the bookmark window, saved

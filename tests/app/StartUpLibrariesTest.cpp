@@ -5,7 +5,7 @@
 
 using namespace ortivue;
 
-// The scanner, printer, PostgreSQL and video libraries (and the dozens behind them) are
+// The scanner, printer, PostgreSQL, video and crypto libraries (and the dozens behind them) are
 // loaded when first used: a start that shows the first window maps none of them. The
 // dynamic loader names every file it maps.
 class StartUpLibrariesTest : public QObject {
@@ -37,7 +37,7 @@ private slots:
         QVERIFY(!start(dataDir, folder.file("first.png"), false).isNull()); // makes the demo clinic
         const QString loaded = start(dataDir, folder.file("shot.png"), true);
         QVERIFY2(loaded.contains("file=libQt6Widgets.so"), "the dynamic loader named no file");
-        for (const char* library : {"libsane.so", "libcups.so", "libpq.so", "libv4l2.so"})
+        for (const char* library : {"libsane.so", "libcups.so", "libpq.so", "libv4l2.so", "libcrypto.so"})
             QVERIFY2(!loaded.contains(QStringLiteral("file=") + library), library);
     }
 };

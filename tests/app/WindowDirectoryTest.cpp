@@ -128,7 +128,7 @@ private Q_SLOTS:
         program.capture->close();
         frmOrtivue& board = program.directory.board();
         QTRY_VERIFY(board.isVisible());
-        QCOMPARE(shownPanels().size(), 1);
+        QTRY_COMPARE(shownPanels().size(), 1); // once the board is on screen
         if (clickedAway) {
             QTest::mouseClick(shownPanels().first(), Qt::LeftButton);
             QTRY_COMPARE(shownPanels().size(), 0);

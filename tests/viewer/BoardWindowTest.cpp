@@ -50,6 +50,7 @@ struct Fixture {
     Workstation workstation{folder.path(), asker};
     QString titles = folder.file(QStringLiteral("pictures"));
     QStringList called;
+    QStringList calledAtShow; // what was called by the time the board was shown
     QList<QList<Picture>> viewed;
     QList<BoardPrintCell> printed;
     QString chosenFolder; // what the folder dialog chooses
@@ -93,7 +94,10 @@ struct Fixture {
         };
         board = std::make_unique<frmOrtivue>(workstation, links);
         board->show();
+        calledAtShow = called;
         QVERIFY(QTest::qWaitForWindowExposed(board.get()));
+        // The about panel follows the board's first paint.
+        QTRY_VERIFY(called.contains(QStringLiteral("intro")));
     }
 
     void writePicture(const QString& name, QSize size = QSize(800, 600))
@@ -134,6 +138,7 @@ private slots:
         Fixture f;
         QCOMPARE(f.board->windowTitle(), QStringLiteral("오르티뷰 치과"));
         QCOMPARE(f.called, QStringList{QStringLiteral("intro")});
+        QVERIFY(f.calledAtShow.isEmpty()); // not before the board was on screen
         QCOMPARE(f.slot(1)->geometry(), twipsRect(2730, 30, 2295, 1725));
         QCOMPARE(f.slot(20)->geometry(), twipsRect(9570, 6870, 2295, 1725));
         QCOMPARE(f.slot(7)->geometry().topLeft(), twipsRect(7290, 1740, 1, 1).topLeft());

@@ -1,12 +1,12 @@
 #include "platform/picture/PicturePreview.h"
 
 #include "platform/files/OutputFile.h"
+#include "platform/ondemand/Sha256.h"
 #include "platform/picture/JpegCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <cmath>
@@ -76,9 +76,8 @@ QByteArray sha256OfFile(const QString& path, const PictureFileStamp& stamp)
     const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (handle < 0)
         return {};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1
-              && stampOfOpenFile(handle) == stamp;
+    Sha256 hash;
+    bool ok = stampOfOpenFile(handle) == stamp;
     QByteArray block(1 << 20, Qt::Uninitialized);
     while (ok) {
         const ssize_t got = ::read(handle, block.data(), size_t(block.size()));
@@ -88,15 +87,11 @@ QByteArray sha256OfFile(const QString& path, const PictureFileStamp& stamp)
             ok = got == 0;
             break;
         }
-        ok = EVP_DigestUpdate(context.get(), block.constData(), size_t(got)) == 1;
+        hash.add(block.constData(), got);
     }
     ok = ok && stampOfOpenFile(handle) == stamp;
     ::close(handle);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+    return ok ? hash.hex() : QByteArray();
 }
 
 // The preview's pixels from what the picture holds: its view when that is nearly the
