@@ -42,11 +42,6 @@ using ViewSizeForPicture = std::function<QSize(QSize pictureSize)>;
 int loadPictureForViewWithReason(const QString& path, Picture& out, const ViewSizeForPicture& viewSizeFor,
                                  QString& problem, qint64 memoryLimit = kDefaultPictureMemoryLimit);
 
-// How much of a stored preview a list decodes: all of it, or (a board of small slots) by DCT
-// scaling only as much as its holder shows, a fraction of the work. The picture keeps the
-// preview's bytes either way, so a larger holder later decodes more of it without reading it.
-enum class PreviewDecode { Whole, ToHolder };
-
 // What loading a picture for a list found out about its stored preview.
 struct ListLoadNote {
     bool fromPreview = false;   // the picture's first view is its stored preview
@@ -55,8 +50,10 @@ struct ListLoadNote {
 };
 
 // How a list's holder takes its stored preview: whole, so the holder may grow up to the
-// preview's size without reading the file; or decoded by DCT scaling to the smallest size
-// that covers it, for holders that keep their size (a list's icons).
+// preview's size without reading anything; or decoded by DCT scaling to the smallest size
+// that covers it, a fraction of the work, for holders that keep their size (board slots,
+// bookmarks, a list's icons). Those keep the preview's bytes, so a larger holder later
+// decodes more of them without reading the file.
 enum class PreviewDecode { Whole, ToHolder };
 
 // The same, for holders of lists (visits, boards, bookmark pages): a large JPEG picture
