@@ -21,13 +21,6 @@ namespace {
 constexpr int kHighlightWidth = 3;
 const QColor kHighlightColour(255, 200, 0);
 
-// `part` of the 32-bit `pixels` without copying them.
-QImage borrowedPart(const QImage& pixels, const QRect& part)
-{
-    return QImage(pixels.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(), part.height(),
-                  pixels.bytesPerLine(), pixels.format());
-}
-
 // Fills `canvas` outside `inner` (the picture's place) with `colour`.
 void fillAround(QImage& canvas, const QRect& inner, const QColor& colour)
 {

@@ -2,6 +2,7 @@
 #include "platform/db/DbEngine.h"
 #include "platform/dicom/DicomObject.h"
 #include "support/PdfProbe.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "viewer/TitleLibrary.h"
 #include "workstation/Class_Setup.h"
@@ -16,16 +17,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSysInfo>
 #include <QTest>
 
 #include <csignal>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 using namespace ortivue;
@@ -34,32 +32,11 @@ using namespace ortivue;
 class LauncherTest : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString errors;
-    };
+    using Run = test::ProgramRun;
 
-    // `offscreen` false: the program is started with no display and no platform chosen.
     Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment = {}, bool offscreen = true)
     {
-        QProcess process;
-        QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
-        if (offscreen) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        } else {
-            env.remove("QT_QPA_PLATFORM");
-            env.remove("DISPLAY");
-            env.remove("WAYLAND_DISPLAY");
-        }
-        // The camera's per-user settings go to this test's own folder.
-        env.insert("XDG_CONFIG_HOME", configHome_.path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(ORTIVUE_BINARY), arguments);
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            return {};
-        }
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        return test::runProgram(QStringLiteral(ORTIVUE_BINARY), arguments, configHome_.path(), environment, offscreen);
     }
 
     test::TempFolder configHome_;
@@ -492,136 +469,6 @@ private Q_SLOTS:
         const Run written = runProgram({"--print-pdf", sheet, folder.file("new.pdf")}, {}, false);
         QCOMPARE(written.exitCode, 0);
         QVERIFY(test::PdfProbe::text(folder.file("new.pdf")).contains(QStringLiteral("홍길동")));
-    }
-
-    void secondCopyOnTheSameFolderIsRefused()
-    {
-        test::TempFolder folder;
-        QProcess first;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", configHome_.path());
-        first.setProcessEnvironment(env);
-        first.start(QStringLiteral(ORTIVUE_BINARY), {"--data-dir", folder.path()});
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.file("ortivue.lock")) && QFile::exists(folder.file("setup.db")),
-                                 20000);
-
-        const Run second = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
-        first.kill();
-        first.waitForFinished();
-        QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.errors.contains("지금 실행중인 Ortivue이 있습니다."), qPrintable(second.errors));
-    }
-
-    void staleLockIsTakenOver_data()
-    {
-        QTest::addColumn<QByteArray>("lockContents");
-        QTest::addColumn<bool>("heldByStartingCopy");
-        QTest::addColumn<int>("exitCode");
-
-        // A process that has ended: its number is free on this machine.
-        QProcess ended;
-        ended.start(QStringLiteral("true"));
-        QVERIFY(ended.waitForFinished());
-        const QByteArray deadLock =
-            QByteArray::number(ended.processId()) + "\nortivue\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n";
-
-        QTest::newRow("empty") << QByteArray() << false << 0;
-        QTest::newRow("garbage") << QByteArray("\x9c\x01 not a lock \xff\n\n") << false << 0;
-        QTest::newRow("names an ended process") << deadLock << false << 0;
-        // A copy that is starting holds its lock before it has written a byte.
-        QTest::newRow("empty but held by a starting copy") << QByteArray() << true << 1;
-    }
-
-    void staleLockIsTakenOver()
-    {
-        QFETCH(QByteArray, lockContents);
-        QFETCH(bool, heldByStartingCopy);
-        QFETCH(int, exitCode);
-        test::TempFolder folder;
-        // What a first start killed at once leaves: the data folder with only its lock.
-        QFile lock(folder.file("ortivue.lock"));
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        QCOMPARE(lock.write(lockContents), lockContents.size());
-        QVERIFY(lock.flush());
-        if (heldByStartingCopy)
-            QCOMPARE(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
-
-        for (int start = 0; start < 2; ++start) {
-            const Run run = runProgram({"--data-dir", folder.path(), "--screenshot", folder.file("shot.png")});
-            QCOMPARE(run.exitCode, exitCode);
-            const bool tookOver = run.errors.contains("took over a stale ortivue.lock");
-            QVERIFY2(tookOver == (exitCode == 0 && start == 0), qPrintable(run.errors));
-        }
-        QCOMPARE(QFile::exists(folder.file("setup.db")), exitCode == 0);
-        QCOMPARE(QFile::exists(folder.file("ortivue.lock")), heldByStartingCopy);
-    }
-
-    // A first start killed right after it made the data folder and its build lock beside it
-    // leaves both: later starts take the lock over and say so on standard error.
-    void staleDemoBuildLockIsTakenOver_data()
-    {
-        QTest::addColumn<QByteArray>("lockContents");
-        QProcess ended;
-        ended.start(QStringLiteral("true"));
-        QVERIFY(ended.waitForFinished());
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("garbage") << QByteArray("\x9c\x01 not a lock \xff\n\n");
-        QTest::newRow("names an ended process")
-            << QByteArray::number(ended.processId()) + "\nortivue\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n";
-    }
-    void staleDemoBuildLockIsTakenOver()
-    {
-        QFETCH(QByteArray, lockContents);
-        test::TempFolder folder;
-        const QString dataDir = folder.file("clinic");
-        QVERIFY(QDir().mkpath(dataDir));
-        QFile lock(folder.file(".clinic.demo.lock"));
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        QCOMPARE(lock.write(lockContents), lockContents.size());
-        lock.close();
-
-        for (int start = 0; start < 2; ++start) {
-            const Run run = runProgram({"--data-dir", dataDir, "--screenshot", folder.file("shot.png")});
-            QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-            const bool tookOver = run.errors.contains("took over a stale .clinic.demo.lock");
-            QVERIFY2(tookOver == (start == 0), qPrintable(run.errors));
-        }
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList{"clinic", "shot.png"}));
-        ScriptedAsker asker;
-        Workstation workstation(dataDir, asker);
-        QVERIFY(workstation.startUp());
-    }
-
-    // Another start that is building holds the lock: this one says what it waits for, and
-    // goes on once the lock is free.
-    void startWaitingForABuildSaysWhy()
-    {
-        test::TempFolder folder;
-        const QString dataDir = folder.file("clinic");
-        QVERIFY(QDir().mkpath(dataDir));
-        QLockFile building(folder.file(".clinic.demo.lock"));
-        QVERIFY(building.tryLock(0));
-
-        QProcess start;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", configHome_.path());
-        start.setProcessEnvironment(env);
-        start.start(QStringLiteral(ORTIVUE_BINARY), {"--data-dir", dataDir, "--screenshot", folder.file("shot.png")});
-        QVERIFY(start.waitForStarted());
-        QString errors;
-        const QString holder = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
-        QTRY_VERIFY_WITH_TIMEOUT((errors += QString::fromUtf8(start.readAllStandardError())).contains(holder), 20000);
-        QVERIFY2(errors.contains("waiting up to"), qPrintable(errors));
-        QCOMPARE(start.state(), QProcess::Running);
-
-        building.unlock();
-        QVERIFY(start.waitForFinished(60000));
-        QCOMPARE(start.exitCode(), 0);
-        QVERIFY(QFile::exists(QDir(dataDir).filePath("setup.db")));
     }
 };
 

@@ -29,13 +29,6 @@ ViewRecipe toneSteps(const ViewRecipe& recipe)
     return tone;
 }
 
-// `part` of the 32-bit `pixels` without copying them.
-QImage borrowedPart(const QImage& pixels, const QRect& part)
-{
-    return QImage(pixels.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(), part.height(),
-                  pixels.bytesPerLine(), pixels.format());
-}
-
 // `part` of 8- or 24-bit `pixels` as 32-bit pixels in `scratch`, which is reused while the
 // part keeps its size.
 const QImage& convertedPart(const QImage& pixels, const QRect& part, QImage& scratch)
@@ -64,6 +57,12 @@ const QImage& convertedPart(const QImage& pixels, const QRect& part, QImage& scr
 }
 
 } // namespace
+
+QImage borrowedPart(const QImage& pixels, const QRect& part)
+{
+    return QImage(pixels.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(), part.height(),
+                  pixels.bytesPerLine(), pixels.format());
+}
 
 QSize pixelsNeededFor(const Picture& picture, const QRect& part, QSize target)
 {

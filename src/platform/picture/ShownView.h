@@ -15,6 +15,9 @@ namespace ortivue {
 // stands in meanwhile. `part` comes back in the pixels' own coordinates.
 QImage heldPixelsCovering(const Picture& picture, QRect& part, QSize needed, bool& sharp);
 
+// `part` of the 32-bit `pixels` without copying them: valid while `pixels` lives.
+QImage borrowedPart(const QImage& pixels, const QRect& part);
+
 // The size of the picture's pixels that cover `part` (in full-picture pixels) at `target`
 // device pixels.
 QSize pixelsNeededFor(const Picture& picture, const QRect& part, QSize target);
