@@ -1,6 +1,6 @@
 // The comparison board on photo-like files (4000 x 3000, noise and texture, 4:2:0, quality
 // 90, about 3 MB each), filed in a clinic's register with measurements, tooth tags and
-// recipes on some of them: a chart number's twenty loaded by double-click, from the click until
+// recipes on some of them and their content recorded: a chart number's twenty loaded by double-click, from the click until
 // every slot has painted its picture, wall clock. Each load opens a new window that has read
 // no picture; the files themselves stay in the page cache (warm disk cache: the machine is
 // shared, so its caches are not dropped). Two cases: previews already stored (warm previews)
@@ -15,15 +15,10 @@
 #include "support/PaintWatch.h"
 #include "support/PhotoLikeFiles.h"
 
-#include "history/PictureHistory.h"
-#include "history/PictureRecipes.h"
-#include "measure/MeasureRecords.h"
 #include "platform/ask/ScriptedAsker.h"
-#include "platform/db/DbConnection.h"
 #include "platform/db/DbEngine.h"
 #include "platform/picture/PicturePreview.h"
 #include "platform/picture/PreviewMaker.h"
-#include "teeth/ToothTags.h"
 #include "viewer/frmOrtivue.h"
 #include "widgets/PictureBox.h"
 #include "workstation/Workstation.h"
@@ -31,7 +26,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,45 +62,10 @@ struct Files {
         workstation.startUp();
         for (int k = 0; k < kFiles; ++k)
             paths << QDir(pictureFolder).filePath(kChartNo + QStringLiteral(".2026010%1").arg(k, 2, 10, QLatin1Char('0')));
-        if (!bench::writePhotoLikeFiles(paths) || !file(workstation, registerLocation))
+        if (!bench::writePhotoLikeFiles(paths)
+            || !bench::fileClinicPictures(workstation, registerLocation, kChartNo, kYmd, paths))
             return;
         written = true;
-    }
-
-    bool file(Workstation& workstation, const QString& registerLocation)
-    {
-        DbEngine& engine = workstation.db();
-        DbError error;
-        const HistoryIdentity who = HistoryIdentity::ofThisProcess();
-        const PictureHistory history = PictureHistory::of(workstation);
-        PictureRecipes recipes(history);
-        for (int k = 0; k < kFiles; ++k) {
-            const QString key = kYmd + u'^' + kChartNo + u'^' + QString::number(k + 1);
-            {
-                auto connection = engine.open(registerLocation, DbAccess::ReadWrite, DbTables::Register, error);
-                if (!connection ||
-                    !connection->exec(QStringLiteral("insert into capture (\"key\", code, ymd, picno, picnm, picmm, "
-                                                     "tn1, tn2, tn3) values (?, ?, ?, ?, ?, ' ', 0, 0, 9)"),
-                                      {key, kChartNo, kYmd, k + 1, QFileInfo(paths[k]).suffix()}, error))
-                    return false;
-            }
-            if (k % 2 == 0) {
-                PictureMeasures measures;
-                measures.measurements << Measurement{Measurement::Kind::Line, {QPointF(100, 100), QPointF(900, 700)}};
-                if (!MeasureRecords::replaceNow(engine, registerLocation, who, kChartNo, key, measures, error))
-                    return false;
-            }
-            if (k % 3 == 0 && !ToothTags::replaceNow(engine, registerLocation, who, {key, kChartNo, kYmd}, {11, 21}, error))
-                return false;
-            if (k % 5 == 0) {
-                ViewRecipe recipe;
-                recipe.brightness = 10;
-                QString problem;
-                if (recipes.save(paths[k], recipe, QSize(4000, 3000), problem) != PictureRecipes::SaveResult::Saved)
-                    return false;
-            }
-        }
-        return true;
     }
 };
 
