@@ -71,10 +71,10 @@ QFrame* PictureMeasureTool::ensureStrip()
     return strip_;
 }
 
-QToolButton* PictureMeasureTool::button(MeasureEditor::Tool tool) const
+QToolButton* PictureMeasureTool::button(MeasureEditor::Tool tool)
 {
     // Asking for a button builds the strip, as showing it does.
-    const_cast<PictureMeasureTool*>(this)->ensureStrip();
+    ensureStrip();
     for (const auto& [each, button] : buttons_)
         if (each == tool)
             return button;

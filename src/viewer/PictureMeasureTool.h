@@ -34,7 +34,7 @@ public:
     void stopTool();
 
     QFrame* strip() const { return const_cast<PictureMeasureTool*>(this)->ensureStrip(); }
-    QToolButton* button(MeasureEditor::Tool tool) const;
+    QToolButton* button(MeasureEditor::Tool tool);
     // The menu the right button opened last, or null.
     QMenu* menu() const { return menu_; }
     const MeasureEditor& editor() const { return editor_; }
