@@ -26,8 +26,15 @@ void showTeethLabel(PictureBox* holder, const QString& text)
         label = new QLabel(holder);
         label->setObjectName(QStringLiteral("teethLabel"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setStyleSheet(
-            QStringLiteral("QLabel { color: white; background-color: rgba(0, 60, 120, 190); padding: 0 3px; }"));
+        // A palette, not a style sheet: a sheet gives each label a style of its own and a
+        // polish of its own later on, which repaints the holder's pictures a second time.
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, Qt::white);
+        colours.setColor(QPalette::Window, QColor(0, 60, 120, 190));
+        label->setPalette(colours);
+        label->setAutoFillBackground(true);
+        label->setContentsMargins(3, 0, 3, 0);
+        label->ensurePolished();
     }
     label->setText(text);
     label->adjustSize();
