@@ -21,12 +21,21 @@ DbConnection::~DbConnection()
 {
     if (inTransaction_)
         rollback();
+    if (borrowed_)
+        return;
     if (auto pool = pool_.lock(); pool && postgres_ && !inTransaction_) {
         pool->giveBack(poolKey_, database_);
         database_ = QSqlDatabase();
         return;
     }
     DbConnectionPool::closeAndRemove(database_);
+}
+
+std::unique_ptr<DbConnection> DbConnection::borrowed() const
+{
+    auto handle = std::unique_ptr<DbConnection>(new DbConnection(database_, postgres_, {}, {}));
+    handle->borrowed_ = true;
+    return handle;
 }
 
 void DbConnection::keepBusyWait(std::unique_ptr<SqliteBusyWait> busyWait)

@@ -39,6 +39,8 @@ public:
     bool commit(DbError& error);
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+    // Another handle on the same open database that leaves it open when destroyed.
+    std::unique_ptr<DbConnection> borrowed() const;
     // Inside a transaction, waits until no other transaction holds the same `space` and `key`
     // and holds them until this one ends, so a look-up followed by an insert cannot interleave
     // with another workstation's. PostgreSQL takes an advisory lock; SQLite's transaction
@@ -58,6 +60,7 @@ private:
     QString poolKey_;
     // Destroyed after the database is closed in the destructor's body.
     std::unique_ptr<SqliteBusyWait> busyWait_;
+    bool borrowed_ = false;
 };
 
 } // namespace ortivue

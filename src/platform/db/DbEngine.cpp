@@ -4,6 +4,7 @@
 #include "platform/db/DbConnectionPool.h"
 #include "platform/db/DbLocation.h"
 #include "platform/db/DbSchema.h"
+#include "platform/db/DbSharedReads.h"
 #include "platform/db/SqliteBusyWait.h"
 
 #include <QFileInfo>
@@ -84,12 +85,42 @@ std::unique_ptr<DbConnection> DbEngine::open(const QString& location, DbAccess a
     const DbLocation parsed = DbLocation::parse(location, error);
     if (error.failed())
         return nullptr;
-    auto connection = connect(parsed, access, false, error);
+    if (access == DbAccess::ReadOnly && sharedReads_)
+        if (auto shared = openShared(parsed, tables, error); shared || error.failed())
+            return shared;
+    return openOwn(parsed, access, tables, error);
+}
+
+std::unique_ptr<DbConnection> DbEngine::openOwn(const DbLocation& location, DbAccess access, DbTables tables,
+                                                DbError& error)
+{
+    auto connection = connect(location, access, false, error);
     if (!connection)
         return nullptr;
-    if (!verifySchema(parsed, *connection, access, tables, false, error))
+    if (!verifySchema(location, *connection, access, tables, false, error))
         return nullptr;
     return connection;
+}
+
+std::unique_ptr<DbConnection> DbEngine::openShared(const DbLocation& location, DbTables tables, DbError& error)
+{
+    const QString resolved = location.canonical();
+    DbSharedReads* shared = sharedReads_;
+    while (shared && !shared->serves(resolved))
+        shared = shared->outer_;
+    if (!shared)
+        return nullptr;
+    // A session the server ended since the last question is opened afresh.
+    if (shared->held_ && !shared->held_->database().isOpen())
+        shared->held_.reset();
+    if (!shared->held_) {
+        shared->held_ = openOwn(location, DbAccess::ReadOnly, tables, error);
+        if (!shared->held_)
+            return nullptr;
+    } else if (!verifySchema(location, *shared->held_, DbAccess::ReadOnly, tables, false, error)) {
+        return nullptr;
+    }
+    return shared->held_->borrowed();
 }
 
 bool DbEngine::create(const QString& location, DbTables tables, DbError& error)

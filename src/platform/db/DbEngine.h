@@ -12,6 +12,7 @@
 namespace ortivue {
 
 class DbConnectionPool;
+class DbSharedReads;
 struct DbLocation;
 
 enum class DbAccess { ReadOnly, ReadWrite };
@@ -53,6 +54,10 @@ public:
     int busyWaits() const { return *busyWaits_; }
 
 private:
+    friend class DbSharedReads;
+    // A borrowed read-only connection of the innermost shared reads that serve `location`.
+    std::unique_ptr<DbConnection> openShared(const DbLocation& location, DbTables tables, DbError& error);
+    std::unique_ptr<DbConnection> openOwn(const DbLocation& location, DbAccess access, DbTables tables, DbError& error);
     std::unique_ptr<DbConnection> connect(const DbLocation& location, DbAccess access, bool mayCreate, DbError& error);
     std::unique_ptr<DbConnection> connectSqlite(const DbLocation& location, DbAccess access, bool mayCreate, DbError& error);
     std::unique_ptr<DbConnection> connectPostgres(const DbLocation& location, DbAccess access, DbError& error);
@@ -64,6 +69,7 @@ private:
     QSet<QString> verifiedSchemas_;
     int busyTimeoutMs_ = 5000;
     std::shared_ptr<std::atomic<int>> busyWaits_ = std::make_shared<std::atomic<int>>(0);
+    DbSharedReads* sharedReads_ = nullptr; // the innermost alive
 };
 
 } // namespace ortivue
