@@ -89,15 +89,19 @@ Found lookUp(Workstation& workstation, const QStringList& paths)
     return found;
 }
 
+void giveFound(Workstation& workstation, const QString& path, const Found& found, Picture& picture)
+{
+    if (const auto recipe = found.recipes.constFind(path); recipe != found.recipes.cend())
+        picture.setRecipe(*recipe);
+    if (const auto original = found.originals.constFind(path); original != found.originals.cend())
+        giveDeepOriginal(workstation, picture, *original);
+}
+
 template <typename Get>
 void attachTo(Workstation& workstation, const QStringList& paths, const Found& found, qsizetype count, Get picture)
 {
-    for (qsizetype i = 0; i < count && i < paths.size(); ++i) {
-        if (const auto recipe = found.recipes.constFind(paths[i]); recipe != found.recipes.cend())
-            picture(i).setRecipe(*recipe);
-        if (const auto original = found.originals.constFind(paths[i]); original != found.originals.cend())
-            giveDeepOriginal(workstation, picture(i), *original);
-    }
+    for (qsizetype i = 0; i < count && i < paths.size(); ++i)
+        giveFound(workstation, paths[i], found, picture(i));
     tellDamaged(workstation, found.notices);
 }
 

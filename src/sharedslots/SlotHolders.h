@@ -24,6 +24,14 @@ public:
         for (const auto& [slot, picture] : placed)
             setPicture(slot, picture);
     }
+    // One picture of a load still under way, shown at once so that the user sees each as it
+    // arrives; the load ends with setPictures() for all of them. A window without it shows
+    // them all then.
+    virtual void showArriving(int slot, const Picture& picture)
+    {
+        (void)slot;
+        (void)picture;
+    }
     virtual void setHighlight(int slot, bool on) = 0;
 };
 

@@ -1,18 +1,19 @@
 #include "viewer/BoardSlots.h"
 
-#include "history/OpenedPictureCheck.h"
-#include "measure/MeasuredPictures.h"
 #include "history/PictureHistory.h"
 #include "history/ShownRecipes.h"
 #include "platform/ask/Asker.h"
+#include "platform/db/DbSharedReads.h"
 #include "platform/files/OutputFile.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureEffects.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/picture/PreviewMaker.h"
 #include "records/PictureFileName.h"
+#include "sharedslots/FiledPictureRecords.h"
 #include "sharedslots/SharedSelection.h"
 #include "viewer/BoardPictureLoader.h"
+#include "workstation/Class_Setup.h"
 #include "workstation/PreviewFolderNotice.h"
 #include "workstation/Workstation.h"
 
@@ -195,62 +196,66 @@ void BoardSlots::fill(int slot, const QString& name, const Picture& picture)
     workstation_.globals.Cmp_Nm[slot] = name.trimmed();
 }
 
-QList<LoadedPicture> BoardSlots::loadWithRecords(const QStringList& paths)
+QList<LoadedPicture> BoardSlots::loadWithRecords(const QStringList& paths, const Arrived& arrived)
 {
     // The files are read on the other cores while the register is asked here what goes with
-    // them; the pictures take it once they are all in.
+    // them; each picture takes it as soon as it is in, and is shown then.
     QFuture<LoadedPicture> reading = startBoardPictures(
         paths, slotViewSize_, workstation_.pictureMemoryLimit(), previews_.get(), PreviewDecode::ToHolder, fittedViewSize_);
-    OpenedPictureCheck::check(workstation_, paths);
-    const ShownRecipes::Found recipes = ShownRecipes::lookUp(workstation_, paths);
-    const QHash<QString, PictureOverlay> overlays = MeasuredPictures::overlaysFor(workstation_, paths);
-    QList<LoadedPicture> loaded = reading.results();
-    ShownRecipes::attachFound(workstation_, paths, recipes, loaded);
-    for (qsizetype i = 0; i < loaded.size() && i < paths.size(); ++i)
-        if (const auto found = overlays.constFind(paths[i]); found != overlays.cend())
-            loaded[i].picture.setOverlay(*found);
+    const FiledPictureRecords records(workstation_, paths);
+    QList<LoadedPicture> loaded;
+    loaded.reserve(paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        loaded.append(reading.resultAt(i)); // waits for this one only
+        records.giveTo(paths[i], loaded.last().picture);
+        arrived(i, loaded.last());
+    }
+    records.tellDamaged();
     return loaded;
 }
 
 QList<int> BoardSlots::place(const QList<Placement>& placements)
 {
+    // Every question the load asks the register, the tooth tags the slots show included.
+    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
     QStringList paths;
     for (const Placement& placement : placements)
         paths.append(titleFile(placement.name));
-    const QList<LoadedPicture> loaded = loadWithRecords(paths);
     QList<int> filled;
     QList<QPair<int, Picture>> shown;
-    for (int i = 0; i < placements.size(); ++i) {
-        if (loaded[i].error != 0)
-            continue;
-        fill(placements[i].slot, placements[i].name, loaded[i].picture);
-        shown.append({placements[i].slot, loaded[i].picture});
+    loadWithRecords(paths, [&](int i, const LoadedPicture& loaded) {
+        if (loaded.error != 0)
+            return;
+        fill(placements[i].slot, placements[i].name, loaded.picture);
+        holders_.showArriving(placements[i].slot, loaded.picture);
+        shown.append({placements[i].slot, loaded.picture});
         filled.append(placements[i].slot);
-    }
+    });
     holders_.setPictures(shown);
     return filled;
 }
 
 QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
 {
+    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
     QStringList paths;
     for (const QString& name : names)
         paths.append(titleFile(name));
-    const QList<LoadedPicture> loaded = loadWithRecords(paths);
     QList<int> filled;
     QList<QPair<int, Picture>> shown;
     int slot = kFirst;
-    for (int i = 0; i < names.size(); ++i) {
-        if (loaded[i].error != 0)
-            continue;
+    loadWithRecords(paths, [&](int i, const LoadedPicture& loaded) {
+        if (loaded.error != 0)
+            return;
         while (slot <= kLast && holdsPicture(slot))
             ++slot;
         if (slot > kLast)
-            break;
-        fill(slot, names[i], loaded[i].picture);
-        shown.append({slot, loaded[i].picture});
-        filled.append(slot++); // the holders take their pictures below, all at once
-    }
+            return;
+        fill(slot, names[i], loaded.picture);
+        holders_.showArriving(slot, loaded.picture);
+        shown.append({slot, loaded.picture});
+        filled.append(slot++);
+    });
     holders_.setPictures(shown);
     return filled;
 }

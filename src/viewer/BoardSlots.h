@@ -117,13 +117,14 @@ public:
 private:
     SelectionQueue queue();
     QList<int> rowSlots(int row) const;
-    // A slot's name, restore copy and file stamp for `picture`; the caller hands the pictures
-    // to the holders, all of a load at once.
+    // A slot's name, restore copy and file stamp for `picture`.
     void fill(int slot, const QString& name, const Picture& picture);
     void setSelected(int slot, bool selected);
     // The files' pictures with what the register holds for them (recipes, measurements), a
-    // file changed since it was filed told of; in the order of `paths`.
-    QList<LoadedPicture> loadWithRecords(const QStringList& paths);
+    // file changed since it was filed told of; in the order of `paths`. Each is handed to
+    // `arrived` with its index as soon as it is in, while the later ones are still read.
+    using Arrived = std::function<void(int index, const LoadedPicture& loaded)>;
+    QList<LoadedPicture> loadWithRecords(const QStringList& paths, const Arrived& arrived);
 
     Workstation& workstation_;
     SlotHolders& holders_;

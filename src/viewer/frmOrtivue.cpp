@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 
 namespace ortivue {
@@ -47,22 +48,35 @@ public:
             label->hide();
         showHoldersTeeth(board_.workstation_, {board_.Capture_Lead(slot)});
     }
+    void showArriving(int slot, const Picture& picture) override
+    {
+        PictureBox* box = board_.Capture_Lead(slot);
+        box->setPicture(picture);
+        if (QLabel* label = board_.nameLabel(slot))
+            label->hide();
+        // Painted now: the load goes on reading the others meanwhile.
+        box->repaint();
+        arrived_.insert(slot);
+    }
     void setPictures(const QList<QPair<int, Picture>>& placed) override
     {
         QList<PictureBox*> boxes;
         for (const auto& [slot, picture] : placed) {
-            board_.Capture_Lead(slot)->setPicture(picture);
+            if (!arrived_.contains(slot))
+                board_.Capture_Lead(slot)->setPicture(picture);
             if (QLabel* label = board_.nameLabel(slot))
                 label->hide();
             if (!boxes.contains(board_.Capture_Lead(slot)))
                 boxes << board_.Capture_Lead(slot);
         }
+        arrived_.clear();
         showHoldersTeeth(board_.workstation_, boxes);
     }
     void setHighlight(int slot, bool on) override { board_.Capture_Lead(slot)->setSelected(on); }
 
 private:
     frmOrtivue& board_;
+    QSet<int> arrived_; // shown already by the load under way
 };
 
 frmOrtivue::frmOrtivue(Workstation& workstation, Links links, QWidget* parent)

@@ -225,8 +225,9 @@ void frmOrtivue::loadChartRun()
     QStringList names;
     for (int next : files_.chartRun(row))
         names << files_.at(next).name;
-    rules_->placeInEmptySlots(names);
+    // Out of the way first: the slots under it show their pictures as they arrive.
     closeSearchPanel();
+    rules_->placeInEmptySlots(names);
 }
 
 void frmOrtivue::deleteActiveFile()

@@ -1,0 +1,29 @@
+#include "sharedslots/FiledPictureRecords.h"
+
+#include "history/OpenedPictureCheck.h"
+#include "measure/MeasuredPictures.h"
+#include "platform/picture/Picture.h"
+
+namespace ortivue {
+
+FiledPictureRecords::FiledPictureRecords(Workstation& workstation, const QStringList& paths)
+    : workstation_(workstation)
+{
+    OpenedPictureCheck::check(workstation_, paths);
+    recipes_ = ShownRecipes::lookUp(workstation_, paths);
+    overlays_ = MeasuredPictures::overlaysFor(workstation_, paths);
+}
+
+void FiledPictureRecords::giveTo(const QString& path, Picture& picture) const
+{
+    ShownRecipes::giveFound(workstation_, path, recipes_, picture);
+    if (const auto found = overlays_.constFind(path); found != overlays_.cend())
+        picture.setOverlay(*found);
+}
+
+void FiledPictureRecords::tellDamaged() const
+{
+    ShownRecipes::tellDamaged(workstation_, recipes_.notices);
+}
+
+} // namespace ortivue
