@@ -4,6 +4,7 @@
 #include "viewer/BoardPictureLoader.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QFileInfo>
 
 namespace ortivue {
@@ -30,7 +31,8 @@ BookmarkPictureCache::Stamp BookmarkPictureCache::stampOf(const QString& path)
     return {file.size(), file.lastModified().toMSecsSinceEpoch()};
 }
 
-QList<Picture> BookmarkPictureCache::pictures(const QStringList& paths)
+QList<Picture> BookmarkPictureCache::pictures(const QStringList& paths, const std::function<void()>& whileReading,
+                                              const Arrived& arrived)
 {
     QStringList toRead;
     QList<Stamp> stamps;
@@ -44,18 +46,25 @@ QList<Picture> BookmarkPictureCache::pictures(const QStringList& paths)
         toRead << path;
         stamps << now;
     }
-    if (!toRead.isEmpty()) {
-        const QList<LoadedPicture> loaded = loadBoardPictures(toRead, viewSize_, memoryLimit_, previews_.get(),
-                                                                PreviewDecode::ToHolder);
-        for (int i = 0; i < toRead.size(); ++i)
-            entries_.insert(toRead[i],
-                            Entry{stamps[i], loaded.value(i).error == 0 ? loaded.value(i).picture : Picture()});
-        filesRead_ += int(toRead.size());
-    }
+    QFuture<LoadedPicture> reading;
+    if (!toRead.isEmpty())
+        reading = startBoardPictures(toRead, viewSize_, memoryLimit_, previews_.get(), PreviewDecode::ToHolder, {});
+    if (whileReading)
+        whileReading();
+    int taken = 0; // of toRead, in order: a page's files arrive in the order they are shown
     QList<Picture> result;
     result.reserve(paths.size());
-    for (const QString& path : paths)
-        result << entries_.value(path).picture;
+    for (int i = 0; i < paths.size(); ++i) {
+        const qsizetype read = toRead.indexOf(paths[i]);
+        for (; read >= 0 && taken <= read; ++taken) {
+            const LoadedPicture loaded = reading.resultAt(taken); // waits for this one only
+            entries_.insert(toRead[taken], Entry{stamps[taken], loaded.error == 0 ? loaded.picture : Picture()});
+        }
+        result << entries_.value(paths[i]).picture;
+        if (arrived)
+            arrived(i, result.last());
+    }
+    filesRead_ += int(toRead.size());
     return result;
 }
 

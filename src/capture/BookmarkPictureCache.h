@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace ortivue {
@@ -30,7 +31,12 @@ public:
     void waitForPreviews() const;
 
     // The pictures of `paths`, in order, as the files are now.
-    QList<Picture> pictures(const QStringList& paths);
+    QList<Picture> pictures(const QStringList& paths) { return pictures(paths, {}, {}); }
+    // The same, the files still to read being read on the other cores while `whileReading`
+    // runs here; each picture is handed to `arrived` with its index as soon as it is in.
+    using Arrived = std::function<void(int index, const Picture& picture)>;
+    QList<Picture> pictures(const QStringList& paths, const std::function<void()>& whileReading,
+                            const Arrived& arrived);
     void clear() { entries_.clear(); }
     // How many files were read so far.
     int filesRead() const { return filesRead_; }

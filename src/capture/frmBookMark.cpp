@@ -2,17 +2,17 @@
 
 #include "capture/BookmarkCopies.h"
 #include "capture/BookmarkSearch.h"
-#include "history/OpenedPictureCheck.h"
-#include "history/ShownRecipes.h"
-#include "measure/MeasuredPictures.h"
+#include "platform/ask/Asker.h"
+#include "platform/db/DbSharedReads.h"
+#include "sharedslots/FiledPictureRecords.h"
+#include "sharedslots/SharedSelection.h"
 #include "teeth/HolderTeeth.h"
 #include "viewer/PictureMeasureTool.h"
-#include "platform/ask/Asker.h"
-#include "sharedslots/SharedSelection.h"
 #include "viewer/frmPicShow.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
+#include "workstation/Class_Setup.h"
 #include "workstation/PreviewFolderNotice.h"
 #include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
@@ -20,6 +20,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPushButton>
+
+#include <optional>
 
 namespace ortivue {
 
@@ -108,6 +110,7 @@ void frmBookMark::BookMark_Search()
     emptyPage();
     // An edited visit is filed again under the same names: a new search reads the files anew.
     cache_.clear();
+    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
     BookmarkList found;
     ortivue::BookMark_Search(workstation_, found);
     list_ = found;
@@ -125,6 +128,7 @@ void frmBookMark::refreshAfterChange(const QString& changed)
     ProgramState& program = workstation_.program;
     const QString chartNo = std::exchange(program.Sel_ChtNo, searchedChartNo_);
     const QString ymd = std::exchange(program.Sel_Ymd, searchedYmd_);
+    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
     BookmarkList found;
     ortivue::BookMark_Search(workstation_, found);
     program.Sel_ChtNo = chartNo;
@@ -168,16 +172,7 @@ void frmBookMark::addPictures(const QList<Picture>& pictures)
             places << place++;
         }
     }
-    QList<Picture> loaded = cache_.pictures(shown);
-    OpenedPictureCheck::check(workstation_, shown);
-    ShownRecipes::attach(workstation_, shown, loaded);
-    MeasuredPictures::attach(workstation_, shown, loaded);
-    QList<PictureBox*> filled;
-    for (int i = 0; i < places.size(); ++i) {
-        BookMarkPic(places[i])->setPicture(loaded.value(i));
-        filled << BookMarkPic(places[i]);
-    }
-    showHoldersTeeth(workstation_, filled);
+    showPictures(shown, places);
     updateButtons();
 }
 
@@ -215,17 +210,40 @@ void frmBookMark::emptyPage()
 // its picture empty and the next file takes the next picture.
 void frmBookMark::loadPage()
 {
-    QList<Picture> loaded = cache_.pictures(list_.pageFiles());
-    OpenedPictureCheck::check(workstation_, list_.pageFiles());
-    ShownRecipes::attach(workstation_, list_.pageFiles(), loaded);
-    MeasuredPictures::attach(workstation_, list_.pageFiles(), loaded);
-    QList<PictureBox*> holders;
-    for (int k = 0; k < kPictures; ++k) {
-        BookMarkPic(k)->setPicture(loaded.value(k));
-        holders << BookMarkPic(k);
-    }
-    showHoldersTeeth(workstation_, holders);
+    const QStringList files = list_.pageFiles();
+    QList<int> places;
+    for (int k = 0; k < kPictures; ++k)
+        places << k;
+    // Pictures the page has no file for are emptied.
+    showPictures(files, places);
     updateButtons();
+}
+
+void frmBookMark::showPictures(const QStringList& files, const QList<int>& places)
+{
+    // One connection for every question the page asks the register (the search's too, where
+    // the search shares it).
+    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
+    std::optional<FiledPictureRecords> records;
+    QList<PictureBox*> holders;
+    cache_.pictures(
+        files, [&] { records.emplace(workstation_, files); },
+        [&](int i, const Picture& loaded) {
+            if (i >= places.size())
+                return;
+            Picture picture = loaded;
+            records->giveTo(files[i], picture);
+            PictureBox* holder = BookMarkPic(places[i]);
+            holder->setPicture(picture);
+            holder->repaint(); // shown as it arrives, while the later ones are still read
+            holders << holder;
+        });
+    for (qsizetype i = files.size(); i < places.size(); ++i) {
+        BookMarkPic(places[i])->setPicture(Picture());
+        holders << BookMarkPic(places[i]);
+    }
+    records->tellDamaged();
+    showHoldersTeeth(workstation_, holders);
 }
 
 void frmBookMark::BookmarkCom_Click(int index)

@@ -83,6 +83,9 @@ private:
     // Deselects, empties and unflags every picture of the page.
     void emptyPage();
     void loadPage();
+    // Shows files[i] in picture places[i], each as it arrives, with what the register holds
+    // for it; places beyond the files are emptied.
+    void showPictures(const QStringList& files, const QList<int>& places);
     void updateButtons();
     void deselect(int picture);
     void handOverToViewer();

@@ -1,5 +1,6 @@
 // A load of several filed pictures looks up their measurements, tooth tags and recipes
-// together: each picture still gets its own, and one without any gets none.
+// together: each picture still gets its own, and one without any gets none. Each is painted
+// as it arrives, while the load is still under way, and already with what it carries.
 #include "capture/BookmarkCopies.h"
 #include "capture/PictureFiler.h"
 #include "capture/frmBookMark.h"
@@ -14,6 +15,7 @@
 #include "widgets/PictureBox.h"
 
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QTest>
 
@@ -106,6 +108,43 @@ void verifyCarries(PictureBox* holder, const Carried& carried, const QString& na
     QCOMPARE(teethShown(holder), teethCaption(carried.teeth));
 }
 
+// Notes each holder's first paint with a picture: whether the load was still under way, and
+// what the painted picture carried then.
+class FirstPaints : public QObject {
+public:
+    struct Seen {
+        bool duringLoad = false;
+        int marks = -1;
+        int brightness = 0;
+    };
+    explicit FirstPaints(const QList<PictureBox*>& holders)
+    {
+        for (PictureBox* holder : holders)
+            holder->installEventFilter(this);
+    }
+    bool loading = false;
+    QHash<PictureBox*, Seen> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* holder = static_cast<PictureBox*>(watched);
+        if (event->type() == QEvent::Paint && holder->holdsPicture() && !seen.contains(holder))
+            seen.insert(holder, {loading, int(holder->picture().overlay().marks.size()),
+                                 holder->picture().recipe().brightness});
+        return false;
+    }
+};
+
+void verifyPaintedDuringLoad(const FirstPaints& paints, PictureBox* holder, const Carried& carried, const QString& name)
+{
+    QVERIFY2(paints.seen.contains(holder), qPrintable(name));
+    const FirstPaints::Seen seen = paints.seen.value(holder);
+    QVERIFY2(seen.duringLoad, qPrintable(name));
+    QCOMPARE(seen.marks, carried.marks);
+    QCOMPARE(seen.brightness, carried.brightness);
+}
+
 } // namespace
 
 class BoardRegisterLookupTest : public QObject {
@@ -127,11 +166,19 @@ void BoardRegisterLookupTest::eachPictureGetsItsOwn()
     board.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board));
     QStringList names;
-    for (int i = 0; i < kVisit.size(); ++i)
+    QList<PictureBox*> boardSlots;
+    for (int i = 0; i < kVisit.size(); ++i) {
         names << fileName(i);
+        boardSlots << board.Capture_Lead(i + 1);
+    }
+    FirstPaints boardPaints(boardSlots);
+    boardPaints.loading = true;
     QCOMPARE(board.rules().placeInEmptySlots(names).size(), kVisit.size());
-    for (int i = 0; i < kVisit.size(); ++i)
-        verifyCarries(board.Capture_Lead(i + 1), kVisit[i], names[i]);
+    boardPaints.loading = false;
+    for (int i = 0; i < kVisit.size(); ++i) {
+        verifyCarries(boardSlots[i], kVisit[i], names[i]);
+        verifyPaintedDuringLoad(boardPaints, boardSlots[i], kVisit[i], names[i]);
+    }
 
     // The bookmark page of the same files, in reverse order.
     QStringList paths;
@@ -144,9 +191,17 @@ void BoardRegisterLookupTest::eachPictureGetsItsOwn()
     frmBookMark bookmarks(ws, copies, {});
     bookmarks.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bookmarks));
-    bookmarks.replaceWithFiles(paths);
+    QList<PictureBox*> places;
     for (int k = 0; k < expected.size(); ++k)
-        verifyCarries(bookmarks.BookMarkPic(k), expected[k], paths[k]);
+        places << bookmarks.BookMarkPic(k);
+    FirstPaints bookmarkPaints(places);
+    bookmarkPaints.loading = true;
+    bookmarks.replaceWithFiles(paths);
+    bookmarkPaints.loading = false;
+    for (int k = 0; k < expected.size(); ++k) {
+        verifyCarries(places[k], expected[k], paths[k]);
+        verifyPaintedDuringLoad(bookmarkPaints, places[k], expected[k], paths[k]);
+    }
 }
 
 QTEST_MAIN(BoardRegisterLookupTest)
