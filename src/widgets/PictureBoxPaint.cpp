@@ -234,7 +234,9 @@ void PictureBox::paintEvent(QPaintEvent*)
     if (!picture_.overlay().isEmpty() && transitionNumber_ == 0) {
         painter.save();
         painter.setClipRect(rect());
-        paintOverlay(painter, picture_.overlay(), originalToBox());
+        // Smoothed lines are blended on Qt's own painting threads, and the window would wait
+        // for them behind the threads reading pictures; on screen the marks are drawn plain.
+        paintOverlay(painter, picture_.overlay(), originalToBox(), 1.0, false);
         painter.restore();
     }
     if (selected_) {

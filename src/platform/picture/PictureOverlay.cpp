@@ -55,12 +55,13 @@ QTransform recipeGeometryTransform(const ViewRecipe& recipe, QSize original)
     return transform;
 }
 
-void paintOverlay(QPainter& painter, const PictureOverlay& overlay, const QTransform& toTarget, double unit)
+void paintOverlay(QPainter& painter, const PictureOverlay& overlay, const QTransform& toTarget, double unit,
+                  bool smoothLines)
 {
     if (overlay.isEmpty())
         return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::Antialiasing, smoothLines);
     // A Korean face: the caption of an uncalibrated picture says so in Korean.
     QFont font = painter.font();
     font.setFamily(mappedFontFamily(QStringLiteral("굴림")));

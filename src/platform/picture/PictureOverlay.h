@@ -41,7 +41,9 @@ QTransform recipeGeometryTransform(const ViewRecipe& recipe, QSize original);
 
 // Paints the marks; `toTarget` maps picture coordinates onto the painter's. `unit` is the
 // size of one screen pixel in the painter's units (1 on screen; larger on a page), so lines
-// and captions keep a readable size at any zoom.
-void paintOverlay(QPainter& painter, const PictureOverlay& overlay, const QTransform& toTarget, double unit = 1.0);
+// and captions keep a readable size at any zoom. Without `smoothLines` the lines are drawn
+// without antialiasing (the captions keep theirs).
+void paintOverlay(QPainter& painter, const PictureOverlay& overlay, const QTransform& toTarget, double unit = 1.0,
+                  bool smoothLines = true);
 
 } // namespace ortivue
