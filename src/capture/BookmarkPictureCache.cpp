@@ -61,8 +61,10 @@ QList<Picture> BookmarkPictureCache::pictures(const QStringList& paths, const st
             entries_.insert(toRead[taken], Entry{stamps[taken], loaded.error == 0 ? loaded.picture : Picture()});
         }
         result << entries_.value(paths[i]).picture;
-        if (arrived)
-            arrived(i, result.last());
+        if (!arrived)
+            continue;
+        const qsizetype next = i + 1 < paths.size() ? toRead.indexOf(paths[i + 1]) : -1;
+        arrived(i, result.last(), i + 1 < paths.size() && (next < taken || reading.isResultReadyAt(int(next))));
     }
     filesRead_ += int(toRead.size());
     return result;

@@ -33,8 +33,9 @@ public:
     // The pictures of `paths`, in order, as the files are now.
     QList<Picture> pictures(const QStringList& paths) { return pictures(paths, {}, {}); }
     // The same, the files still to read being read on the other cores while `whileReading`
-    // runs here; each picture is handed to `arrived` with its index as soon as it is in.
-    using Arrived = std::function<void(int index, const Picture& picture)>;
+    // runs here; each picture is handed to `arrived` with its index as soon as it is in, and
+    // with whether the next one is at hand already.
+    using Arrived = std::function<void(int index, const Picture& picture, bool nextAtHand)>;
     QList<Picture> pictures(const QStringList& paths, const std::function<void()>& whileReading,
                             const Arrived& arrived);
     void clear() { entries_.clear(); }

@@ -228,15 +228,18 @@ void frmBookMark::showPictures(const QStringList& files, const QList<int>& place
     QList<PictureBox*> holders;
     cache_.pictures(
         files, [&] { records.emplace(workstation_, files); },
-        [&](int i, const Picture& loaded) {
+        [&](int i, const Picture& loaded, bool nextAtHand) {
             if (i >= places.size())
                 return;
             Picture picture = loaded;
             records->giveTo(files[i], picture);
             PictureBox* holder = BookMarkPic(places[i]);
             holder->setPicture(picture);
-            holder->repaint(); // shown as it arrives, while the later ones are still read
             holders << holder;
+            // Shown as they arrive, while the later ones are still read: a repaint paints
+            // every picture waiting for its paint.
+            if (!nextAtHand)
+                holder->repaint();
         });
     for (qsizetype i = files.size(); i < places.size(); ++i) {
         BookMarkPic(places[i])->setPicture(Picture());

@@ -24,14 +24,17 @@ public:
         for (const auto& [slot, picture] : placed)
             setPicture(slot, picture);
     }
-    // One picture of a load still under way, shown at once so that the user sees each as it
-    // arrives; the load ends with setPictures() for all of them. A window without it shows
-    // them all then.
+    // One picture of a load still under way, shown at the next paintArrived() so that the
+    // user sees each as it arrives; the load ends with setPictures() for all of them. A window
+    // without it shows them all then.
     virtual void showArriving(int slot, const Picture& picture)
     {
         (void)slot;
         (void)picture;
     }
+    // Paints, now, the pictures shown by showArriving() since the last call: all that have
+    // arrived while the window's thread was busy go in one paint.
+    virtual void paintArrived() {}
     virtual void setHighlight(int slot, bool on) = 0;
 };
 

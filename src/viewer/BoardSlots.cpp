@@ -209,6 +209,9 @@ QList<LoadedPicture> BoardSlots::loadWithRecords(const QStringList& paths, const
         loaded.append(reading.resultAt(i)); // waits for this one only
         records.giveTo(paths[i], loaded.last().picture);
         arrived(i, loaded.last());
+        // Painted as soon as the window's thread would otherwise wait for the next one.
+        if (i + 1 == paths.size() || !reading.isResultReadyAt(i + 1))
+            holders_.paintArrived();
     }
     records.tellDamaged();
     return loaded;

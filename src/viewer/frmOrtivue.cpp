@@ -54,9 +54,15 @@ public:
         box->setPicture(picture);
         if (QLabel* label = board_.nameLabel(slot))
             label->hide();
-        // Painted now: the load goes on reading the others meanwhile.
-        box->repaint();
         arrived_.insert(slot);
+        lastArrived_ = box;
+    }
+    void paintArrived() override
+    {
+        // A repaint paints every holder waiting for its paint, not only this one.
+        if (lastArrived_)
+            lastArrived_->repaint();
+        lastArrived_ = nullptr;
     }
     void setPictures(const QList<QPair<int, Picture>>& placed) override
     {
@@ -77,6 +83,7 @@ public:
 private:
     frmOrtivue& board_;
     QSet<int> arrived_; // shown already by the load under way
+    PictureBox* lastArrived_ = nullptr;
 };
 
 frmOrtivue::frmOrtivue(Workstation& workstation, Links links, QWidget* parent)
