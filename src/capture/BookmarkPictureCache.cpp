@@ -9,9 +9,10 @@
 
 namespace ortivue {
 
-BookmarkPictureCache::BookmarkPictureCache(QSize viewSize, qint64 memoryLimit)
+BookmarkPictureCache::BookmarkPictureCache(QSize viewSize, qint64 memoryLimit, std::function<QSize(QSize)> fittedSize)
     : viewSize_(viewSize)
     , memoryLimit_(memoryLimit)
+    , fittedSize_(std::move(fittedSize))
     , previews_(std::make_unique<PreviewMaker>())
 {
 }
@@ -48,7 +49,7 @@ QList<Picture> BookmarkPictureCache::pictures(const QStringList& paths, const st
     }
     QFuture<LoadedPicture> reading;
     if (!toRead.isEmpty())
-        reading = startBoardPictures(toRead, viewSize_, memoryLimit_, previews_.get(), PreviewDecode::ToHolder, {});
+        reading = startBoardPictures(toRead, viewSize_, memoryLimit_, previews_.get(), PreviewDecode::ToHolder, fittedSize_);
     if (whileReading)
         whileReading();
     int taken = 0; // of toRead, in order: a page's files arrive in the order they are shown

@@ -22,7 +22,9 @@ class PreviewMaker;
 // bookmarks keep their size, so a stored preview is decoded only as large as they show it.
 class BookmarkPictureCache {
 public:
-    BookmarkPictureCache(QSize viewSize, qint64 memoryLimit);
+    // With `fittedSize`, each picture read also gets its view at the size its holder shows it
+    // made on the loading threads (the holder's first paint then only copies it).
+    BookmarkPictureCache(QSize viewSize, qint64 memoryLimit, std::function<QSize(QSize)> fittedSize = {});
     ~BookmarkPictureCache();
 
     // Makes the previews that files read here lack.
@@ -57,6 +59,7 @@ private:
 
     QSize viewSize_;
     qint64 memoryLimit_;
+    std::function<QSize(QSize)> fittedSize_;
     std::unique_ptr<PreviewMaker> previews_;
     QHash<QString, Entry> entries_;
     int filesRead_ = 0;

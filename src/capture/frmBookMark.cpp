@@ -35,10 +35,21 @@ QRect pictureTwips(int picture)
     return {picture % 2 == 0 ? 60 : 1290, 480 + 930 * (picture / 2), kPictureWidth, kPictureHeight};
 }
 
+qreal screenRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
 QSize pictureViewSize()
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    return twipsRect(0, 0, kPictureWidth, kPictureHeight).size() * ratio;
+    return twipsRect(0, 0, kPictureWidth, kPictureHeight).size() * screenRatio();
+}
+
+// The device size a bookmark picture's paint scales a whole picture to.
+QSize fittedViewSize(QSize picture)
+{
+    return PictureBox::wholeViewDeviceSize(picture, twipsRect(0, 0, kPictureWidth, kPictureHeight).size(),
+                                           FitMode::Stretch, screenRatio());
 }
 
 } // namespace
@@ -49,7 +60,7 @@ frmBookMark::frmBookMark(Workstation& workstation, BookmarkCopies& copies, Links
     , workstation_(workstation)
     , copies_(copies)
     , links_(std::move(links))
-    , cache_(pictureViewSize(), workstation.pictureMemoryLimit())
+    , cache_(pictureViewSize(), workstation.pictureMemoryLimit(), fittedViewSize)
 {
     setWindowTitle(QStringLiteral("북마크 그림"));
     setFixedSize(twipsRect(0, 0, 2565, 5190).size());
