@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 #include <new>
 
 namespace ortivue {
@@ -73,12 +74,49 @@ TitleListIcons::~TitleListIcons()
     pool_.waitForDone();
 }
 
-void TitleListIcons::listFilled(const QString& folder)
+void TitleListIcons::dropAsked()
 {
-    folder_ = folder;
     for (Asked& asked : asked_)
         asked.wanted->store(false);
     asked_.clear();
+    askedEarly_.clear();
+}
+
+void TitleListIcons::listing(const QString& folder, const QStringList& entries)
+{
+    folder_ = folder;
+    dropAsked();
+    listing_ = true;
+    if (!list_->isVisible())
+        return;
+    // The rows that will be in view: a row is at least as tall as its icon, so an estimate
+    // before the first listing asks for a row too many rather than one too few.
+    const int rowHeight = rowHeight_ > 0 ? rowHeight_ : iconSize().height();
+    const int rows = std::min(int(entries.size()), viewport_->height() / rowHeight + 1);
+    for (int row = 0; row < rows; ++row) {
+        const quint64 id = ask(entries[row].trimmed(), std::make_shared<std::atomic_bool>(true));
+        askedEarly_.insert(row, {entries[row], id});
+    }
+}
+
+void TitleListIcons::listFilled(const QString& folder)
+{
+    // What was asked for another filling is dropped; listing() asked for this one.
+    if (!std::exchange(listing_, false))
+        dropAsked();
+    folder_ = folder;
+    // Asks made before the rows existed take their rows, where the row holds that very entry.
+    for (auto early = askedEarly_.cbegin(); early != askedEarly_.cend(); ++early) {
+        QListWidgetItem* item = list_->item(early.key());
+        const auto asked = asked_.find(early.value().second);
+        if (asked == asked_.end())
+            continue;
+        if (item && item->text() == early.value().first)
+            asked->index = QPersistentModelIndex(list_->indexFromItem(item));
+        else
+            asked->wanted->store(false);
+    }
+    askedEarly_.clear();
     // In one go: an item changed tells the view on its own, which for hundreds of rows costs
     // more than the list's whole paint; the view is told once, for all rows.
     if (list_->count() > 0) {
@@ -87,11 +125,16 @@ void TitleListIcons::listFilled(const QString& folder)
             const QSignalBlocker quiet(model);
             for (int row = 0; row < list_->count(); ++row)
                 list_->item(row)->setIcon(emptyIcon());
+            for (const Asked& asked : std::as_const(asked_))
+                if (asked.index.isValid())
+                    list_->item(asked.index.row())->setData(kIconStateRole, IconAsked);
         }
         emit model->dataChanged(model->index(0, 0), model->index(list_->count() - 1, 0), {Qt::DecorationRole});
     }
     // Asked for now rather than after the list's first paint: the loads run while it paints.
     askForRowsInView();
+    if (list_->count() > 0)
+        rowHeight_ = list_->visualItemRect(list_->item(0)).height();
 }
 
 QList<QListWidgetItem*> TitleListIcons::itemsInView() const
@@ -144,22 +187,28 @@ void TitleListIcons::askForRowsInView()
         if (!inView.contains(asked.index))
             asked.wanted->store(false);
     }
-    const QSize size = iconSize() * list_->devicePixelRatioF();
     for (QListWidgetItem* item : items) {
         if (item->data(kIconStateRole).toInt() != NoIcon)
             continue;
-        const QString path = pictureFilePath(folder_, item->text().trimmed());
-        const quint64 id = ++nextId_;
-        auto wanted = std::make_shared<std::atomic_bool>(true);
-        asked_.insert(id, Asked{QPersistentModelIndex(list_->indexFromItem(item)), wanted});
+        const quint64 id = ask(item->text().trimmed(), std::make_shared<std::atomic_bool>(true));
+        asked_[id].index = QPersistentModelIndex(list_->indexFromItem(item));
         item->setData(kIconStateRole, IconAsked);
-        pool_.start([this, id, path, size, wanted, memoryLimit = memoryLimit_] {
-            const bool made = wanted->load() && !path.isEmpty();
-            const QImage icon = made ? iconOf(path, size, memoryLimit, previews_) : QImage();
-            QMetaObject::invokeMethod(
-                this, [this, id, made, icon] { iconMade(id, made, icon); }, Qt::QueuedConnection);
-        });
     }
+}
+
+quint64 TitleListIcons::ask(const QString& name, std::shared_ptr<std::atomic_bool> wanted)
+{
+    const QString path = pictureFilePath(folder_, name);
+    const QSize size = iconSize() * list_->devicePixelRatioF();
+    const quint64 id = ++nextId_;
+    asked_.insert(id, Asked{QPersistentModelIndex(), wanted});
+    pool_.start([this, id, path, size, wanted, memoryLimit = memoryLimit_] {
+        const bool made = wanted->load() && !path.isEmpty();
+        const QImage icon = made ? iconOf(path, size, memoryLimit, previews_) : QImage();
+        QMetaObject::invokeMethod(
+            this, [this, id, made, icon] { iconMade(id, made, icon); }, Qt::QueuedConnection);
+    });
+    return id;
 }
 
 void TitleListIcons::iconMade(quint64 id, bool made, const QImage& icon)

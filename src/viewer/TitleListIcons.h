@@ -35,9 +35,12 @@ public:
 
     static QSize iconSize() { return QSize(64, 48); }
 
-    // The list was filled afresh with the entries of `folder`: what was asked for the
-    // entries before is dropped, every entry gets its icon's place, and the rows in view are
-    // asked for at once.
+    // The list is about to be filled afresh with `entries` of `folder`: what was asked for
+    // before is dropped, and the icons of the first rows, those in view once it is filled, are
+    // asked for now, so that they are made while the list is filled.
+    void listing(const QString& folder, const QStringList& entries);
+    // The list was filled afresh with the entries of `folder`: every entry gets its icon's
+    // place, and the rows in view not asked for yet are asked for at once.
     void listFilled(const QString& folder);
     // Whether every entry in view shows its icon (or has none to show).
     bool iconsInViewShown() const;
@@ -55,6 +58,9 @@ private:
 
     QList<QListWidgetItem*> itemsInView() const;
     void askForRowsInView();
+    // Starts making the icon of the file `name`; gives back what tells its result.
+    quint64 ask(const QString& name, std::shared_ptr<std::atomic_bool> wanted);
+    void dropAsked();
     void iconMade(quint64 id, bool made, const QImage& icon);
 
     QListWidget* list_;
@@ -64,6 +70,10 @@ private:
     QString folder_;
     QThreadPool pool_;
     QHash<quint64, Asked> asked_;
+    // Asked for by listing() before the rows existed: entry text and ask, by row.
+    QHash<int, QPair<QString, quint64>> askedEarly_;
+    bool listing_ = false; // listing() came before the filling under way
+    int rowHeight_ = 0;    // of the last listing; 0 before the first
     quint64 nextId_ = 0;
     bool askQueued_ = false;
 };

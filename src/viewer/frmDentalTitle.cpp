@@ -187,10 +187,12 @@ void frmDentalTitle::nodeClicked(QTreeWidgetItem* item, Qt::MouseButton button)
     if (smallTitle) {
         QStringList entries;
         DbError error;
-        if (library_.listPictures(name, entries, error))
+        if (library_.listPictures(name, entries, error)) {
+            listIcons_->listing(workstation_.globals.Title_Path, entries);
             List1_->addItems(entries);
-        else
+        } else {
             workstation_.asker().tell(dbErrorMessage(error));
+        }
     }
     listIcons_->listFilled(workstation_.globals.Title_Path);
     if (button == Qt::RightButton) {
