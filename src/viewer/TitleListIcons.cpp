@@ -12,8 +12,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <utility>
 #include <new>
+#include <utility>
 
 namespace ortivue {
 
@@ -94,7 +94,7 @@ void TitleListIcons::listing(const QString& folder, const QStringList& entries)
     const int rowHeight = rowHeight_ > 0 ? rowHeight_ : iconSize().height();
     const int rows = std::min(int(entries.size()), viewport_->height() / rowHeight + 1);
     for (int row = 0; row < rows; ++row) {
-        const quint64 id = ask(entries[row].trimmed(), std::make_shared<std::atomic_bool>(true));
+        const quint64 id = ask(entries[row].trimmed());
         askedEarly_.insert(row, {entries[row], id});
     }
 }
@@ -190,15 +190,16 @@ void TitleListIcons::askForRowsInView()
     for (QListWidgetItem* item : items) {
         if (item->data(kIconStateRole).toInt() != NoIcon)
             continue;
-        const quint64 id = ask(item->text().trimmed(), std::make_shared<std::atomic_bool>(true));
+        const quint64 id = ask(item->text().trimmed());
         asked_[id].index = QPersistentModelIndex(list_->indexFromItem(item));
         item->setData(kIconStateRole, IconAsked);
     }
 }
 
-quint64 TitleListIcons::ask(const QString& name, std::shared_ptr<std::atomic_bool> wanted)
+quint64 TitleListIcons::ask(const QString& name)
 {
     const QString path = pictureFilePath(folder_, name);
+    auto wanted = std::make_shared<std::atomic_bool>(true);
     const QSize size = iconSize() * list_->devicePixelRatioF();
     const quint64 id = ++nextId_;
     asked_.insert(id, Asked{QPersistentModelIndex(), wanted});

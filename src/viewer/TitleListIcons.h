@@ -58,8 +58,8 @@ private:
 
     QList<QListWidgetItem*> itemsInView() const;
     void askForRowsInView();
-    // Starts making the icon of the file `name`; gives back what tells its result.
-    quint64 ask(const QString& name, std::shared_ptr<std::atomic_bool> wanted);
+    // Starts making the icon of the file `name` of the folder; gives back what tells its result.
+    quint64 ask(const QString& name);
     void dropAsked();
     void iconMade(quint64 id, bool made, const QImage& icon);
 

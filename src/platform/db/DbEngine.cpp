@@ -110,7 +110,7 @@ std::unique_ptr<DbConnection> DbEngine::openShared(const DbLocation& location, D
         shared = shared->outer_;
     if (!shared)
         return nullptr;
-    // A session the server ended since the last question is opened afresh.
+    // One closed since the last question is opened afresh.
     if (shared->held_ && !shared->held_->database().isOpen())
         shared->held_.reset();
     if (!shared->held_) {
