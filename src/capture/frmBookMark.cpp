@@ -3,7 +3,6 @@
 #include "capture/BookmarkCopies.h"
 #include "capture/BookmarkSearch.h"
 #include "platform/ask/Asker.h"
-#include "platform/db/DbSharedReads.h"
 #include "sharedslots/FiledPictureRecords.h"
 #include "sharedslots/SharedSelection.h"
 #include "teeth/HolderTeeth.h"
@@ -12,7 +11,6 @@
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPlacement.h"
-#include "workstation/Class_Setup.h"
 #include "workstation/PreviewFolderNotice.h"
 #include "workstation/RegisterChanges.h"
 #include "workstation/Workstation.h"
@@ -121,7 +119,7 @@ void frmBookMark::BookMark_Search()
     emptyPage();
     // An edited visit is filed again under the same names: a new search reads the files anew.
     cache_.clear();
-    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
+    const DbSharedReads reads = sharedRegisterReads(workstation_);
     BookmarkList found;
     ortivue::BookMark_Search(workstation_, found);
     list_ = found;
@@ -139,7 +137,7 @@ void frmBookMark::refreshAfterChange(const QString& changed)
     ProgramState& program = workstation_.program;
     const QString chartNo = std::exchange(program.Sel_ChtNo, searchedChartNo_);
     const QString ymd = std::exchange(program.Sel_Ymd, searchedYmd_);
-    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
+    const DbSharedReads reads = sharedRegisterReads(workstation_);
     BookmarkList found;
     ortivue::BookMark_Search(workstation_, found);
     program.Sel_ChtNo = chartNo;
@@ -234,7 +232,7 @@ void frmBookMark::showPictures(const QStringList& files, const QList<int>& place
 {
     // One connection for every question the page asks the register (the search's too, where
     // the search shares it).
-    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
+    const DbSharedReads reads = sharedRegisterReads(workstation_);
     std::optional<FiledPictureRecords> records;
     QList<PictureBox*> holders;
     cache_.pictures(

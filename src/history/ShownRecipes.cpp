@@ -105,15 +105,10 @@ void attachTo(Workstation& workstation, const QStringList& paths, const Found& f
     tellDamaged(workstation, found.notices);
 }
 
-void attachFound(Workstation& workstation, const QStringList& paths, const Found& found, QList<LoadedPicture>& loaded)
-{
-    attachTo(workstation, paths, found, loaded.size(),
-             [&loaded](qsizetype i) -> Picture& { return loaded[i].picture; });
-}
-
 void attach(Workstation& workstation, const QStringList& paths, QList<LoadedPicture>& loaded)
 {
-    attachFound(workstation, paths, lookUp(workstation, paths), loaded);
+    attachTo(workstation, paths, lookUp(workstation, paths), loaded.size(),
+             [&loaded](qsizetype i) -> Picture& { return loaded[i].picture; });
 }
 
 void attach(Workstation& workstation, const QStringList& paths, QList<Picture>& pictures)

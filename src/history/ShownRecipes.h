@@ -45,8 +45,6 @@ Found lookUp(Workstation& workstation, const QStringList& paths);
 // Gives one picture, of `path`, what was found for it; damaged recipes are told by the caller
 // (tellDamaged(found.notices)) once every picture has its own.
 void giveFound(Workstation& workstation, const QString& path, const Found& found, Picture& picture);
-void attachFound(Workstation& workstation, const QStringList& paths, const Found& found,
-                 QList<LoadedPicture>& loaded);
 
 } // namespace ShownRecipes
 

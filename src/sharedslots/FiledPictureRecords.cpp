@@ -3,6 +3,8 @@
 #include "history/OpenedPictureCheck.h"
 #include "measure/MeasuredPictures.h"
 #include "platform/picture/Picture.h"
+#include "workstation/Class_Setup.h"
+#include "workstation/Workstation.h"
 
 namespace ortivue {
 
@@ -24,6 +26,11 @@ void FiledPictureRecords::giveTo(const QString& path, Picture& picture) const
 void FiledPictureRecords::tellDamaged() const
 {
     ShownRecipes::tellDamaged(workstation_, recipes_.notices);
+}
+
+DbSharedReads sharedRegisterReads(Workstation& workstation)
+{
+    return DbSharedReads(workstation.db(), workstation.currentSetup().Path_ChartGrp());
 }
 
 } // namespace ortivue

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/ShownRecipes.h"
+#include "platform/db/DbSharedReads.h"
 #include "platform/picture/PictureOverlay.h"
 
 #include <QHash>
@@ -29,5 +30,9 @@ private:
     ShownRecipes::Found recipes_;
     QHash<QString, PictureOverlay> overlays_;
 };
+
+// One connection for every read-only question a window's load asks the register, from here
+// to the end of the caller's scope.
+DbSharedReads sharedRegisterReads(Workstation& workstation);
 
 } // namespace ortivue

@@ -3,7 +3,6 @@
 #include "history/PictureHistory.h"
 #include "history/ShownRecipes.h"
 #include "platform/ask/Asker.h"
-#include "platform/db/DbSharedReads.h"
 #include "platform/files/OutputFile.h"
 #include "platform/picture/DecodeError.h"
 #include "platform/picture/PictureEffects.h"
@@ -13,7 +12,6 @@
 #include "sharedslots/FiledPictureRecords.h"
 #include "sharedslots/SharedSelection.h"
 #include "viewer/BoardPictureLoader.h"
-#include "workstation/Class_Setup.h"
 #include "workstation/PreviewFolderNotice.h"
 #include "workstation/Workstation.h"
 
@@ -220,7 +218,7 @@ QList<LoadedPicture> BoardSlots::loadWithRecords(const QStringList& paths, const
 QList<int> BoardSlots::place(const QList<Placement>& placements)
 {
     // Every question the load asks the register, the tooth tags the slots show included.
-    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
+    const DbSharedReads reads = sharedRegisterReads(workstation_);
     QStringList paths;
     for (const Placement& placement : placements)
         paths.append(titleFile(placement.name));
@@ -240,7 +238,7 @@ QList<int> BoardSlots::place(const QList<Placement>& placements)
 
 QList<int> BoardSlots::placeInEmptySlots(const QStringList& names)
 {
-    const DbSharedReads reads(workstation_.db(), workstation_.currentSetup().Path_ChartGrp());
+    const DbSharedReads reads = sharedRegisterReads(workstation_);
     QStringList paths;
     for (const QString& name : names)
         paths.append(titleFile(name));
